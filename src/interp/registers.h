@@ -1,0 +1,67 @@
+// Interpreter registers, frame layouts and the routine convention's codes.
+// Registers are image addresses (32-bit), exactly as they are saved in
+// frames and co-expression Blocks.
+#pragma once
+#include <cstdint>
+
+#include "values/descriptor.h"
+
+// ---- Return codes of routines ---------------------------------------------
+constexpr int16_t RC_FAIL = 1;
+constexpr int16_t RC_VALUE = 3;
+constexpr int16_t RC_UNWIND_RETURN = 4;
+constexpr int16_t RC_UNWIND_EXPR_END = 5;
+constexpr int16_t RC_RESUME = 6;
+constexpr int16_t RC_UNWIND_FAIL = 7;
+constexpr int16_t RC_UNWIND_LIMIT = 8;
+constexpr int16_t RC_UNWIND_EXPR_RETURN = 9;
+
+// ---- Generator frame kinds ------------------------------------------------
+constexpr word_t GEN_NATIVE = 1;
+constexpr word_t GEN_EXPR = 2;
+constexpr word_t GEN_PROC = 3;
+
+// ---- Frame layouts (word indices) -----------------------------------------
+namespace ExprFrame {
+constexpr int failure = 0, saved_expr = 1, saved_gen = 2, depth = 3, words = 4;
+}
+namespace GenFrame {
+constexpr int kind = 0, saved_expr = 1, saved_gen = 2, resume = 3, saved_proc = 4, saved_arg_base = 5;
+constexpr int words = 4, proc_words = 6;
+}
+namespace ProcFrame {
+constexpr int nargs = 0, saved_proc = 1, saved_expr = 2, saved_gen = 3, saved_arg_base = 4, saved_ipc = 5,
+              depth = 6, scan_env = 7, words = 8;
+}
+
+// ---- Registers ------------------------------------------------------------
+extern addr_t ipc;
+extern addr_t stack_top;
+extern addr_t expr_frame;
+extern addr_t gen_frame;
+extern addr_t proc_frame;
+extern addr_t arg_base;
+extern int16_t interp_depth;
+extern int16_t call_depth;
+extern int32_t cur_op;
+extern addr_t cur_args;
+extern int32_t cur_nargs;
+extern Descriptor saved_result;
+
+// Main stack and the running co-expression.
+extern addr_t main_stack;   // start of the main stack allocation (its CoexprBlock)
+extern addr_t stack_end;    // end of the main stack
+extern uint32_t main_stack_bytes;
+extern addr_t cur_coexpr;   // CoexprBlock of the running co-expression
+extern Descriptor main_coexpr_desc, cur_coexpr_desc;
+
+// Start-up objects.
+extern addr_t boot_code;   // CALL 1; QUIT
+extern addr_t quit_word;   // a halfword holding QUIT
+
+// Frame word access.
+inline word_t frame_word(addr_t frame, int i) { return read_word(frame + 4 * i); }
+inline void set_frame_word(addr_t frame, int i, word_t w) { write_word(frame + 4 * i, w); }
+inline Descriptor* desc_at(addr_t a) { return at<Descriptor>(a); }
+
+int16_t interp(int16_t kind, Descriptor* result_slot);

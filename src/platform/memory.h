@@ -1,0 +1,24 @@
+// The reserved address range that holds the memory image, and its program
+// break. Nothing else in the system maps or commits memory.
+#pragma once
+#include <cstdint>
+
+#include "values/image.h"
+
+// Environment variable that lowers the maximum image size (bytes, or with a
+// K, M or G suffix). Used by tests to make memory run out.
+constexpr const char* MAX_IMAGE_VARIABLE = "WRUN_MAX_IMAGE";
+
+// Reserves the range and commits the static data area. Returns false when
+// the host refuses the reservation.
+bool image_reserve();
+
+// Highest address the break may reach (exclusive).
+uint64_t image_limit();
+void set_image_limit(uint64_t limit);  // for tests
+
+// The program break: the top of the used part of the image.
+addr_t program_break();
+// Moves the break up to new_break (committing memory); false if that would
+// pass the image limit or the host refuses. The break never moves down.
+bool set_program_break(uint64_t new_break);

@@ -1,0 +1,2 @@
+// Placeholder program entry until start-up lands.
+int main() { return 0; }
