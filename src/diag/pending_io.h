@@ -30,7 +30,3 @@ extern addr_t cset_ascii, cset_all, cset_digits, cset_lcase, cset_ucase;
 int find_line(addr_t position);
 const char* find_file(addr_t position);
 
-// String region (values/regions.h cannot yet be included beside
-// convert/convert.h: both define the status codes).
-int16_t reserve_string(uint32_t n);
-addr_t alloc_string(const void* s, uint32_t n);

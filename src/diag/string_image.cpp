@@ -8,6 +8,7 @@
 #include "diag/char_image.h"
 #include "diag/image.h"
 #include "diag/pending_io.h"
+#include "values/regions.h"
 
 namespace {
 
