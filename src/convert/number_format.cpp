@@ -31,7 +31,7 @@ class Decimal {
       v /= BASE;
     } while (v);
   }
-  void multiply(uint32_t factor) {  // factor < 2^32 / 4
+  void multiply(uint32_t factor) {
     uint64_t carry = 0;
     for (int i = 0; i < count_; ++i) {
       uint64_t t = static_cast<uint64_t>(limb_[i]) * factor + carry;
@@ -52,10 +52,11 @@ class Decimal {
   // Number of decimal digits, and the first `want` of them (zero padded).
   int digits(char* first, int want) const {
     char text[16];
-    int top = static_cast<int>(std::strlen(format_top(text)));
+    const char* top_digits = format_top(text);
+    int top = static_cast<int>(std::strlen(top_digits));
     int total = top + 9 * (count_ - 1);
     int got = 0;
-    for (int i = 0; i < top && got < want; ++i) first[got++] = text[i];
+    for (int i = 0; i < top && got < want; ++i) first[got++] = top_digits[i];
     for (int l = count_ - 2; l >= 0 && got < want; --l) {
       uint32_t v = limb_[l];
       char nine[9];
@@ -78,7 +79,7 @@ class Decimal {
     } while (v);
     return p;
   }
-  uint32_t limb_[90] = {};
+  uint32_t limb_[100] = {};
   int count_ = 0;
 };
 
@@ -91,11 +92,11 @@ int leading_digits(double r, char* digits) {
   e2 -= 53;
   Decimal d(mant);
   if (e2 >= 0) {
-    d.multiply_pow(2, 1u << 29, 29, e2);
+    d.multiply_pow(2, 1u << 29, 29, e2);  // 2^29 per step
     return d.digits(digits, 9);
   }
   // mant x 2^e2 = mant x 5^-e2 / 10^-e2
-  d.multiply_pow(5, 1220703125u / 5, 12, -e2);
+  d.multiply_pow(5, 244140625u, 12, -e2);  // 5^12 per step
   return d.digits(digits, 9) + e2;
 }
 
