@@ -1,0 +1,7 @@
+// Stand-ins until the set built-ins exist.
+#include "diag/errors.h"
+#include "operators/set_ops.h"
+
+[[gnu::weak]] int16_t set_difference(Descriptor*) { system_error("set operations not yet available"); return 1; }
+[[gnu::weak]] int16_t set_intersection(Descriptor*) { system_error("set operations not yet available"); return 1; }
+[[gnu::weak]] int16_t set_union(Descriptor*) { system_error("set operations not yet available"); return 1; }
