@@ -1,0 +1,92 @@
+// Conversions between value kinds, number syntax and number text, and the
+// defaulting forms used by built-ins whose arguments may be omitted.
+// All Descriptors passed in are values (already dereferenced).
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "values/descriptor.h"
+#include "values/status.h"
+
+// ---- Status codes ---------------------------------------------------------
+// Type-code results (TypeInteger, TypeReal, TypeCset, TypeProc) are positive.
+constexpr int16_t CV_FAIL = -2;       // the value cannot be converted
+constexpr int16_t CV_NEW = -3;        // converted to a string in the caller's buffer
+constexpr int16_t CV_SAME = -4;       // already a string; nothing changed
+constexpr int16_t ST_DEFAULTED = -6;  // the argument was null; the default was used
+
+// Result of a numeric conversion; the status (TypeInteger or TypeReal) says which.
+union NumericValue {
+  word_t integer;
+  double real;
+};
+
+constexpr int CONV_BUF_LEN = 257;
+
+// A CONV_BUF_LEN-byte buffer inside the image, so that a string Descriptor
+// can point into it. Declare one as a local where a routine needs a
+// conversion buffer; it goes back to the pool when the local ends. A routine
+// that keeps a converted string must copy it into the string region.
+class ConvBuffer {
+ public:
+  ConvBuffer();
+  ~ConvBuffer();
+  ConvBuffer(const ConvBuffer&) = delete;
+  ConvBuffer& operator=(const ConvBuffer&) = delete;
+  addr_t addr() const { return addr_; }
+  char* chars() const { return at<char>(addr_); }
+
+ private:
+  addr_t addr_;
+};
+
+// ---- Conversions ------------------------------------------------------------
+// conv_integer, conv_real and conv_numeric may rewrite a cset argument into
+// its string form (in the numeric conversion buffer); see conv_numeric.
+int16_t conv_integer(Descriptor* d, word_t* out);        // TypeInteger or CV_FAIL
+int16_t conv_real(Descriptor* d, double* out);           // TypeReal or CV_FAIL
+int16_t conv_numeric(Descriptor* d, NumericValue* out);  // TypeInteger, TypeReal or CV_FAIL
+int16_t conv_string(Descriptor* d, ConvBuffer& buf);     // CV_SAME, CV_NEW or CV_FAIL
+// *map gets the cset's own bits (read only) or buf (CSET_WORDS words).
+int16_t conv_cset(Descriptor* d, const uint16_t** map, uint16_t* buf);  // TypeCset or CV_FAIL
+// Position p of a string of length n as 1..n+1, or CV_FAIL.
+word_t conv_position(word_t p, word_t n);
+// String invocation: d (a string) becomes the procedure it names for a call with arity arguments.
+int16_t conv_procedure(Descriptor* d, word_t arity);  // TypeProc or CV_FAIL
+// d (a string) becomes a NUL-terminated copy; its length counts the NUL.
+int16_t conv_cstring(Descriptor* d, ConvBuffer& buf);  // ST_OK or ST_ERROR
+int16_t new_real(double r, Descriptor* out);           // ST_OK or ST_ERROR
+
+// ---- Defaulting forms: ST_DEFAULTED, ST_OK, or ST_ERROR with the error recorded
+int16_t default_cset(Descriptor* d, const uint16_t** map, uint16_t* buf, const uint16_t* default_map);  // 104
+int16_t default_file(Descriptor* d, const Descriptor& def);                                          // 105
+int16_t default_integer(Descriptor* d, word_t* out, word_t def);                                    // 101
+int16_t default_integer_in_place(Descriptor* d, int16_t def);                                       // 101
+// ST_DEFAULTED, CV_SAME, CV_NEW, or ST_ERROR (103).
+int16_t default_string(Descriptor* d, ConvBuffer& buf, const Descriptor& def);
+
+// ---- Number syntax and number text ----------------------------------------
+// s is NUL-terminated; the first NUL ends the text.
+int16_t scan_number(const char* s, NumericValue* out);  // TypeInteger, TypeReal or CV_FAIL
+// Continues after the "r" of a radix literal.
+int16_t scan_radix(const char* s, word_t base, bool negative, NumericValue* out);  // TypeInteger or CV_FAIL
+
+// Each writes into buf (CONV_BUF_LEN bytes), NUL-terminates, and returns the
+// text (inside buf, NUL excluded).
+std::string_view format_integer(word_t i, char* buf);  // written backwards from the end of buf
+std::string_view format_real(double r, char* buf);
+std::string_view format_cset(const uint16_t* map, char* buf);
+
+// ---- Comparison, ordering, equivalence, hashing ----------------------------
+int16_t lex_compare(const Descriptor& a, const Descriptor& b);  // -1, 0, 1
+// -1, 0, 1, or ST_ERROR (102 recorded, or new_real failed); *r gets b's value.
+int16_t num_compare(Descriptor* a, Descriptor* b, Descriptor* r);
+int16_t values_equivalent(const Descriptor& a, const Descriptor& b);  // 1 or 0
+int16_t order(const Descriptor& d);                                   // class 0..12
+int16_t anycmp(const Descriptor& a, const Descriptor& b);             // -1, 0, 1
+int16_t cset_compare(const uint16_t* m1, const uint16_t* m2);         // -1, 0, 1
+word_t hash_number(const Descriptor& d);
+
+// Membership test of a cset map.
+inline bool cset_has(const uint16_t* map, unsigned c) { return (map[c >> 4] >> (c & 15)) & 1; }
+inline void cset_add(uint16_t* map, unsigned c) { map[c >> 4] |= static_cast<uint16_t>(1u << (c & 15)); }
