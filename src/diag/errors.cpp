@@ -120,7 +120,7 @@ const char* file_or_fallback(addr_t position) {
   return name ? name : "?";
 }
 
-void traceback(FILE* f) {
+void traceback() {
   // Link the frames oldest first through their saved expression-frame word;
   // the program ends right after, so the frames are not needed again.
   addr_t oldest = 0;
@@ -196,7 +196,7 @@ void run_error(int n, const Descriptor* value) {
   std::fflush(f);
   if (proc_frame) {
     std::fputs("Traceback:\n", f);
-    traceback(f);
+    traceback();
   }
   end_after_report();
 }

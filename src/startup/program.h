@@ -75,3 +75,8 @@ int find_line(addr_t position);
 // Source file name (NUL-terminated) of an instruction position, "?" outside
 // the code; system error when no table entry precedes the position.
 const char* find_file(addr_t position);
+// Like find_file, but nullptr where find_file reports a system error; for
+// reports that must not re-enter themselves.
+const char* lookup_file(addr_t position);
+
+inline word_t program_global_count() { return program.global_count; }
