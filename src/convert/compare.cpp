@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "convert/convert.h"
-#include "convert/pending_convert.h"
+#include "diag/errors.h"
 
 namespace {
 template <class T>

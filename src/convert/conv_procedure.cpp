@@ -2,7 +2,8 @@
 #include <cstring>
 
 #include "convert/convert.h"
-#include "convert/pending_convert.h"
+#include "builtins/routines.h"
+#include "startup/program.h"
 
 namespace {
 bool is_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

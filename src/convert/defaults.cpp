@@ -2,7 +2,7 @@
 // argument takes the default; a value that does not convert records the
 // error for the caller to report.
 #include "convert/convert.h"
-#include "convert/pending_convert.h"
+#include "diag/errors.h"
 
 namespace {
 int16_t recorded(int n, const Descriptor* d) {

@@ -6,8 +6,7 @@
 #include "convert/convert.h"
 #include "convert/convert_values.h"
 
-extern int16_t error_number;
-extern Descriptor error_value;
+#include "diag/errors.h"
 
 TEST(LexCompare, UnsignedCodesThenLengths) {
   struct Case {

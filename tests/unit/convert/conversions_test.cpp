@@ -8,8 +8,7 @@
 #include "convert/convert_values.h"
 #include "values/regions.h"
 
-extern int16_t error_number;
-extern Descriptor error_value;
+#include "diag/errors.h"
 
 TEST(ConvInteger, AcceptedValues) {
   struct Case {
@@ -145,6 +144,7 @@ TEST(ConvString, EveryKindOfValue) {
 }
 
 TEST(ConvBuffer, BuffersAreDistinctAndReused) {
+  ensure_image();
   addr_t first, second;
   {
     ConvBuffer a, b;
@@ -206,6 +206,7 @@ TEST(ConvPosition, Positions) {
 }
 
 TEST(ConvCstring, ShortStringsGoToTheBuffer) {
+  ensure_image();
   ConvBuffer buf;
   Descriptor d = str(std::string(256, 'x'));
   ASSERT_EQ(conv_cstring(&d, buf), ST_OK);
@@ -311,6 +312,7 @@ TEST(Defaults, ValuesConvert) {
 }
 
 TEST(Defaults, ErrorsAreRecordedWithTheArgument) {
+  ensure_image();
   uint16_t buf[CSET_WORDS];
   const uint16_t* map = nullptr;
   word_t i = 0;
