@@ -3,7 +3,7 @@
 
 #include "builtins/files.h"
 #include "builtins/text_arg.h"
-#include "diag/pending_io.h"
+#include "diag/errors.h"
 #include "interp/registers.h"
 #include "platform/streams.h"
 #include "values/regions.h"

@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "convert/convert.h"
-#include "diag/pending_io.h"
+#include "diag/errors.h"
+#include "startup/static_values.h"
 #include "interp/registers.h"
 #include "platform/streams.h"
 #include "values/regions.h"

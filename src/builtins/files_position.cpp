@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "convert/convert.h"
-#include "diag/pending_io.h"
+#include "diag/errors.h"
 #include "interp/registers.h"
 #include "platform/streams.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "builtins/text_arg.h"
-#include "diag/pending_io.h"
+#include "diag/errors.h"
 #include "interp/registers.h"
 #include "platform/command.h"
 #include "platform/environment.h"

@@ -1,6 +1,6 @@
 #include "builtins/text_arg.h"
 
-#include "diag/pending_io.h"
+#include "diag/errors.h"
 
 bool text_arg(Descriptor* d, ConvBuffer& string_buf, ConvBuffer& text_buf) {
   if (conv_string(d, string_buf) == CV_FAIL) {

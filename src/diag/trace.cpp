@@ -6,7 +6,9 @@
 #include <cstdio>
 
 #include "diag/image.h"
-#include "diag/pending_io.h"
+#include "diag/errors.h"
+#include "startup/program.h"
+#include "startup/static_values.h"
 #include "interp/registers.h"
 
 namespace {
