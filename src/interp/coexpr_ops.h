@@ -5,6 +5,6 @@
 #pragma once
 #include <cstdint>
 
-int16_t co_activate();
-int16_t co_return();
-int16_t co_fail();
+int16_t coexpr_activate();
+int16_t coexpr_return();
+int16_t coexpr_fail();

@@ -460,7 +460,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       // ---- Co-expression transfers ------------------------------------------------
       VM_CASE(CO_ACTIVATE) {
         PUBLISH();
-        if (co_activate() == RC_FAIL) {
+        if (coexpr_activate() == RC_FAIL) {
           RELOAD();
           goto fail;
         }
@@ -469,7 +469,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       }
       VM_CASE(CO_RETURN) {
         PUBLISH();
-        if (co_return() == RC_FAIL) {
+        if (coexpr_return() == RC_FAIL) {
           RELOAD();
           goto fail;
         }
@@ -478,7 +478,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       }
       VM_CASE(CO_FAIL) {
         PUBLISH();
-        co_fail();
+        coexpr_fail();
         RELOAD();
         VM_NEXT;
       }
