@@ -2,6 +2,7 @@
 #include "diag/errors.h"
 #include "interp/registers.h"
 #include "operators/structure_access.h"
+#include "values/status.h"
 
 int16_t op_list_concat(Descriptor* args) {
   for (int s = 1; s <= 2; ++s)
