@@ -1,7 +1,3 @@
-// Status codes of internal routines (reservations, conversions): negative,
-// so they never collide with the routine return codes RC_*.
+// Kept for existing includes; the codes live in values/status.h.
 #pragma once
-#include <cstdint>
-
-constexpr int16_t ST_OK = -7;
-constexpr int16_t ST_ERROR = -8;
+#include "values/status.h"
