@@ -35,7 +35,7 @@ uint32_t grow_region(const Region& r, uint32_t need) {
 }
 
 void free_coexprs() {
-  if (main_coexpr_desc.value) set_type_word(main_coexpr_desc.value, TypeCoexpr);
+  if (main_coexpr.value) set_type_word(main_coexpr.value, TypeCoexpr);
   addr_t* link = &coexpr_list;
   while (*link) {
     addr_t c = *link;
@@ -91,7 +91,7 @@ void compact_and_grow(int region) {
 void collect_garbage(int region) {
   ++collections_total;
   if (!stack_top) return;
-  addr_t current = cur_coexpr_desc.value;
+  addr_t current = current_coexpr.value;
   if (current) {
     auto* cb = at<CoexprBlock>(current);
     cb->proc_frame = proc_frame;
@@ -106,8 +106,10 @@ void collect_garbage(int region) {
   check_heap();
   poison_free_space();
 #endif
-  if (qualifiers.overflow && (region == GC_STRING || static_need != 0) &&
-      qualifiers.start - block_region.free > QUALIFIER_STEP && qualifiers.start > block_region.free) {
+  // Strings could not all be recorded: collect again once compaction has
+  // freed enough block space for a longer qualifier list.
+  bool freed_room = block_region.free + QUALIFIER_STEP < qualifiers.start;
+  if (qualifiers.overflow && (region == GC_STRING || static_need != 0) && freed_room) {
     collect_garbage(region);
   }
 }

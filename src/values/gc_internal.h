@@ -44,6 +44,9 @@ void compact_strings(uint32_t extra);
 void adjust_pointers(addr_t source, addr_t dest);
 void compact_blocks(addr_t source);
 
+// Empties the static allocator's free list (init_regions).
+void reset_static_allocator();
+
 // Collection-stress checks (heap_check.cpp).
 void poison_free_space();
 void check_heap();

@@ -5,6 +5,7 @@
 
 #include "platform/memory.h"
 #include "values/external_refs.h"
+#include "values/gc_internal.h"
 
 Region static_region, string_region, block_region;
 addr_t code_area_start = 0;
@@ -66,6 +67,12 @@ bool init_regions(uint32_t code_size, uint32_t main_stack_bytes, uint32_t stat_s
   block_region = {static_cast<addr_t>(string_end), static_cast<addr_t>(string_end), static_cast<addr_t>(block_end)};
   qualifier_limit = block_region.end;
   break_end = program_break();
+  string_need = block_need = static_need = 0;
+  coexpr_list = 0;
+  coexpr_serial = 1;
+  collections_total = collections_static = collections_string = collections_block = 0;
+  root_slot_count = 0;
+  reset_static_allocator();
   return true;
 }
 

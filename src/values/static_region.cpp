@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "values/external_refs.h"
+#include "values/gc_internal.h"
 #include "values/regions.h"
 
 namespace {
@@ -41,6 +42,13 @@ std::unordered_map<FILE*, addr_t>& stream_buffers() {
   return table;
 }
 }  // namespace
+
+void reset_static_allocator() {
+  ensure_sentinel();
+  chunk(sentinel) = {sentinel, 0};
+  rover = sentinel;
+  stream_buffers().clear();
+}
 
 addr_t static_alloc(uint32_t n) {
   if (!static_region.base) {
@@ -176,10 +184,12 @@ bool stream_buffer(FILE* stream) {
   return true;
 }
 
-void stream_buffer_release(FILE* stream) {
+int close_buffered_stream(FILE* stream) {
   auto& table = stream_buffers();
   auto it = table.find(stream);
-  if (it == table.end()) return;
-  static_free(it->second);
-  table.erase(it);
+  addr_t buffer = it == table.end() ? 0 : it->second;
+  if (buffer) table.erase(it);
+  int status = std::fclose(stream);
+  if (buffer) static_free(buffer);
+  return status;
 }
