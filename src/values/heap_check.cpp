@@ -2,7 +2,6 @@
 // space is poisoned, so a Descriptor left pointing at moved data reads
 // garbage at once, and every live Block is verified.
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/memory.h"
@@ -33,7 +32,6 @@ bool sound_string(const Descriptor& d) {
   char message[96];
   std::snprintf(message, sizeof message, "heap check: %s at %08x", what, where);
   system_error(message);
-  std::abort();
 }
 }  // namespace
 

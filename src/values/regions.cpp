@@ -23,13 +23,6 @@ int root_slot_count = 0;
 namespace {
 constexpr uint64_t round_up(uint64_t n, uint64_t m) { return (n + m - 1) / m * m; }
 
-// Errors of the regions are recorded without offending value; the
-// requesting operation reports them through run_error(0).
-void record_storage_error(int16_t number) {
-  error_number = static_cast<int16_t>(-number);
-  error_value = Descriptor::null();
-}
-
 // Collect for a region when n bytes do not fit; true when they fit after.
 bool reserve(Region& r, uint32_t& need, uint32_t n, word_t& counter, int region_code, int16_t error) {
   need = n;
@@ -43,7 +36,7 @@ bool reserve(Region& r, uint32_t& need, uint32_t n, word_t& counter, int region_
     collect_garbage(region_code);
   }
   if (n > r.free_space()) {
-    record_storage_error(error);
+    record_error(error);  // reported by the requester through run_error(0)
     return false;
   }
   return true;

@@ -4,7 +4,6 @@
 #include <stdio_ext.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -31,10 +30,6 @@ void clear_need_if_met(addr_t h) {
   if (uint64_t{chunk(h).size} * STATIC_UNIT >= static_need) static_need = 0;
 }
 
-void record_static_error() {
-  error_number = -305;
-  error_value = Descriptor::null();
-}
 
 // Static-region buffers handed to streams, so close can give them back.
 std::unordered_map<FILE*, addr_t>& stream_buffers() {
@@ -136,7 +131,7 @@ addr_t static_zalloc(uint32_t n, uint32_t size) {
 addr_t alloc_coexpr() {
   addr_t a = static_alloc(coexpr_size);
   if (!a) {
-    record_static_error();
+    record_error(305);
     return 0;
   }
   auto* c = at<CoexprBlock>(a);
@@ -152,7 +147,7 @@ addr_t alloc_coexpr() {
 addr_t alloc_activation_block() {
   addr_t a = static_alloc(sizeof(ActivationStackBlock));
   if (!a) {
-    record_static_error();
+    record_error(305);
     return 0;
   }
   auto* b = at<ActivationStackBlock>(a);
@@ -184,12 +179,10 @@ bool stream_buffer(FILE* stream) {
   return true;
 }
 
-int close_buffered_stream(FILE* stream) {
+void stream_buffer_release(FILE* stream) {
   auto& table = stream_buffers();
   auto it = table.find(stream);
-  addr_t buffer = it == table.end() ? 0 : it->second;
-  if (buffer) table.erase(it);
-  int status = std::fclose(stream);
-  if (buffer) static_free(buffer);
-  return status;
+  if (it == table.end()) return;
+  static_free(it->second);
+  table.erase(it);
 }
