@@ -367,14 +367,14 @@ bool Disassembler::run(std::string& out, std::string& why) {
       return false;
     }
     // Constants are labelled by the instructions that push them.
-    int constant_count = 0;
+    int csets = 0, reals = 0;
     for (uint32_t i = p.entry; i < end;) {
       Instruction in;
       if (!read_instruction(std::span(m_.code).first(end), i, in)) break;
       if (in.opcode == OP_PUSH_CSET_REL || in.opcode == OP_PUSH_REAL_REL) {
         uint32_t t = uint32_t(rel_target(i, 0, in.operand[0]));
         if (t >= next + p.spec.size() && t < p.entry && !labels_.count(t))
-          labels_[t] = std::string(in.opcode == OP_PUSH_CSET_REL ? "C" : "R") + std::to_string(++constant_count);
+          labels_[t] = in.opcode == OP_PUSH_CSET_REL ? "C" + std::to_string(++csets) : "R" + std::to_string(++reals);
       }
       i += in.length;
     }

@@ -6,82 +6,11 @@
 
 #include "wcode/assembler.h"
 #include "wcode/wcode.h"
+#include "wcode_fixtures.h"
 
 namespace {
 
-const char squares_source[] = R"(; squares.wrn -- a generator procedure driven by every
-.file "squares.wrn"
-.global main proc
-.global squares proc
-.global write builtin
 
-.proc main
-        .local total
-        EXPR_BEGIN_REL    L1                        [line 10]
-        PUSH_NULL
-        LOCAL_VAR         total
-        PUSH_INT          0
-        ASSIGN                                      [line 10]
-        EXPR_END
-L1:     EXPR_BEGIN_REL    L2                        [line 11]
-        EXPR_BEGIN_NOFAIL
-        PUSH_NULL
-        LOCAL_VAR         0  ; total
-        DUP_SLOT
-        GLOBAL_VAR_N      squares
-        PUSH_INT          4
-        CALL              1                         [line 11]
-        ADD                                         [line 11]
-        ASSIGN                                      [line 11]
-        FAIL
-L3:     EXPR_END
-L2:     EXPR_BEGIN_REL    L4                        [line 12]
-        GLOBAL_VAR_N      write
-        PUSH_STR_REL      "sum of squares: "
-        LOCAL_VAR         total
-        CALL              2                         [line 12]
-        EXPR_END
-L4:     EXPR_BEGIN_REL    L5                        [line 13]
-        EXPR_BEGIN_NOFAIL
-        GLOBAL_VAR_N      2  ; write
-        PUSH_INT          3
-        LIMIT                                       [line 13]
-        GLOBAL_VAR_N      squares
-        PUSH_INT          10
-        CALL              1                         [line 13]
-        LIMIT_SUSPEND
-        CALL              1                         [line 13]
-        FAIL
-L6:     EXPR_END
-L5:     PROC_FAIL                                   [line 14]
-
-.proc squares
-        .param limit
-        .local i
-        EXPR_BEGIN_REL    L1                        [line 4]
-        EXPR_BEGIN_NOFAIL
-        PUSH_NULL
-        LOCAL_VAR         i
-        PUSH_NULL
-        PUSH_ONE
-        ARG_VAR           limit
-        PUSH_ONE
-        TO_BY                                       [line 4]
-        ASSIGN                                      [line 4]
-        DROP
-        EXPR_BEGIN_NOFAIL
-        EXPR_BEGIN_NOFAIL
-        PUSH_NULL
-        LOCAL_VAR         i
-        LOCAL_VAR         i
-        MULTIPLY                                    [line 5]
-        PROC_SUSPEND                                [line 5]
-        FAIL
-        EXPR_END
-        FAIL
-L2:     EXPR_END
-L1:     PROC_FAIL                                   [line 6]
-)";
 
 struct Row {
   uint32_t offset;
@@ -165,11 +94,40 @@ TEST(WorkedExample, SquaresListingAssemblesByteForByte) {
 
   std::vector<uint8_t> image;
   std::vector<wcode::Diagnostic> errors;
-  ASSERT_TRUE(wcode::assemble(squares_source, image, errors)) << errors.at(0).line << ": " << errors.at(0).message;
+  ASSERT_TRUE(wcode::assemble(wcode_fixtures::squares_source, image, errors)) << errors.at(0).line << ": " << errors.at(0).message;
   ASSERT_EQ(image.size(), x.bytes.size());
   for (size_t i = 0; i < image.size(); ++i)
     ASSERT_EQ(int(image[i]), int(x.bytes[i])) << "first difference at file offset " << i << " (code offset "
                                               << int64_t(i) - int64_t(base) << ")";
+}
+
+}  // namespace
+
+namespace {
+
+// The co-expression example: header, tables and strings as its listing gives them.
+TEST(WorkedExample, CoexprListingHeaderAndTables) {
+  std::vector<uint8_t> image;
+  std::vector<wcode::Diagnostic> errors;
+  ASSERT_TRUE(wcode::assemble(wcode_fixtures::coexpr_source, image, errors)) << errors.at(0).message;
+  wcode::Module m;
+  std::string error;
+  ASSERT_TRUE(wcode::decode(image, m, error)) << error;
+  auto h = wcode::header_of(m);
+  EXPECT_EQ(std::vector<uint32_t>(h.begin(), h.end()),
+            (std::vector<uint32_t>{537, 0, 376, 380, 380, 380, 396, 412, 412, 420, 462}));
+  EXPECT_EQ(m.globals, (std::vector<Descriptor>{wcode::proc_desc(0), wcode::builtin_desc(65)}));
+  EXPECT_EQ(m.global_names, (std::vector<Descriptor>{{4, 11}, {5, 16}}));
+  EXPECT_EQ(m.lines, (std::vector<wcode::LineEntry>{{58, 4}, {130, 5}, {206, 6}, {266, 7}, {306, 8}, {334, 9}, {370, 10}}));
+  const char strings[] = "coexpr.wrn\0main\0write\0gen\0label\0item \0 = \0results so far: \0after refresh: \0";
+  EXPECT_EQ(m.strings, std::vector<uint8_t>(strings, strings + sizeof strings - 1));
+  // Spot checks of the code against the listing: CO_CREATE L2 (+6) at 66,
+  // PUSH_STR_REL 16, 42 at 272, JUMP_REL L10 (-52) at 252.
+  EXPECT_EQ(wcode::get_half(m.code, 66), OP_CO_CREATE);
+  EXPECT_EQ(int32_t(wcode::get_word(m.code, 68)), 6);
+  EXPECT_EQ(wcode::get_word(m.code, 274), 16u);
+  EXPECT_EQ(wcode::get_word(m.code, 278), 42u);
+  EXPECT_EQ(int32_t(wcode::get_word(m.code, 254)), -52);
 }
 
 }  // namespace
