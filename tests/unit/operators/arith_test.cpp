@@ -159,6 +159,13 @@ TEST_F(Arithmetic, FatalErrors) {
   }
 }
 
+TEST_F(Arithmetic, PowerLeavesNoFlagsBehind) {
+  // Its underflow (and the denormal it computed) must not trap the next operation.
+  ASSERT_EQ(call(op_power, {R(10.0), I(-320)}), RC_VALUE);
+  ASSERT_EQ(call(op_add, {R(1.0), R(1.0)}), RC_VALUE);
+  EXPECT_TRUE(holds(args()[0], R(2.0)));
+}
+
 TEST_F(Arithmetic, WithoutTheHandlerTheRealResultStands) {
   fpe_handler_installed = false;
   ASSERT_EQ(call(op_multiply, {R(1e300), R(1e300)}), RC_VALUE);

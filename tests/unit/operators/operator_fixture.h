@@ -18,7 +18,7 @@
 
 // An operand or an expected result.
 struct Val {
-  enum Kind { Int, Real, Str, Cset } kind;
+  enum Kind { Int, Real, Str, Cset, List } kind;
   word_t i = 0;
   double r = 0;
   std::string s;
@@ -27,6 +27,7 @@ inline Val I(word_t i) { return {Val::Int, i, 0, {}}; }
 inline Val R(double r) { return {Val::Real, 0, r, {}}; }
 inline Val S(std::string s) { return {Val::Str, 0, 0, std::move(s)}; }
 inline Val C(std::string members) { return {Val::Cset, 0, 0, std::move(members)}; }
+inline Val L() { return {Val::List, 0, 0, {}}; }  // an empty list
 
 inline std::string describe(const Val& v) {
   switch (v.kind) {
@@ -34,6 +35,7 @@ inline std::string describe(const Val& v) {
     case Val::Real: return std::to_string(v.r) + "r";
     case Val::Str: return "\"" + v.s + "\"";
     case Val::Cset: return "'" + v.s + "'";
+    case Val::List: return "[]";
   }
   return "?";
 }
@@ -91,17 +93,14 @@ class OperatorTest : public ::testing::Test {
         for (unsigned char c : v.s) d.block<CsetBlock>()->bits[c >> 4] |= static_cast<uint16_t>(1u << (c & 15));
         return d;
       }
+      case Val::List:
+        EXPECT_EQ(reserve_block(sizeof(ListBlock)), ST_OK);
+        return Descriptor::of_block(TypeList, alloc_list(0));
     }
     return Descriptor::null();
   }
 
   // Sets up slot 0 (null) and the operands, each made while the earlier ones are rooted.
-  static void set_args(std::initializer_list<Descriptor> operands) {
-    root_slot_count = 1 + static_cast<int>(operands.size());
-    args()[0] = Descriptor::null();
-    int k = 1;
-    for (const Descriptor& d : operands) args()[k++] = d;
-  }
   static void set_args(const std::vector<Val>& operands) {
     root_slot_count = 1 + static_cast<int>(operands.size());
     for (int k = 0; k < root_slot_count; ++k) args()[k] = Descriptor::null();
@@ -127,6 +126,8 @@ class OperatorTest : public ::testing::Test {
         if (d.has_type(TypeReal) && d.block<RealBlock>()->value == v.r &&
             std::signbit(d.block<RealBlock>()->value) == std::signbit(v.r))
           return ::testing::AssertionSuccess();
+        break;
+      case Val::List:
         break;
       case Val::Str:
       case Val::Cset:
