@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "builtins/routines.h"
+#include "diag/image.h"
 #include "interp/registers.h"
 #include "platform/memory.h"
 #include "platform/streams.h"

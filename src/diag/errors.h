@@ -57,7 +57,3 @@ extern bool fpe_handler_installed;
 
 // The error stream (&errout's stream, possibly redirected).
 FILE* error_stream();
-
-// Written image of a value (written by the display code; a weak stand-in
-// until it lands).
-void outimage(FILE* f, const Descriptor* d, int restrict_level);

@@ -5,7 +5,8 @@
 #include "convert/convert.h"
 #include "diag/char_image.h"
 #include "diag/image.h"
-#include "diag/pending_io.h"
+#include "diag/errors.h"
+#include "startup/static_values.h"
 
 namespace {
 

@@ -7,7 +7,9 @@
 #include "convert/convert.h"
 #include "diag/char_image.h"
 #include "diag/image.h"
-#include "diag/pending_io.h"
+#include "diag/errors.h"
+#include "startup/static_values.h"
+#include "values/regions.h"
 
 namespace {
 

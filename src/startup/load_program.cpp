@@ -1,5 +1,6 @@
 // Loading the program: the steps from the floating-point handler to the
 // buffered error stream, in their fixed order.
+#include <cfenv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -66,6 +67,7 @@ void check_version() {
 }  // namespace
 
 void load_program(const char* name) {
+  std::feclearexcept(FE_ALL_EXCEPT);  // only the program's own operations may raise 204
   fpe_handler_installed = true;
   init_static_values();
   if (!name) startup_error("no interpreter file supplied");

@@ -6,5 +6,3 @@
 #include "interp/registers.h"
 
 [[gnu::weak]] int16_t interp(int16_t, Descriptor*) { return 0; }
-
-[[gnu::weak]] void outimage(FILE*, const Descriptor*, int) { system_error("outimage not yet available"); }

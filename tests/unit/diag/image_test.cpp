@@ -10,7 +10,13 @@ std::string written(const Descriptor& d, int level = 0) {
   return captured([&](FILE* f) { outimage(f, &d, level); });
 }
 
-class WrittenImage : public ImageValues {};
+class WrittenImage : public ImageValues {
+ protected:
+  static Descriptor real(double r) {
+    EXPECT_EQ(reserve_block(sizeof(RealBlock)), ST_OK);
+    return Descriptor::of_block(TypeReal, alloc_real(r));
+  }
+};
 
 TEST_F(WrittenImage, Scalars) {
   struct Case {
@@ -34,6 +40,9 @@ TEST_F(WrittenImage, Scalars) {
       {cset("abcdefghijklmnop"), 0, "'abcdefghijklmnop'"},
       {cset("abcdefghijklmnopq"), 0, "'abcdefghijklmnop...'"},
       {cset(""), 0, "''"},
+      {real(1.5), 0, "1.5"},
+      {real(100000.0), 0, "1.e5"},
+      {real(-0.0), 0, "0.0"},
   };
   for (const Case& c : cases) EXPECT_EQ(written(c.d, c.level), c.image) << c.image;
 }
