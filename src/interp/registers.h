@@ -49,19 +49,24 @@ extern int32_t cur_nargs;
 extern Descriptor saved_result;
 
 // Main stack and the running co-expression.
-extern addr_t main_stack;   // start of the main stack allocation (its CoexprBlock)
-extern addr_t stack_end;    // end of the main stack
+extern addr_t main_stack;        // start of the main stack allocation (its CoexprBlock)
+extern addr_t stack_end;         // end of the main stack
 extern uint32_t main_stack_bytes;
-extern addr_t cur_coexpr;   // CoexprBlock of the running co-expression
-extern Descriptor main_coexpr_desc, cur_coexpr_desc;
+extern Descriptor current_coexpr;  // TypeCoexpr Descriptor of the running co-expression
+extern Descriptor main_coexpr;     // TypeCoexpr Descriptor of the main co-expression
+inline CoexprBlock* current_coexpr_block() { return at<CoexprBlock>(current_coexpr.value); }
 
-// Start-up objects.
+// Start-up objects, in static data once init_boot_code has run.
 extern addr_t boot_code;   // CALL 1; QUIT
 extern addr_t quit_word;   // a halfword holding QUIT
+void init_boot_code();
 
 // Frame word access.
 inline word_t frame_word(addr_t frame, int i) { return read_word(frame + 4 * i); }
 inline void set_frame_word(addr_t frame, int i, word_t w) { write_word(frame + 4 * i, w); }
 inline Descriptor* desc_at(addr_t a) { return at<Descriptor>(a); }
 
+// kind 0: a plain activation (start of the program, first activation of a
+// co-expression), result_slot null. kind GEN_NATIVE: a routine suspends the
+// value in result_slot (its slot 0). Returns RC_RESUME or an unwind code.
 int16_t interp(int16_t kind, Descriptor* result_slot);

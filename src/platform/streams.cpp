@@ -6,6 +6,15 @@ namespace {
 std::vector<FILE*> table;
 }
 
+FILE* stream_open(const char* name, const char* mode) {
+  char host_mode[4];
+  int n = 0;
+  for (const char* m = mode; *m && n < 3; ++m)
+    if (*m != 't') host_mode[n++] = *m;
+  host_mode[n] = 0;
+  return std::fopen(name, host_mode);
+}
+
 void init_stream_table() {
   table.assign({stdin, stdout, stderr});
 }

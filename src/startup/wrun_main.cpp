@@ -1,2 +1,46 @@
-// Placeholder program entry until start-up lands.
-int main() { return 0; }
+// Program entry: wrun [-e name | -ename] ... file arguments...
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "diag/errors.h"
+#include "interp/registers.h"
+#include "platform/memory.h"
+#include "platform/streams.h"
+#include "startup/startup.h"
+
+void redirect_errout(const char* name) {
+  if (name[0] == '-') {
+    std::fflush(stderr);
+    dup2(fileno(stdout), fileno(stderr));
+    return;
+  }
+  // Probe first: a failed reopen would close the error stream and lose the report.
+  FILE* probe = std::fopen(name, "a");
+  if (!probe) system_error("Unable to redirect &errout\n");
+  std::fclose(probe);
+  if (!std::freopen(name, "w", stderr)) system_error("Unable to redirect &errout\n");
+}
+
+int main(int argc, char** argv) {
+  init_stream_table();
+  if (!image_reserve()) startup_error("insufficient memory");
+  int i = 1;
+  while (i < argc && argv[i][0] == '-') {
+    if (argv[i][1] == 'e') {
+      const char* name = argv[i] + 2;
+      if (!*name) {
+        if (i + 1 >= argc) startup_error("no file name given for redirection of &errout");
+        name = argv[++i];
+      }
+      redirect_errout(name);
+    }
+    ++i;
+  }
+  const char* program_name = i < argc ? argv[i] : nullptr;
+  load_program(program_name);
+  int first_argument = program_name ? i + 1 : argc;
+  prepare_main_call(argc - first_argument, argv + first_argument);
+  interp(0, nullptr);
+  exit_program(0);
+}

@@ -1,0 +1,114 @@
+// read and reads.
+#include <cstdio>
+#include <string>
+
+#include "convert/convert.h"
+#include "diag/errors.h"
+#include "startup/static_values.h"
+#include "interp/registers.h"
+#include "platform/streams.h"
+#include "values/regions.h"
+
+namespace {
+
+constexpr uint32_t LINE_PIECE = 2049;   // characters read per piece of a line
+constexpr uint32_t BLOCK_READ = 32767;  // bytes per block read
+
+// The stream of a file argument that must be open for reading: defaults to
+// &input; nullptr after reporting 105 or 212.
+FILE* input_stream(Descriptor* f) {
+  if (default_file(f, input_desc) == ST_ERROR) {
+    run_error(0, nullptr);
+    return nullptr;
+  }
+  const FileBlock* fb = f->block<FileBlock>();
+  if (!(fb->status & FS_READ)) {
+    run_error(212, f);
+    return nullptr;
+  }
+  return stream_get(fb->stream);
+}
+
+// Reads up to LINE_PIECE characters of the current line into buf. Returns
+// the count, or -1 at end of file before any character; *continued is set
+// when the line goes on past the piece (its next character pushed back).
+int read_piece(FILE* s, char* buf, bool* continued) {
+  int n = 0;
+  *continued = false;
+  for (;;) {
+    int c = getc_unlocked(s);
+    if (c == EOF) return n == 0 ? -1 : n;
+    if (c == '\n') return n;
+    if (n == static_cast<int>(LINE_PIECE)) {
+      ungetc(c, s);
+      *continued = true;
+      return n;
+    }
+    buf[n++] = static_cast<char>(c);
+  }
+}
+
+int16_t string_result(Descriptor* args, const char* chars, uint32_t n) {
+  if (reserve_string(n) != ST_OK) {
+    run_error(0, nullptr);
+    return RC_FAIL;
+  }
+  args[0] = Descriptor::of_string(n, alloc_string(chars, n));
+  return RC_VALUE;
+}
+
+}  // namespace
+
+int16_t bi_read(Descriptor* args) {
+  FILE* s = input_stream(&args[1]);
+  if (!s) return RC_FAIL;
+  static char piece[LINE_PIECE];
+  bool continued;
+  int n = read_piece(s, piece, &continued);
+  if (n < 0) return RC_FAIL;
+  if (!continued) return string_result(args, piece, static_cast<uint32_t>(n));
+  // A long line is gathered whole before it goes into the string region.
+  std::string line(piece, static_cast<size_t>(n));
+  while (continued) {
+    n = read_piece(s, piece, &continued);
+    if (n > 0) line.append(piece, static_cast<size_t>(n));
+  }
+  return string_result(args, line.data(), static_cast<uint32_t>(line.size()));
+}
+
+int16_t bi_reads(Descriptor* args) {
+  if (default_file(&args[1], input_desc) == ST_ERROR) {
+    run_error(0, nullptr);
+    return RC_FAIL;
+  }
+  word_t count;
+  if (default_integer(&args[2], &count, 1) == ST_ERROR) {
+    run_error(0, nullptr);
+    return RC_FAIL;
+  }
+  FILE* s = input_stream(&args[1]);
+  if (!s) return RC_FAIL;
+  if (count <= 0) {
+    args[2] = Descriptor::of_integer(count);
+    run_error(205, &args[2]);
+    return RC_FAIL;
+  }
+  uint32_t want = static_cast<uint32_t>(count);
+  if (reserve_string(want) != ST_OK) {
+    run_error(0, nullptr);
+    return RC_FAIL;
+  }
+  if (string_region.free_space() < want) system_error("string allocation botch");
+  // Straight into the free space of the string region.
+  addr_t start = string_region.free;
+  uint32_t got = 0;
+  while (got < want) {
+    uint32_t ask = want - got < BLOCK_READ ? want - got : BLOCK_READ;
+    size_t r = std::fread(at(start + got), 1, ask, s);
+    if (r == 0) break;
+    got += static_cast<uint32_t>(r);
+  }
+  if (got == 0) return RC_FAIL;
+  args[0] = Descriptor::of_string(got, alloc_string(nullptr, got));
+  return RC_VALUE;
+}

@@ -1,0 +1,55 @@
+// The keyword routine &keywd and the keyword numbers of the wcode format.
+#pragma once
+#include <cstdint>
+
+#include "values/descriptor.h"
+
+// Keyword numbers as the translator emits them: X(number, name).
+// 14 (&fail) and 23 (&null) are translated directly and never reach &keywd.
+#define WRUN_KEYWORDS(X)  \
+  X(1, ascii)             \
+  X(2, clock)             \
+  X(3, collections)       \
+  X(4, cset)              \
+  X(5, current)           \
+  X(6, date)              \
+  X(7, dateline)          \
+  X(8, digits)            \
+  X(9, error)             \
+  X(10, errornumber)      \
+  X(11, errortext)        \
+  X(12, errorvalue)       \
+  X(13, errout)           \
+  X(14, fail)             \
+  X(15, features)         \
+  X(16, file)             \
+  X(17, host)             \
+  X(18, input)            \
+  X(19, lcase)            \
+  X(20, level)            \
+  X(21, line)             \
+  X(22, main)             \
+  X(23, null)             \
+  X(24, output)           \
+  X(25, pos)              \
+  X(26, random)           \
+  X(27, regions)          \
+  X(28, source)           \
+  X(29, storage)          \
+  X(30, subject)          \
+  X(31, time)             \
+  X(32, trace)            \
+  X(33, ucase)            \
+  X(34, version)
+
+enum KeywordNumber : word_t {
+#define WRUN_KEYWORD_ENUM(n, name) KW_##name = n,
+  WRUN_KEYWORDS(WRUN_KEYWORD_ENUM)
+#undef WRUN_KEYWORD_ENUM
+};
+constexpr word_t KEYWORD_COUNT = 34;
+
+// The keyword routine: slot 0 holds the integer keyword number on entry and
+// the result on exit; nargs is 0. Generators (3, 15, 27, 29) suspend through
+// interp(GEN_NATIVE, ...). A number it does not handle is a system error.
+int16_t keywd(int16_t nargs, Descriptor* args);

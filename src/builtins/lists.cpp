@@ -1,0 +1,128 @@
+// The list built-ins: list, push, put, get, pop, pull. A list is a chain of
+// element Blocks whose slots are used circularly.
+#include <algorithm>
+
+#include "builtins/routines.h"
+#include "convert/convert.h"
+#include "diag/errors.h"
+#include "interp/registers.h"
+#include "values/regions.h"
+
+namespace {
+constexpr word_t MIN_SLOTS = 8;
+
+ListBlock* list_of(const Descriptor& d) { return d.block<ListBlock>(); }
+ListElemBlock* elem_of(const Descriptor& d) { return d.block<ListElemBlock>(); }
+
+bool is_list_or_report(Descriptor* l) {
+  if (l->has_type(TypeList)) return true;
+  run_error(108, l);
+  return false;
+}
+
+// push (front) and put (back).
+int16_t add_element(Descriptor* args, bool front) {
+  if (!is_list_or_report(&args[1])) return RC_FAIL;
+  ListElemBlock* b = elem_of(front ? list_of(args[1])->first : list_of(args[1])->last);
+  if (b->used >= b->slots) {
+    word_t n = std::max(MIN_SLOTS, list_of(args[1])->count / 2);
+    while (reserve_block(list_elem_block_bytes(n)) == ST_ERROR) {
+      n /= 4;
+      if (n < MIN_SLOTS) {
+        run_error(0, nullptr);
+        return RC_FAIL;
+      }
+    }
+    // The reservation may have collected: take the header again.
+    ListBlock* l = list_of(args[1]);
+    Descriptor nb = Descriptor::of_block(TypeListElem, alloc_list_elem(n, 0, 0));
+    if (front) {
+      elem_of(nb)->next = l->first;
+      elem_of(l->first)->prev = nb;
+      l->first = nb;
+    } else {
+      elem_of(nb)->prev = l->last;
+      elem_of(l->last)->next = nb;
+      l->last = nb;
+    }
+    b = elem_of(nb);
+  }
+  word_t i;
+  if (front) {
+    i = b->first - 1;
+    if (i < 0) i = b->slots - 1;
+    b->first = i;
+  } else {
+    i = b->first + b->used;
+    if (i >= b->slots) i -= b->slots;
+  }
+  b->slot[i] = args[2];
+  ++b->used;
+  ++list_of(args[1])->count;
+  args[0] = args[1];
+  return RC_VALUE;
+}
+
+// get/pop (front) and pull (back).
+int16_t remove_element(Descriptor* args, bool front) {
+  if (!is_list_or_report(&args[1])) return RC_FAIL;
+  ListBlock* l = list_of(args[1]);
+  if (l->count <= 0) return RC_FAIL;
+  ListElemBlock* b = elem_of(front ? l->first : l->last);
+  if (b->used <= 0) {
+    // An emptied end Block leaves the chain when the next removal finds it.
+    if (front) {
+      l->first = b->next;
+      elem_of(l->first)->prev = Descriptor::null();
+      b = elem_of(l->first);
+    } else {
+      l->last = b->prev;
+      elem_of(l->last)->next = Descriptor::null();
+      b = elem_of(l->last);
+    }
+  }
+  if (front) {
+    args[0] = b->slot[b->first];
+    b->slot[b->first] = Descriptor::null();
+    if (++b->first >= b->slots) b->first = 0;
+  } else {
+    word_t i = b->first + b->used - 1;
+    if (i >= b->slots) i -= b->slots;
+    args[0] = b->slot[i];
+    b->slot[i] = Descriptor::null();
+  }
+  --b->used;
+  --l->count;
+  return RC_VALUE;
+}
+}  // namespace
+
+int16_t bi_list(Descriptor* args) {
+  word_t n;
+  if (default_integer(&args[1], &n, 0) == ST_ERROR) {
+    run_error(0, nullptr);
+    return RC_FAIL;
+  }
+  if (n < 0) {
+    Descriptor v = Descriptor::of_integer(n);
+    run_error(205, &v);
+    return RC_FAIL;
+  }
+  word_t slots = std::max(n, MIN_SLOTS);
+  if (reserve_block(sizeof(ListBlock) + list_elem_block_bytes(slots)) == ST_ERROR) {
+    run_error(0, nullptr);
+    return RC_FAIL;
+  }
+  addr_t l = alloc_list(n);
+  Descriptor e = Descriptor::of_block(TypeListElem, alloc_list_elem(slots, 0, n));
+  at<ListBlock>(l)->first = at<ListBlock>(l)->last = e;
+  for (word_t k = 0; k < n; ++k) elem_of(e)->slot[k] = args[2];
+  args[0] = Descriptor::of_block(TypeList, l);
+  return RC_VALUE;
+}
+
+int16_t bi_push(Descriptor* args) { return add_element(args, true); }
+int16_t bi_put(Descriptor* args) { return add_element(args, false); }
+int16_t bi_get(Descriptor* args) { return remove_element(args, true); }
+int16_t bi_pop(Descriptor* args) { return remove_element(args, true); }
+int16_t bi_pull(Descriptor* args) { return remove_element(args, false); }

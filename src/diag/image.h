@@ -1,0 +1,29 @@
+// Images of values for diagnostics. The written image goes straight to a
+// file and abbreviates long strings, csets and nested structures; the string
+// image builds a new string and never abbreviates.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "values/descriptor.h"
+
+// Strings and csets show at most this many characters in a written image.
+constexpr uint32_t IMAGE_MAX_CHARS = 16;
+// Lists longer than this show their first and last three elements only.
+constexpr word_t IMAGE_MAX_LIST = 6;
+
+// Written image of *d. restrict_level is 0 at the top and grows by one per
+// level of nesting; structures show their elements only at level 0.
+void outimage(FILE* f, const Descriptor* d, int restrict_level);
+// One character in printable form; q is the quote character to escape
+// (a double or single quote, or 0 for names).
+void write_char_image(FILE* f, int c, int q);
+// The list branch of outimage.
+void write_list_image(FILE* f, const Descriptor* list, int restrict_level);
+// The characters of a name (procedure, record, file, keyword) with q = 0.
+void write_name(FILE* f, const Descriptor& name);
+
+// String image of *x (the body of image()): *out becomes a new string in the
+// string region. ST_OK, or ST_ERROR when the reservation failed (the error is
+// recorded; the caller reports it with run_error(0, ...) and fails).
+int16_t string_image(const Descriptor* x, Descriptor* out);

@@ -1,0 +1,19 @@
+#include "operators/arith_operands.h"
+
+#include "diag/errors.h"
+#include "interp/registers.h"
+
+bool numeric_operand(Descriptor* args, int slot, NumericOperand* out) {
+  out->kind = conv_numeric(&args[slot], &out->v);
+  if (out->kind != CV_FAIL) return true;
+  run_error(102, &args[slot]);
+  return false;
+}
+
+int16_t store_real(Descriptor* args, double r) {
+  if (new_real(r, &args[0]) == ST_ERROR) {
+    run_error(0, nullptr);
+    return RC_FAIL;
+  }
+  return RC_VALUE;
+}

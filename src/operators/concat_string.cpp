@@ -1,0 +1,45 @@
+// String concatenation ||. The result is built at the string region's free
+// pointer; when the left operand already ends there only the right operand
+// is copied, so s := s || t costs the length of t while nothing else is
+// allocated in between. Strings are never changed in place, so the sharing
+// is safe.
+#include "builtins/routines.h"
+#include "convert/convert.h"
+#include "diag/errors.h"
+#include "interp/registers.h"
+#include "values/regions.h"
+
+namespace {
+constexpr uint32_t MAX_STRING_LENGTH = 0x7fffffffu;  // the tag word's top bit marks non-strings
+}
+
+int16_t op_concat(Descriptor* args) {
+  ConvBuffer left_buf, right_buf;
+  for (int slot = 1; slot <= 2; slot++) {
+    if (conv_string(&args[slot], slot == 1 ? left_buf : right_buf) == CV_FAIL) {
+      run_error(103, &args[slot]);
+      return RC_FAIL;
+    }
+  }
+  uint32_t len1 = args[1].length(), len2 = args[2].length();
+  if (len2 > MAX_STRING_LENGTH - len1) {
+    run_error(-306, nullptr);
+    return RC_FAIL;
+  }
+  // May collect: the operands' Descriptors in the argument array follow
+  // their characters.
+  if (reserve_string(len1 + len2) == ST_ERROR) {
+    run_error(0, nullptr);
+    return RC_FAIL;
+  }
+  const Descriptor& left = args[1];
+  addr_t start;
+  if (left.chars() >= string_region.base && left.chars() + len1 == string_region.free) {
+    start = left.chars();
+  } else {
+    start = alloc_string(left.char_ptr(), len1);
+  }
+  alloc_string(args[2].char_ptr(), len2);
+  args[0] = Descriptor::of_string(len1 + len2, start);
+  return RC_VALUE;
+}

@@ -1,0 +1,159 @@
+// Element generation (!x): the characters of a string, the lines of a file,
+// the elements of a list, table, set or record. Positions are kept in
+// argument slots, which the collector updates; Block fields are read again
+// after every resumption.
+#include <cstdio>
+
+#include "convert/convert.h"
+#include "diag/errors.h"
+#include "interp/registers.h"
+#include "operators/structure_access.h"
+#include "operators/variables.h"
+#include "platform/streams.h"
+#include "values/regions.h"
+
+namespace {
+constexpr int LINE_PIECE = 257;
+
+// Suspends slot 0; the code to return, or RC_RESUME to go on.
+int16_t suspend(Descriptor* args) { return interp(GEN_NATIVE, &args[0]); }
+
+int16_t string_elements(Descriptor* args, int16_t cv) {
+  for (word_t k = 1;; ++k) {
+    if (static_cast<uint32_t>(k) > args[1].length()) return RC_FAIL;
+    if (cv == CV_NEW) {
+      if (!reserve_string_or_report(1)) return RC_FAIL;
+      uint8_t c = args[1].char_ptr()[k - 1];
+      args[0] = Descriptor::of_string(1, alloc_string(&c, 1));
+    } else {
+      if (!reserve_block_or_report(sizeof(SubstrVarBlock))) return RC_FAIL;
+      substring_of(args[2], args[1], k, 1, &args[0]);
+    }
+    int16_t rc = suspend(args);
+    if (rc != RC_RESUME) return rc;
+    if (cv != CV_NEW) {
+      // Go on over the variable's current value.
+      args[1] = args[2];
+      if (args[1].is_variable() && deref(&args[1]) == ST_ERROR) {
+        run_error(0, nullptr);
+        return RC_FAIL;
+      }
+      if (!args[1].is_string()) {
+        run_error(103, &args[1]);
+        return RC_FAIL;
+      }
+    }
+  }
+}
+
+// Reads up to LINE_PIECE characters of a line into buf: the count, or -1 at
+// end of file before any character. *continued when the line goes on.
+int read_piece(FILE* f, char* buf, bool* continued) {
+  int n = 0, c = EOF;
+  *continued = false;
+  while (n < LINE_PIECE && (c = std::getc(f)) != EOF && c != '\n') buf[n++] = static_cast<char>(c);
+  if (n == LINE_PIECE) {
+    c = std::getc(f);
+    if (c != '\n' && c != EOF) {
+      std::ungetc(c, f);
+      *continued = true;
+    }
+    return n;
+  }
+  if (c == EOF && n == 0) return -1;
+  return n;
+}
+
+int16_t file_elements(Descriptor* args) {
+  if (!(args[1].block<FileBlock>()->status & FS_READ)) {
+    run_error(212, &args[1]);
+    return RC_FAIL;
+  }
+  // The stream is taken once; a close during the generation ends it.
+  const word_t index = args[1].block<FileBlock>()->stream;
+  FILE* f = stream_get(index);
+  char buf[LINE_PIECE];
+  for (;;) {
+    args[0] = Descriptor::of_string(0, 0);
+    bool continued = true;
+    while (continued) {
+      if (stream_get(index) != f) return RC_FAIL;
+      int n = read_piece(f, buf, &continued);
+      if (n < 0) {
+        if (args[0].length() == 0 && args[0].value == 0) return RC_FAIL;
+        break;  // end of file inside a continued line
+      }
+      if (!reserve_string_or_report(static_cast<uint32_t>(n))) return RC_FAIL;
+      // Pieces of one line are allocated one after another: one string.
+      addr_t p = alloc_string(buf, static_cast<uint32_t>(n));
+      if (args[0].length() == 0) args[0].value = p;
+      args[0].tag += static_cast<uint32_t>(n);
+    }
+    int16_t rc = suspend(args);
+    if (rc != RC_RESUME) return rc;
+  }
+}
+
+int16_t list_elements(Descriptor* args) {
+  args[1] = args[1].block<ListBlock>()->first;
+  while (args[1].has_type(TypeListElem)) {
+    for (word_t k = 0; k < args[1].block<ListElemBlock>()->used; ++k) {
+      ListElemBlock* e = args[1].block<ListElemBlock>();
+      args[0] = list_slot_variable(args[1].value, (e->first + k) % e->slots);
+      int16_t rc = suspend(args);
+      if (rc != RC_RESUME) return rc;
+    }
+    args[1] = args[1].block<ListElemBlock>()->next;
+  }
+  return RC_FAIL;
+}
+
+// Tables give variables for the values, sets the members themselves.
+int16_t hashed_elements(Descriptor* args, bool table) {
+  for (int b = 0; b < BUCKETS; ++b) {
+    args[2] = table ? args[1].block<TableBlock>()->bucket[b] : args[1].block<SetBlock>()->bucket[b];
+    while (!args[2].is_null()) {
+      addr_t e = args[2].value;
+      args[0] = table ? inner_variable(e, &at<TableElemBlock>(e)->value) : at<SetElemBlock>(e)->member;
+      int16_t rc = suspend(args);
+      if (rc != RC_RESUME) return rc;
+      args[2] = args[2].block<SetElemBlock>()->link;
+    }
+  }
+  return RC_FAIL;
+}
+
+int16_t record_elements(Descriptor* args) {
+  const word_t n = args[1].block<RecordBlock>()->constructor.block<ProcBlock>()->param_count;
+  for (word_t k = 0; k < n; ++k) {
+    args[0] = inner_variable(args[1].value, &args[1].block<RecordBlock>()->field[k]);
+    int16_t rc = suspend(args);
+    if (rc != RC_RESUME) return rc;
+  }
+  return RC_FAIL;
+}
+}  // namespace
+
+int16_t op_elements(Descriptor* args) {
+  if (!take_operand(args, 2)) return RC_FAIL;
+  if (!args[1].is_string()) {
+    switch (args[1].type()) {
+      case TypeFile: return file_elements(args);
+      case TypeList: return list_elements(args);
+      case TypeTable: return hashed_elements(args, true);
+      case TypeSet: return hashed_elements(args, false);
+      case TypeRecord: return record_elements(args);
+      case TypeCset: case TypeInteger: case TypeReal: break;
+      default:
+        run_error(116, &args[1]);
+        return RC_FAIL;
+    }
+  }
+  ConvBuffer buf;
+  int16_t cv = conv_string(&args[1], buf);
+  if (cv == CV_FAIL) {
+    run_error(116, &args[1]);
+    return RC_FAIL;
+  }
+  return string_elements(args, cv);
+}

@@ -1,0 +1,89 @@
+// Difference, intersection and union of sets, bucket by bucket: equivalent
+// members hash alike, so bucket b of one set is compared only with bucket b
+// of the other.
+#include "operators/set_ops.h"
+
+#include <algorithm>
+
+#include "builtins/hash_chains.h"
+#include "convert/convert.h"
+#include "diag/errors.h"
+#include "interp/registers.h"
+#include "values/regions.h"
+
+namespace {
+SetBlock* set_of(const Descriptor& d) { return d.block<SetBlock>(); }
+
+// Whether the chain starting at *chain holds a member equivalent to e's.
+bool chain_contains(Descriptor chain, const SetElemBlock* e) {
+  for (; chain.has_type(TypeSetElem); chain = chain.block<SetElemBlock>()->link) {
+    const SetElemBlock* c = chain.block<SetElemBlock>();
+    if (c->hash > e->hash) return false;
+    if (c->hash == e->hash && values_equivalent(c->member, e->member)) return true;
+  }
+  return false;
+}
+
+// Reserves a SetBlock and n elements, and makes slot 0 the new empty set.
+bool new_result_set(Descriptor* args, uint32_t n) {
+  if (reserve_block(sizeof(SetBlock) + n * sizeof(SetElemBlock)) == ST_ERROR) {
+    run_error(0, nullptr);
+    return false;
+  }
+  args[0] = Descriptor::of_block(TypeSet, alloc_set());
+  return true;
+}
+
+// Appends a copy of e at the end of the result's chain *tail.
+Descriptor* append_copy(SetBlock* result, Descriptor* tail, const SetElemBlock* e) {
+  *tail = Descriptor::of_block(TypeSetElem, alloc_set_elem(e->member, e->hash));
+  ++result->count;
+  return &tail->block<SetElemBlock>()->link;
+}
+
+// Copies the members of from's chains that keep(e) accepts, in order.
+template <class Keep>
+void copy_chains(Descriptor* args, const Descriptor& from, Keep keep) {
+  SetBlock* result = set_of(args[0]);
+  for (int b = 0; b < BUCKETS; ++b) {
+    Descriptor* tail = &result->bucket[b];
+    while (tail->has_type(TypeSetElem)) tail = &tail->block<SetElemBlock>()->link;
+    for (Descriptor c = set_of(from)->bucket[b]; c.has_type(TypeSetElem); c = c.block<SetElemBlock>()->link)
+      if (keep(b, c.block<SetElemBlock>())) tail = append_copy(result, tail, c.block<SetElemBlock>());
+  }
+}
+}  // namespace
+
+int16_t set_difference(Descriptor* args) {
+  if (!new_result_set(args, static_cast<uint32_t>(set_of(args[1])->count))) return RC_FAIL;
+  const Descriptor b = args[2];
+  copy_chains(args, args[1], [&](int k, const SetElemBlock* e) { return !chain_contains(set_of(b)->bucket[k], e); });
+  return RC_VALUE;
+}
+
+int16_t set_intersection(Descriptor* args) {
+  const bool a_smaller = set_of(args[1])->count <= set_of(args[2])->count;
+  const Descriptor small = a_smaller ? args[1] : args[2];
+  const Descriptor other = a_smaller ? args[2] : args[1];
+  if (!new_result_set(args, static_cast<uint32_t>(set_of(small)->count))) return RC_FAIL;
+  copy_chains(args, small, [&](int k, const SetElemBlock* e) { return chain_contains(set_of(other)->bucket[k], e); });
+  return RC_VALUE;
+}
+
+int16_t set_union(Descriptor* args) {
+  const bool a_larger = set_of(args[1])->count >= set_of(args[2])->count;
+  const Descriptor large = a_larger ? args[1] : args[2];
+  const Descriptor small = a_larger ? args[2] : args[1];
+  uint32_t n = static_cast<uint32_t>(set_of(large)->count + set_of(small)->count);
+  if (!new_result_set(args, n)) return RC_FAIL;
+  copy_chains(args, large, [](int, const SetElemBlock*) { return true; });
+  addr_t result = args[0].value;
+  for (int b = 0; b < BUCKETS; ++b)
+    for (Descriptor c = set_of(small)->bucket[b]; c.has_type(TypeSetElem); c = c.block<SetElemBlock>()->link) {
+      const SetElemBlock* e = c.block<SetElemBlock>();
+      Descriptor* link;
+      if (!hash_lookup(result, e->member, e->hash, &link))
+        hash_insert(result, Descriptor::of_block(TypeSetElem, alloc_set_elem(e->member, e->hash)), link);
+    }
+  return RC_VALUE;
+}

@@ -1,0 +1,74 @@
+#include "operators/structure_access.h"
+
+#include <algorithm>
+
+#include "diag/errors.h"
+#include "operators/variables.h"
+#include "values/regions.h"
+
+bool take_operand(Descriptor* args, int work_slot) {
+  args[work_slot] = args[1];
+  if (args[1].is_variable() && deref(&args[1]) == ST_ERROR) {
+    run_error(0, nullptr);
+    return false;
+  }
+  return true;
+}
+
+bool reserve_block_or_report(uint32_t n) {
+  if (reserve_block(n) == ST_OK) return true;
+  run_error(0, nullptr);
+  return false;
+}
+
+bool reserve_string_or_report(uint32_t n) {
+  if (reserve_string(n) == ST_OK) return true;
+  run_error(0, nullptr);
+  return false;
+}
+
+Descriptor inner_variable(addr_t b, const Descriptor* d) {
+  addr_t a = addr_of(d);
+  return Descriptor::of_var(a, (a - b) / 4);
+}
+
+Descriptor list_slot_variable(addr_t e, word_t k) { return inner_variable(e, &at<ListElemBlock>(e)->slot[k]); }
+
+void locate_list_element(const Descriptor& l, word_t p, addr_t* elem, word_t* slot, const char* botch) {
+  word_t base = 1;
+  Descriptor b = l.block<ListBlock>()->first;
+  while (p >= base + b.block<ListElemBlock>()->used) {
+    const Descriptor next = b.block<ListElemBlock>()->next;
+    if (botch && !next.has_type(TypeListElem)) system_error(botch);
+    base += b.block<ListElemBlock>()->used;
+    b = next;
+  }
+  ListElemBlock* e = b.block<ListElemBlock>();
+  *elem = b.value;
+  *slot = (e->first + p - base) % e->slots;
+}
+
+int16_t copy_list_section(const Descriptor& l, Descriptor* out, word_t i, word_t j) {
+  const word_t n = j - i;
+  const word_t slots = std::max<word_t>(n, 8);
+  if (reserve_block(sizeof(ListBlock) + list_elem_block_bytes(slots)) == ST_ERROR) return ST_ERROR;
+  // l may have moved in the reservation; it is read only from here on.
+  addr_t nl = alloc_list(n);
+  Descriptor ne = Descriptor::of_block(TypeListElem, alloc_list_elem(slots, 0, n));
+  at<ListBlock>(nl)->first = at<ListBlock>(nl)->last = ne;
+  Descriptor b = l.block<ListBlock>()->first;
+  while (n > 0 && i > b.block<ListElemBlock>()->used) {
+    i -= b.block<ListElemBlock>()->used;
+    b = b.block<ListElemBlock>()->next;
+  }
+  for (word_t k = 0; k < n; ++k) {
+    ListElemBlock* e = b.block<ListElemBlock>();
+    ne.block<ListElemBlock>()->slot[k] = e->slot[(e->first + i - 1) % e->slots];
+    if (++i > e->used) {
+      i = 1;
+      b = e->next;
+    }
+  }
+  *out = Descriptor::of_block(TypeList, nl);
+  return ST_OK;
+}

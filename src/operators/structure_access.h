@@ -1,0 +1,25 @@
+// Shared steps of the operators that look into a value: size, subscript,
+// section, element generation and random selection.
+#pragma once
+#include <cstdint>
+
+#include "values/descriptor.h"
+
+// Copies slot 1 into the work slot and dereferences slot 1 in place. False
+// after a reported dereferencing error.
+bool take_operand(Descriptor* args, int work_slot);
+
+// Reserves n bytes of one region; false after reporting the failure.
+bool reserve_block_or_report(uint32_t n);
+bool reserve_string_or_report(uint32_t n);
+
+// A variable designating slot k (0-based) of the element Block e.
+Descriptor list_slot_variable(addr_t e, word_t k);
+// A variable designating a Descriptor at address d inside the Block at b.
+Descriptor inner_variable(addr_t b, const Descriptor* d);
+
+// Element p (1-based, within the count) of list l: its element Block and slot.
+void locate_list_element(const Descriptor& l, word_t p, addr_t* elem, word_t* slot, const char* botch);
+
+// A new list of elements i .. j-1 of l (1 <= i <= j <= count + 1) in *out.
+int16_t copy_list_section(const Descriptor& l, Descriptor* out, word_t i, word_t j);

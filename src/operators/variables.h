@@ -1,0 +1,35 @@
+// Variables: fetching the value a variable designates, storing through any
+// variable (plain, substring, table element, keyword), and building
+// substrings. Callers pass Descriptors that are variables (test first).
+#pragma once
+#include <cstdint>
+
+#include "values/descriptor.h"
+#include "values/status.h"
+
+// The assignment was refused: the operation fails without an error.
+constexpr int16_t ST_FAILED = -5;
+
+// *d (a variable) becomes the value it designates. ST_OK, or ST_ERROR with
+// the error recorded (the caller reports it with run_error(0, ...)).
+int16_t deref(Descriptor* d);
+
+// Stores *value through the variable *var. ST_OK, ST_FAILED or ST_ERROR.
+int16_t doasgn(Descriptor* var, Descriptor* value);
+
+// *out = the substring of length n at position i (1-based, valid) of s, the
+// string value of v: a plain string when v is a value, a substring trapped
+// variable when v is a variable. The caller has reserved room for a
+// SubstrVarBlock when v is a variable.
+void substring_of(const Descriptor& v, const Descriptor& s, word_t i, word_t n, Descriptor* out);
+
+// Assignment routines of the keyword variables, indexed by
+// KeywordVarBlock.assign: &pos, &random, &subject, &trace, &error.
+using KeywordAssignRoutine = int16_t (*)(Descriptor* value);
+int16_t assign_pos(Descriptor* value);
+int16_t assign_random(Descriptor* value);
+int16_t assign_subject(Descriptor* value);
+int16_t assign_trace(Descriptor* value);
+int16_t assign_error(Descriptor* value);
+constexpr int KEYWORD_ASSIGN_ROUTINES = 5;
+extern const KeywordAssignRoutine keyword_assign_routines[KEYWORD_ASSIGN_ROUTINES];

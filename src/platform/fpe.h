@@ -1,0 +1,52 @@
+// Floating-point exception checks. Real arithmetic runs with every exception
+// masked; after a real operation the caller tests the sticky status flags.
+// Invalid operation, division by zero, overflow, underflow (and a denormal
+// operand where the hardware reports it) are fatal run-time error 204;
+// an inexact result is no error. Comparisons of reals and conversions of
+// reals to integers are not checked.
+//
+//   double sum = fpe_checked(a + b);
+//
+// Flags are sticky, so one check after a chain of operations covers them all.
+#pragma once
+#include <cfenv>
+
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
+// Set by start-up, cleared again when WRENCORE is set: the arithmetic's own
+// result (an infinity, a NaN) then stands. (Declared with the errors.)
+extern bool fpe_handler_installed;
+
+// Clears the flags and calls fpe_handler (fatal error 204).
+[[noreturn]] void fpe_trap();
+
+// Clears every flag, for code that lets the library raise them on purpose
+// (the power function handles its own exceptions).
+inline void fpe_clear() { std::feclearexcept(FE_ALL_EXCEPT); }
+
+// True when an error condition has been raised since the flags were cleared.
+inline bool fpe_raised() {
+#if defined(__x86_64__) && defined(__SSE2__)
+  // Double arithmetic runs on SSE; its flags sit in MXCSR bits 0..5:
+  // invalid, denormal, divide by zero, overflow, underflow, (precision).
+  return (_mm_getcsr() & 0x1f) != 0;
+#else
+  return std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW) != 0;
+#endif
+}
+
+// Returns r after checking the flags. The empty asm makes the compiler
+// finish computing r before the flags are read.
+inline double fpe_checked(double r) {
+#if defined(__x86_64__)
+  asm volatile("" : : "x"(r) : "memory");
+#elif defined(__aarch64__)
+  asm volatile("" : : "w"(r) : "memory");
+#else
+  asm volatile("" : : "m"(r) : "memory");
+#endif
+  if (fpe_handler_installed && fpe_raised()) fpe_trap();
+  return r;
+}

@@ -1,0 +1,86 @@
+// Flags and numeric settings from the environment.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "diag/errors.h"
+#include "startup/settings.h"
+#include "startup/static_values.h"
+
+Settings settings = default_settings(0);
+bool noerrbuf_flag = false;
+bool dump_flag = false;
+int32_t start_time = 0;
+
+namespace {
+constexpr size_t MESSAGE_LIMIT = 99;
+
+[[noreturn]] void setting_error(const char* text, const char* variable, const char* value) {
+  std::string message = std::string(text) + ": " + variable + "=" + value;
+  if (message.size() > MESSAGE_LIMIT) message.resize(MESSAGE_LIMIT);
+  startup_error(message.c_str());
+}
+
+const char* status_text(SettingStatus s) {
+  return s == SETTING_OUT_OF_RANGE ? "environment variable out of range" : "environment variable not numeric";
+}
+
+// A setting that cannot work is reported like one out of range.
+void require_at_least(const char* variable, word_t value, word_t minimum) {
+  if (value >= minimum) return;
+  const char* text = std::getenv(variable);
+  setting_error(status_text(SETTING_OUT_OF_RANGE), variable, text ? text : "");
+}
+}  // namespace
+
+Settings default_settings(word_t header_trace) {
+  return Settings{header_trace, 1000, 10240, 10240, 4096, 1024, 3000};
+}
+
+SettingStatus parse_setting(const char* text, bool non_negative_only, word_t* value) {
+  const char* p = text;
+  int sign = 1;
+  if (*p == '-') {
+    if (non_negative_only) return SETTING_OUT_OF_RANGE;
+    sign = -1;
+    ++p;
+  } else if (*p == '+') {
+    ++p;
+  }
+  int64_t v = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    v = v * 10 + (*p - '0');
+    if (v > 2147483647) return SETTING_OUT_OF_RANGE;
+  }
+  if (*p) return SETTING_NOT_NUMERIC;
+  *value = static_cast<word_t>(sign * v);
+  return SETTING_OK;
+}
+
+void read_setting(const char* variable, word_t* setting, bool non_negative_only) {
+  const char* text = std::getenv(variable);
+  if (!text || !*text) return;
+  SettingStatus s = parse_setting(text, non_negative_only, setting);
+  if (s != SETTING_OK) setting_error(status_text(s), variable, text);
+}
+
+void read_environment() {
+  noerrbuf_flag = std::getenv("NOERRBUF") != nullptr;
+  settings.trace = keyword_int(keyword_trace);
+  read_setting("TRACE", &settings.trace, false);
+  set_keyword_int(keyword_trace, settings.trace);
+  read_setting("COEXPSIZE", &settings.coexpsize, true);
+  require_at_least("COEXPSIZE", settings.coexpsize, MIN_STACK_WORDS);
+  read_setting("STRSIZE", &settings.strsize, true);
+  read_setting("HEAPSIZE", &settings.heapsize, true);
+  read_setting("STATSIZE", &settings.statsize, true);
+  read_setting("STATINCR", &settings.statincr, true);
+  require_at_least("STATINCR", settings.statincr, 1);
+  read_setting("MSTKSIZE", &settings.mstksize, true);
+  require_at_least("MSTKSIZE", settings.mstksize, MIN_STACK_WORDS);
+  const char* core = std::getenv("WRENCORE");
+  if (core && *core) {
+    fpe_handler_installed = false;
+    dump_flag = true;
+  }
+}

@@ -1,0 +1,106 @@
+// Loading the program: the steps from the floating-point handler to the
+// buffered error stream, in their fixed order.
+#include <cfenv>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "diag/errors.h"
+#include "interp/registers.h"
+#include "platform/memory.h"
+#include "startup/program.h"
+#include "startup/settings.h"
+#include "startup/startup.h"
+#include "startup/static_values.h"
+#include "values/regions.h"
+
+namespace {
+constexpr uint64_t STACK_LIMIT_BYTES = 65535;
+
+void give_buffer(FILE* stream) {
+  if (!stream_buffer(stream)) run_error(-305, nullptr);
+}
+
+// Sizes in bytes; a stack too large for the platform's 16-bit sizes is fatal.
+void convert_stack_sizes() {
+  uint64_t main_bytes = 4 * static_cast<uint64_t>(settings.mstksize);
+  uint64_t coexpr_bytes = 4 * static_cast<uint64_t>(settings.coexpsize);
+  if (main_bytes > STACK_LIMIT_BYTES) fatal_error(-316, nullptr);
+  if (coexpr_bytes > STACK_LIMIT_BYTES) fatal_error(-318, nullptr);
+  main_stack_bytes = static_cast<uint32_t>(main_bytes);
+  coexpr_size = static_cast<uint32_t>(coexpr_bytes);
+  static_increment = static_cast<uint32_t>(settings.statincr);
+}
+
+// The main co-expression's Block begins the main stack; it is its own
+// first activator and is not on the list of co-expression Blocks.
+void make_main_coexpr() {
+  main_stack = static_alloc(main_stack_bytes);
+  if (!main_stack) fatal_error(-303, nullptr);
+  CoexprBlock* c = at<CoexprBlock>(main_stack);
+  std::memset(c, 0, sizeof *c);
+  c->type = TypeCoexpr;
+  addr_t activators = alloc_activation_block();
+  if (!activators) fatal_error(0, nullptr);
+  ActivationStackBlock* a = at<ActivationStackBlock>(activators);
+  a->count = 1;
+  a->entry[0] = ActivationEntry{1, main_stack};
+  c->activators = activators;
+  c->id = 1;
+  c->results = 0;
+  c->refresh = Descriptor::null();
+  main_coexpr = Descriptor::of_block(TypeCoexpr, main_stack);
+  current_coexpr = main_coexpr;
+}
+
+void check_version() {
+  const char* expected = WCODE_VERSION;
+  if (std::strncmp(program_header.version, expected, VERSION_BYTES) == 0) return;
+  FILE* f = error_stream();
+  std::fputs("wcode version mismatch\n", f);
+  std::fprintf(f, "\twcode version: %.*s\n", VERSION_BYTES, program_header.version);
+  std::fprintf(f, "\texpected version: %s\n", expected);
+  std::fflush(f);
+  if (dump_flag) dump_and_abort();
+  exit_program(1);
+}
+}  // namespace
+
+void load_program(const char* name) {
+  std::feclearexcept(FE_ALL_EXCEPT);  // only the program's own operations may raise 204
+  fpe_handler_installed = true;
+  init_static_values();
+  if (!name) startup_error("no interpreter file supplied");
+  FILE* f = open_program_file(name);
+  set_keyword_int(keyword_trace, program_header.trace);
+  read_environment();
+  convert_stack_sizes();
+
+  addr_t code_base = program_break();
+  uint32_t code_size = static_cast<uint32_t>(program_header.code_size);
+  if (!init_regions(code_size, main_stack_bytes, static_cast<uint32_t>(settings.statsize),
+                    static_cast<uint32_t>(settings.strsize), static_cast<uint32_t>(settings.heapsize)))
+    startup_error("insufficient memory");
+  set_section_pointers(code_base);
+
+  give_buffer(stdout);
+  give_buffer(stdin);
+  make_main_coexpr();
+
+  long got = read_code(f, code_base, program_header.code_size);
+  if (got != program_header.code_size) {
+    std::fprintf(error_stream(), "Tried to read %ld bytes of code, got %ld\n", static_cast<long>(program_header.code_size),
+                 got);
+    startup_error("can't read interpreter code");
+  }
+  std::fclose(f);
+  check_version();
+  read_record_count();
+  relocate_image();
+
+  if (noerrbuf_flag)
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+  else
+    give_buffer(stderr);
+  start_time = static_cast<int32_t>(std::time(nullptr));
+}

@@ -1,0 +1,143 @@
+// Finding, reading and relocating the wcode file, and the two lookups from
+// an instruction position to its source line and file.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "builtins/build_flavour.h"
+#include "builtins/routines.h"
+#include "diag/errors.h"
+#include "startup/program.h"
+
+WcodeHeader program_header;
+LoadedProgram program;
+
+namespace {
+constexpr long CODE_PIECE = 32767;
+constexpr size_t NAME_LIMIT = 100;
+constexpr int FILE_ENTRY_BYTES = 8;
+constexpr int LINE_ENTRY_BYTES = 6;
+
+bool has_code_extension(const char* name, size_t n) {
+  return n > 4 && (std::strcmp(name + n - 4, ".wcx") == 0 || std::strcmp(name + n - 4, ".WCX") == 0);
+}
+
+bool inside_code(addr_t position) { return position >= program.code_base && position < program.records; }
+
+void relocate_string(addr_t desc) { write_word(desc + 4, read_word(desc + 4) + static_cast<word_t>(program.strings)); }
+
+void relocate_procedure(addr_t block) {
+  relocate_string(block + offsetof(ProcBlock, name));
+  if (read_word(block + offsetof(ProcBlock, local_count)) == -2) {  // record constructor
+    write_word(block + offsetof(ProcBlock, entry), ROUTINE_CONSTRUCT_RECORD);
+    return;
+  }
+  write_word(block + offsetof(ProcBlock, entry),
+             read_word(block + offsetof(ProcBlock, entry)) + static_cast<word_t>(program.code_base));
+  word_t params = read_word(block + offsetof(ProcBlock, param_count));
+  word_t names = (params < 0 ? -params : params) + read_word(block + offsetof(ProcBlock, local_count)) +
+                 read_word(block + offsetof(ProcBlock, static_count));
+  for (word_t i = 0; i < names; ++i) relocate_string(block + PROC_BLOCK_FIXED + 8 * i);
+}
+}  // namespace
+
+FILE* open_program_file(const char* name) {
+  size_t n = std::strlen(name);
+  FILE* f = nullptr;
+  if (has_code_extension(name, n)) {
+    f = std::fopen(name, "rb");
+  } else {
+    if (n + 5 > NAME_LIMIT) startup_error("code file name too long");
+    std::string with_extension = std::string(name) + ".wcx";
+    f = std::fopen(with_extension.c_str(), "rb");
+    if (!f) f = std::fopen(name, "rb");
+  }
+  if (!f) startup_error("can't open interpreter file");
+  if (std::fread(&program_header, 1, HEADER_BYTES, f) != HEADER_BYTES) startup_error("can't read interpreter file header");
+  return f;
+}
+
+long read_code(FILE* f, addr_t base, long size) {
+  long total = 0;
+  while (total < size) {
+    long piece = size - total < CODE_PIECE ? size - total : CODE_PIECE;
+    size_t got = std::fread(at(base + static_cast<addr_t>(total)), 1, static_cast<size_t>(piece), f);
+    if (got == 0) break;
+    total += static_cast<long>(got);
+  }
+  return total;
+}
+
+void set_section_pointers(addr_t base) {
+  const WcodeHeader& h = program_header;
+  auto section = [base](word_t offset) { return base + static_cast<addr_t>(offset); };
+  program.code_base = base;
+  program.records = section(h.records);
+  program.record_count = 0;
+  program.field_table = section(h.field_table);
+  program.field_names = section(h.field_names);
+  program.field_count = (h.globals - h.field_names) / 8;
+  program.globals = section(h.globals);
+  program.global_count = (h.global_names - h.globals) / 8;
+  program.global_names = section(h.global_names);
+  program.statics = section(h.statics);
+  program.static_count = (h.file_names - h.statics) / 8;
+  program.file_names = section(h.file_names);
+  program.file_name_count = (h.line_numbers - h.file_names) / FILE_ENTRY_BYTES;
+  program.line_numbers = section(h.line_numbers);
+  program.line_count = (h.strings - h.line_numbers) / LINE_ENTRY_BYTES;
+  program.strings = section(h.strings);
+}
+
+void read_record_count() { program.record_count = read_word(program.records); }
+
+void relocate_image() {
+  for (word_t i = 0; i < program.global_count; ++i) {
+    Descriptor* g = global_desc(i);
+    if (g->tag != ProcTag) continue;
+    int64_t v = static_cast<word_t>(g->value);
+    if (v < 0) {
+      addr_t block = -v <= builtin_count ? builtin_block_addr(static_cast<int>(-v)) : 0;
+      *g = block ? Descriptor::of_block(TypeProc, block) : Descriptor::null();
+    } else {
+      g->value = program.code_base + static_cast<addr_t>(v);
+      relocate_procedure(g->value);
+    }
+  }
+  for (word_t i = 0; i < program.field_count; ++i) relocate_string(program.field_names + 8 * i);
+  for (word_t i = 0; i < program.global_count; ++i) relocate_string(program.global_names + 8 * i);
+}
+
+int find_line(addr_t position) {
+  if (!inside_code(position) || program.line_count <= 0) return 0;
+  addr_t offset = position - program.code_base;
+  auto entry_position = [](word_t k) { return static_cast<addr_t>(read_word(program.line_numbers + LINE_ENTRY_BYTES * k)); };
+  word_t first = 0, count = program.line_count;
+  while (count > 1) {
+    word_t half = count / 2;
+    if (offset < entry_position(first + half)) {
+      count = half;
+    } else {
+      first += half;
+      count -= half;
+    }
+  }
+  return read_half(program.line_numbers + LINE_ENTRY_BYTES * first + 4);
+}
+
+const char* lookup_file(addr_t position) {
+  if (!inside_code(position)) return "?";
+  addr_t offset = position - program.code_base;
+  for (word_t k = program.file_name_count - 1; k >= 0; --k) {
+    addr_t e = program.file_names + FILE_ENTRY_BYTES * k;
+    if (static_cast<addr_t>(read_word(e)) <= offset)
+      return reinterpret_cast<const char*>(at(program.strings + static_cast<addr_t>(read_word(e + 4))));
+  }
+  return nullptr;
+}
+
+const char* find_file(addr_t position) {
+  const char* name = lookup_file(position);
+  if (!name) system_error("bad ipc/file name table");
+  return name;
+}

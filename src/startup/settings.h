@@ -1,0 +1,41 @@
+// Settings read from the environment once at start-up, and the start-up
+// state that later parts read.
+#pragma once
+#include <cstdint>
+
+#include "values/image.h"
+
+// Settings (their environment variables). The region sizes are bytes;
+// the stack sizes are words as read, bytes after load_program's step 7
+// (main_stack_bytes of interp/registers.h and coexpr_size of values/regions.h).
+struct Settings {
+  word_t trace;      // TRACE (may be negative)
+  word_t coexpsize;  // COEXPSIZE, words
+  word_t strsize;    // STRSIZE
+  word_t heapsize;   // HEAPSIZE
+  word_t statsize;   // STATSIZE
+  word_t statincr;   // STATINCR
+  word_t mstksize;   // MSTKSIZE, words
+};
+extern Settings settings;
+Settings default_settings(word_t header_trace);
+
+extern bool noerrbuf_flag;  // NOERRBUF present: the error stream is unbuffered
+extern bool dump_flag;      // WRENCORE non-empty: dump the block region on error exits
+
+// Time of day in seconds when start-up finished.
+extern int32_t start_time;
+
+// Smallest stack sizes that hold a CoexprBlock and a few stack words.
+constexpr word_t MIN_STACK_WORDS = 64;
+
+enum SettingStatus { SETTING_OK, SETTING_OUT_OF_RANGE, SETTING_NOT_NUMERIC };
+// Parses a setting's text: optional sign ("-" only when negative values
+// are allowed), decimal digits that fit 32 bits, nothing after them.
+SettingStatus parse_setting(const char* text, bool non_negative_only, word_t* value);
+
+// Reads one variable into *setting (unchanged when absent or empty); a bad
+// value is a start-up error naming the variable and its value.
+void read_setting(const char* variable, word_t* setting, bool non_negative_only);
+// All flags and settings, in their documented order.
+void read_environment();

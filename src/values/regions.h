@@ -1,0 +1,133 @@
+// Storage regions and allocation.
+//
+// Above the loaded code lie three regions: static (first-fit allocator,
+// never moved: co-expression stacks, activation blocks, stream buffers),
+// string (bump allocation, compacted) and block (bump allocation of Blocks,
+// compacted). Every operation reserves the total it will allocate in a
+// region first; only a reservation may collect, the allocators never do.
+// Descriptors needed across a reservation must be on an interpreter stack,
+// in argument slots, globals, keyword variables or root_slots.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "values/descriptor.h"
+#include "values/status_codes.h"
+
+// ---- Region state -----------------------------------------------------------
+struct Region {
+  addr_t base = 0;
+  addr_t free = 0;  // next free byte (static: everything below is allocated or on the free list)
+  addr_t end = 0;
+
+  uint32_t free_space() const { return end - free; }
+  uint32_t size() const { return end - base; }
+  uint32_t used() const { return free - base; }
+  bool holds(addr_t p) const { return base <= p && p < end; }
+};
+extern Region static_region, string_region, block_region;
+extern addr_t code_area_start;  // the code area runs from here to static_region.base
+
+// Byte count of the reservation in progress, decreased by each allocation.
+extern uint32_t string_need, block_need;
+// Bytes the static region should grow by at the next collection (0: none).
+extern uint32_t static_need;
+// The program break as last set by this system; regions grow only while the
+// actual break still equals it.
+extern addr_t break_end;
+// Top of the space the collector's qualifier list may use (above block end).
+extern addr_t qualifier_limit;
+
+// Settings read at start-up, in bytes (STATINCR, COEXPSIZE x 4).
+extern uint32_t static_increment;
+extern uint32_t coexpr_size;
+
+// Co-expression Blocks except the main one, newest first (linked by next).
+extern addr_t coexpr_list;
+extern word_t coexpr_serial;  // last serial number handed out; 1 = main
+
+// Collection counters.
+extern word_t collections_total, collections_static, collections_string, collections_block;
+
+// Temporary roots: slots 1..root_slot_count are marked (slot 0 is unused).
+constexpr int ROOT_SLOTS = 6;
+extern Descriptor root_slots[ROOT_SLOTS];
+extern int root_slot_count;
+
+// ---- Creation -----------------------------------------------------------------
+// Places the code area at the current break and the regions above it, and
+// moves the break to the block end. False when memory cannot be obtained
+// (the caller reports "insufficient memory").
+bool init_regions(uint32_t code_size, uint32_t main_stack_bytes, uint32_t stat_size, uint32_t str_size,
+                  uint32_t heap_size);
+
+// ---- Reservation and allocation ------------------------------------------------
+// ST_OK, or ST_ERROR with error 306 / 307 recorded (no offending value).
+int16_t reserve_string(uint32_t n);
+int16_t reserve_block(uint32_t n);
+
+// n bytes at the string free pointer, copied from s unless s is null.
+addr_t alloc_string(const void* s, uint32_t n);
+// A Block of n bytes with its type word set; the rest is left as it was.
+addr_t alloc_block(uint32_t type, uint32_t n);
+
+addr_t alloc_real(double r);
+addr_t alloc_cset();
+addr_t alloc_file(word_t stream, int16_t status, Descriptor name);
+addr_t alloc_record(int16_t nfields, addr_t constructor);
+addr_t alloc_list(word_t count);
+addr_t alloc_list_elem(word_t slots, word_t first, word_t used);
+addr_t alloc_table(Descriptor defvalue);
+addr_t alloc_table_elem();
+addr_t alloc_set();
+addr_t alloc_set_elem(Descriptor member, word_t hash);
+addr_t alloc_substr_var(word_t length, word_t position, Descriptor var);
+addr_t alloc_table_elem_var(Descriptor table, Descriptor key, word_t hash);
+// Room for count + local_count saved Descriptors; the caller fills them.
+addr_t alloc_refresh(addr_t entry, word_t count, word_t local_count);
+
+// Sizes of the variable-size Blocks.
+constexpr uint32_t record_block_bytes(uint32_t nfields) { return RECORD_FIXED + 8 * nfields; }
+constexpr uint32_t list_elem_block_bytes(uint32_t slots) { return LIST_ELEM_FIXED + 8 * slots; }
+constexpr uint32_t refresh_block_bytes(uint32_t ndescs) { return REFRESH_FIXED + 8 * ndescs; }
+
+// Static region objects; null with error 305 recorded when space is short.
+addr_t alloc_coexpr();
+addr_t alloc_activation_block();
+
+// ---- Static region allocator ---------------------------------------------------
+// First fit over a circular, address-ordered free list of 8-byte units.
+struct StaticChunk {
+  addr_t next;    // next free chunk
+  uint32_t size;  // in 8-byte units, header included
+};
+constexpr uint32_t STATIC_UNIT = 8;
+
+addr_t static_alloc(uint32_t n);               // null when it cannot be met
+void static_free(addr_t p);
+void static_more(uint32_t units);              // may collect for the static region
+addr_t static_zalloc(uint32_t n, uint32_t size);  // zero-filled
+// Units a request of n bytes takes, header included.
+constexpr uint32_t static_units(uint32_t n) { return (n + 7) / 8 + 1; }
+
+// Attaches a 512-byte buffer to a stream that has none; false (errno ENOMEM)
+// when no buffer can be had. stream_buffer_release gives the buffer back
+// after the stream has been closed.
+constexpr uint32_t STREAM_BUFFER_BYTES = 512;
+bool stream_buffer(FILE* stream);
+void stream_buffer_release(FILE* stream);
+
+// ---- Figures for the keywords --------------------------------------------------
+// All collections, then those for the static, string and block regions.
+void collection_counts(word_t out[4]);
+// end - base of the static, string and block regions.
+void region_sizes(word_t out[3]);
+// free - base of the static, string and block regions.
+void storage_in_use(word_t out[3]);
+
+// ---- Collection (collector.cpp) ---------------------------------------------
+// Region codes: why a collection runs and which region may grow.
+constexpr int GC_EXPLICIT = 0, GC_BLOCK = 1, GC_STRING = 2, GC_STATIC = 3;
+void collect_garbage(int region);
+// Copies n bytes, correctly for overlapping ranges.
+void move_bytes(uint32_t n, addr_t from, addr_t to);

@@ -1,0 +1,185 @@
+// The static region's first-fit allocator and the objects that live there:
+// co-expression Blocks with their stacks, activation stack Blocks and
+// stream buffers. Nothing here ever moves.
+#include <stdio_ext.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+#include "values/external_refs.h"
+#include "values/regions.h"
+
+namespace {
+// The list starts at a zero-size sentinel in static data, below every chunk.
+addr_t sentinel = 0;
+addr_t rover = 0;
+
+StaticChunk& chunk(addr_t h) { return *at<StaticChunk>(h); }
+addr_t chunk_end(addr_t h) { return h + chunk(h).size * STATIC_UNIT; }
+
+void ensure_sentinel() {
+  if (sentinel) return;
+  sentinel = static_data_alloc(sizeof(StaticChunk));
+  chunk(sentinel) = {sentinel, 0};
+  rover = sentinel;
+}
+
+void clear_need_if_met(addr_t h) {
+  if (uint64_t{chunk(h).size} * STATIC_UNIT >= static_need) static_need = 0;
+}
+
+void record_static_error() {
+  error_number = -305;
+  error_value = Descriptor::null();
+}
+
+// Static-region buffers handed to streams, so close can give them back.
+std::unordered_map<FILE*, addr_t>& stream_buffers() {
+  static std::unordered_map<FILE*, addr_t> table;
+  return table;
+}
+}  // namespace
+
+addr_t static_alloc(uint32_t n) {
+  if (!static_region.base) {
+    system_error("malloc: static region not initialized");
+    return 0;
+  }
+  ensure_sentinel();
+  uint32_t units = static_units(n);
+  for (int pass = 0; pass < 2; ++pass) {
+    addr_t prev = rover;
+    for (addr_t p = chunk(prev).next;; prev = p, p = chunk(p).next) {
+      if (chunk(p).size >= units) {
+        if (chunk(p).size == units) {
+          chunk(prev).next = chunk(p).next;
+        } else {
+          chunk(p).size -= units;
+          p = chunk_end(p);
+          chunk(p).size = units;
+        }
+        rover = prev;
+        return p + sizeof(StaticChunk);
+      }
+      if (p == rover) break;
+    }
+    static_more(units);
+  }
+  return 0;
+}
+
+void static_more(uint32_t units) {
+  ensure_sentinel();
+  uint64_t bytes = uint64_t{(units + 63) / 64 * 64} * STATIC_UNIT;
+  if (static_region.free + bytes > static_region.end) {
+    // A zero increment would never grow the region; grow by what is asked.
+    uint64_t incr = static_increment ? static_increment : bytes;
+    uint64_t need = (bytes / incr + 1) * incr;
+    static_need = need > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(need);
+    ++collections_static;
+    collect_garbage(GC_STATIC);
+  }
+  if (static_region.end - static_region.free > STATIC_UNIT) {
+    addr_t h = static_region.free;
+    chunk(h).size = (static_region.end - static_region.free) / STATIC_UNIT;
+    static_region.free += chunk(h).size * STATIC_UNIT;
+    static_free(h + sizeof(StaticChunk));
+  }
+}
+
+void static_free(addr_t p) {
+  ensure_sentinel();
+  addr_t h = p - sizeof(StaticChunk);
+  clear_need_if_met(h);
+  addr_t q = rover;
+  // Find q with q < h < q.next, or the wrap-around point of the circle.
+  while (!(h > q && h < chunk(q).next)) {
+    if (q >= chunk(q).next && (h > q || h < chunk(q).next)) break;
+    q = chunk(q).next;
+  }
+  addr_t after = chunk(q).next;
+  if (chunk_end(h) == after) {
+    chunk(h).size += chunk(after).size;
+    chunk(h).next = chunk(after).next;
+    clear_need_if_met(h);
+  } else {
+    chunk(h).next = after;
+  }
+  if (chunk_end(q) == h) {
+    chunk(q).size += chunk(h).size;
+    chunk(q).next = chunk(h).next;
+    clear_need_if_met(q);
+  } else {
+    chunk(q).next = h;
+  }
+  rover = q;
+}
+
+addr_t static_zalloc(uint32_t n, uint32_t size) {
+  uint64_t bytes = uint64_t{n} * size;
+  if (bytes > UINT32_MAX - 2 * STATIC_UNIT) return 0;
+  addr_t p = static_alloc(static_cast<uint32_t>(bytes));
+  if (p) std::memset(at(p), 0, bytes);
+  return p;
+}
+
+addr_t alloc_coexpr() {
+  addr_t a = static_alloc(coexpr_size);
+  if (!a) {
+    record_static_error();
+    return 0;
+  }
+  auto* c = at<CoexprBlock>(a);
+  c->type = TypeCoexpr;
+  c->activators = 0;
+  c->results = 0;
+  c->id = ++coexpr_serial;
+  c->next = coexpr_list;
+  coexpr_list = a;
+  return a;
+}
+
+addr_t alloc_activation_block() {
+  addr_t a = static_alloc(sizeof(ActivationStackBlock));
+  if (!a) {
+    record_static_error();
+    return 0;
+  }
+  auto* b = at<ActivationStackBlock>(a);
+  b->count = 0;
+  b->older = 0;
+  return a;
+}
+
+bool stream_buffer(FILE* stream) {
+  if (__fbufsize(stream) != 0) return true;  // has a buffer already, or is unbuffered
+  addr_t a = static_region.base ? static_alloc(STREAM_BUFFER_BYTES) : 0;
+  if (a) {
+    if (setvbuf(stream, reinterpret_cast<char*>(at(a)), _IOFBF, STREAM_BUFFER_BYTES) != 0) {
+      static_free(a);
+      return false;
+    }
+    stream_buffers()[stream] = a;
+    return true;
+  }
+  if (static_region.base) {
+    errno = ENOMEM;
+    return false;
+  }
+  // Before the regions exist the stream library supplies its own buffer.
+  if (setvbuf(stream, nullptr, _IOFBF, STREAM_BUFFER_BYTES) != 0) {
+    errno = ENOMEM;
+    return false;
+  }
+  return true;
+}
+
+void stream_buffer_release(FILE* stream) {
+  auto& table = stream_buffers();
+  auto it = table.find(stream);
+  if (it == table.end()) return;
+  static_free(it->second);
+  table.erase(it);
+}

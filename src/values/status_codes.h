@@ -1,0 +1,3 @@
+// Kept for existing includes; the codes live in values/status.h.
+#pragma once
+#include "values/status.h"

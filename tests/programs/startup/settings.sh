@@ -1,0 +1,52 @@
+# Environment settings: what is accepted, and each way a setting is refused.
+source "$(dirname "$0")/check.bash" "$@"
+
+no_main_source | assemble "$tmp/p.wcx"
+RANGE="error in startup code\nenvironment variable out of range: "
+NUMERIC="error in startup code\nenvironment variable not numeric: "
+
+# case | environment | expected standard error
+while IFS='|' read -r name vars err; do
+  [ -n "$name" ] || continue
+  read -ra assignments <<<"$vars"
+  expect "$name" 1 "$err" "" env "${assignments[@]}" "$wrun" p.wcx
+done <<EOF2
+TRACE may be negative|TRACE=-1|$MISSING_MAIN
+a sign alone is 0|TRACE=-|$MISSING_MAIN
+plus sign skipped|HEAPSIZE=+20000|$MISSING_MAIN
+empty value keeps the default|STRSIZE=|$MISSING_MAIN
+largest main stack|MSTKSIZE=16383|$MISSING_MAIN
+largest co-expression|COEXPSIZE=16383|$MISSING_MAIN
+WRENCORE empty has no effect|WRENCORE=|$MISSING_MAIN
+negative size|STRSIZE=-1|${RANGE}STRSIZE=-1\n
+suffix|HEAPSIZE=10k|${NUMERIC}HEAPSIZE=10k\n
+decimal point|HEAPSIZE=5.0|${NUMERIC}HEAPSIZE=5.0\n
+past 32 bits|HEAPSIZE=2147483648|${RANGE}HEAPSIZE=2147483648\n
+TRACE past 32 bits|TRACE=-2147483648|${RANGE}TRACE=-2147483648\n
+TRACE not numeric|TRACE=x|${NUMERIC}TRACE=x\n
+no growth unit|STATINCR=0|${RANGE}STATINCR=0\n
+main stack too small|MSTKSIZE=63|${RANGE}MSTKSIZE=63\n
+co-expression too small|COEXPSIZE=0|${RANGE}COEXPSIZE=0\n
+main stack of 65536 bytes|MSTKSIZE=16384|Run-time error 316 in startup code\n\n
+main stack product not wrapped|MSTKSIZE=1073741824|Run-time error 316 in startup code\n\n
+co-expression of 65536 bytes|COEXPSIZE=16384|Run-time error 318 in startup code\n\n
+main stack checked first|MSTKSIZE=16384 COEXPSIZE=16384|Run-time error 316 in startup code\n\n
+first bad setting in order wins|MSTKSIZE=x STRSIZE=y|${NUMERIC}STRSIZE=y\n
+regions too large|WRUN_MAX_IMAGE=4M HEAPSIZE=8000000|error in startup code\ninsufficient memory\n
+EOF2
+
+# The message is cut to 99 characters.
+long=$(printf '9%.0s' $(seq 120))
+cut=$(printf '%s' "environment variable out of range: HEAPSIZE=$long" | head -c 99)
+expect "long value cut" 1 "error in startup code\n$cut\n" "" env HEAPSIZE="$long" "$wrun" p.wcx
+
+# WRENCORE: the block-region dump follows the report.
+(cd "$tmp" && "${clean_env[@]}" WRENCORE=1 "$wrun" p.wcx) >"$tmp/out" 2>"$tmp/err"
+status=$?
+if [ $status != 1 ] || ! head -c 200 "$tmp/err" | grep -q "^Dump of allocated block region.  base:" ||
+   ! tail -n 1 "$tmp/err" | grep -qx "end of block region."; then
+  echo "---- WRENCORE dump missing (status $status)"
+  cat "$tmp/err"
+  failures=$((failures + 1))
+fi
+finish

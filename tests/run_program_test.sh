@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Runs one program test:
+#   run_program_test.sh WCAS WRUN WRUN_PLAIN TEST.wcs
+# Assembles TEST.wcs, runs it under wrun (wrun-plain if TEST.plain exists) in
+# a scratch working directory, and compares what it did with the files beside
+# it. Every file is optional:
+#   TEST.args    program arguments, one per line
+#   TEST.opts    wrun options placed before the wcode file name, one per line
+#   TEST.env     environment changes: VAR=value sets, -VAR unsets
+#   TEST.stdin   standard input (default: /dev/null)
+#   TEST.stdout  expected standard output (default: empty)
+#   TEST.stderr  expected standard error (default: empty)
+#   TEST.status  expected exit status (default: 0)
+# In all of these, @WCX@ stands for the absolute path of the assembled file,
+# @TMP@ for the test's temporary directory and @WORK@ for the working
+# directory. The run-time's own variables are unset first, so that the
+# caller's environment cannot change a result.
+set -u
+if [ $# -ne 4 ]; then
+  echo "usage: $0 WCAS WRUN WRUN_PLAIN TEST.wcs" >&2
+  exit 2
+fi
+wcas=$1 wrun=$2 wrun_plain=$3 src=$4
+base=${src%.wcs}
+name=$(basename "$base")
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/wrun-test.XXXXXX") || exit 2
+trap 'rm -rf "$tmp"' EXIT
+work=$tmp/work
+mkdir "$work"
+wcx=$tmp/$name.wcx
+
+subst() {  # file -> stdout with the placeholders replaced
+  sed -e "s|@WCX@|$wcx|g" -e "s|@TMP@|$tmp|g" -e "s|@WORK@|$work|g" "$1"
+}
+lines() {  # file -> array named by $2, placeholders replaced
+  local -n out=$2
+  out=()
+  [ -f "$1" ] || return 0
+  while IFS= read -r line || [ -n "$line" ]; do out+=("$line"); done < <(subst "$1")
+}
+
+if ! "$wcas" -o "$wcx" "$src" >"$tmp/wcas.out" 2>&1; then
+  echo "FAIL $name: assembly failed"
+  cat "$tmp/wcas.out"
+  exit 1
+fi
+
+runner=$wrun
+[ -f "$base.plain" ] && runner=$wrun_plain
+
+unset_args=(-u NOERRBUF -u TRACE -u COEXPSIZE -u STRSIZE -u HEAPSIZE -u STATSIZE -u STATINCR
+          -u MSTKSIZE -u WRENCORE -u WRUN_MAX_IMAGE)
+set_args=()
+lines "$base.env" env_lines
+for e in "${env_lines[@]}"; do
+  case $e in
+    ''|'#'*) ;;
+    -*) unset_args+=(-u "${e#-}") ;;
+    *=*) set_args+=("$e") ;;
+    *) echo "FAIL $name: bad line in $name.env: $e"; exit 1 ;;
+  esac
+done
+lines "$base.args" prog_args
+lines "$base.opts" opts
+
+stdin=/dev/null
+if [ -f "$base.stdin" ]; then
+  subst "$base.stdin" >"$tmp/stdin"
+  stdin=$tmp/stdin
+fi
+
+(cd "$work" && exec env "${unset_args[@]}" "${set_args[@]}" timeout 120 "$runner" "${opts[@]}" "$wcx" "${prog_args[@]}") \
+  <"$stdin" >"$tmp/stdout" 2>"$tmp/stderr"
+status=$?
+
+expect() {  # stream -> expected file in $tmp
+  if [ -f "$base.$1" ]; then subst "$base.$1" >"$tmp/expected.$1"; else : >"$tmp/expected.$1"; fi
+}
+ok=1
+for stream in stdout stderr; do
+  expect "$stream"
+  if ! cmp -s "$tmp/expected.$stream" "$tmp/$stream"; then
+    ok=0
+    echo "---- $name: $stream differs"
+    diff -u --label "expected $stream" --label "actual $stream" "$tmp/expected.$stream" "$tmp/$stream"
+  fi
+done
+want=0
+[ -f "$base.status" ] && want=$(tr -d '[:space:]' <"$base.status")
+if [ "$status" != "$want" ]; then
+  ok=0
+  echo "---- $name: exit status $status, expected $want"
+fi
+[ $ok = 1 ] && exit 0
+exit 1

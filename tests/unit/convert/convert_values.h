@@ -1,0 +1,16 @@
+// Values for the conversion tests, built in the image's static data, where
+// no collection moves or reclaims them.
+#pragma once
+#include <string_view>
+
+#include "values/descriptor.h"
+
+// Makes sure the image exists (and, for tests that allocate, the regions).
+void ensure_image();
+void ensure_regions();
+
+Descriptor str(std::string_view s);
+Descriptor real(double r);
+Descriptor cset(std::string_view members);
+Descriptor block_value(uint32_t type);  // a zeroed Block of the given type
+std::string_view text(const Descriptor& s);
