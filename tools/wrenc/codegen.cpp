@@ -48,7 +48,7 @@ void ProcGen::bind(Label l) { out_.label_at[size_t(l)] = int(out_.code.size()); 
 
 void ProcGen::emit(Opcode op, int line) { out_.code.push_back({op, Fix::None, {0, 0}, line}); }
 
-void ProcGen::emit(Opcode op, int32_t a, int line) { out_.code.push_back({op, Fix::None, {a, 0}, line}); }
+void ProcGen::emit_operand(Opcode op, int32_t a, int line) { out_.code.push_back({op, Fix::None, {a, 0}, line}); }
 
 void ProcGen::emit_rel(Opcode op, Label target, int line) {
   out_.code.push_back({op, Fix::Label, {target, 0}, line});
@@ -85,7 +85,7 @@ void ProcGen::gen(const Node* n) {
       c.size = wcode::cset_size(c.bits);
       return constant(c);
     }
-    case NK::Keyword: return emit(OP_KEYWORD, n->int_value, n->line);
+    case NK::Keyword: return emit_operand(OP_KEYWORD, n->int_value, n->line);
     case NK::Null: return emit(OP_PUSH_NULL);
     case NK::FailKw: return emit(OP_FAIL);
     case NK::Binary: return infix(n);
@@ -159,9 +159,9 @@ void ProcGen::gen(const Node* n) {
 void ProcGen::ident(const Node* n) {
   auto it = locals_.find(n->text);
   if (it != locals_.end()) {
-    return emit(it->second.op, it->second.index);
+    return emit_operand(it->second.op, it->second.index);
   }
-  if (int g = names_.global_of(n->text); g >= 0) return emit(OP_GLOBAL_VAR_N, g);
+  if (int g = names_.global_of(n->text); g >= 0) return emit_operand(OP_GLOBAL_VAR_N, g);
   if (int b = names_.builtin_of(n->text); b > 0) {
     program_.builtins_used[size_t(b)] = true;
     return emit_fixed(OP_GLOBAL_VAR_N, Fix::Builtin, b);
@@ -170,13 +170,13 @@ void ProcGen::ident(const Node* n) {
   out_.undeclared.push_back({n->text, n->line});
   locals_[n->text] = {OP_LOCAL_VAR, index};
   diag_.warning(tree_.files[size_t(proc_.file)], n->line, n->text + " undeclared; taken as local");
-  emit(OP_LOCAL_VAR, index);
+  emit_operand(OP_LOCAL_VAR, index);
 }
 
 void ProcGen::integer(int32_t v) {
   if (v == 1) emit(OP_PUSH_ONE);
   else if (v == -1) emit(OP_PUSH_MINUS_ONE);
-  else emit(OP_PUSH_INT, v);
+  else emit_operand(OP_PUSH_INT, v);
 }
 
 // Cset and real constants: each distinct one once per procedure, in the
@@ -234,7 +234,7 @@ void ProcGen::augmented(const Node* n) {
 // Arguments from kids[first] on, then the counting instruction.
 void ProcGen::counted(Opcode op, const Node* n, size_t first) {
   for (size_t i = first; i < n->kids.size(); ++i) gen(n->kids[i]);
-  emit(op, int32_t(n->kids.size() - first), n->line);
+  emit_operand(op, int32_t(n->kids.size() - first), n->line);
 }
 
 void ProcGen::section(const Node* n) {
@@ -257,7 +257,7 @@ void ProcGen::field(const Node* n) {
   if (f < 0) error(n->line, "no record has a field named " + n->text);
   emit(OP_PUSH_NULL);
   gen(n->kids[0]);
-  emit(OP_FIELD, f < 0 ? 0 : f, n->line);
+  emit_operand(OP_FIELD, f < 0 ? 0 : f, n->line);
 }
 
 // ---- the whole program ----
