@@ -1,0 +1,137 @@
+// The keyword routine &keywd.
+#include "builtins/keywords.h"
+
+#include <cstring>
+
+#include "builtins/keyword_text.h"
+#include "diag/errors.h"
+#include "interp/registers.h"
+#include "platform/clock.h"
+#include "platform/memory.h"
+#include "startup/program.h"
+#include "startup/settings.h"
+#include "startup/static_values.h"
+#include "values/regions.h"
+
+namespace {
+
+// A new string in the string region; false after reporting the error.
+int16_t allocated_string(Descriptor* args, const char* s, uint32_t n) {
+  if (reserve_string(n) != ST_OK) {
+    run_error(0, nullptr);
+    return RC_FAIL;
+  }
+  args[0] = Descriptor::of_string(n, alloc_string(s, n));
+  return RC_VALUE;
+}
+
+int16_t allocated_string(Descriptor* args, const char* s) {
+  return allocated_string(args, s, static_cast<uint32_t>(std::strlen(s)));
+}
+
+// Suspends count integers, each computed by figures() when it is due; the
+// last is returned.
+template <int count, class Figures>
+int16_t generate_integers(Descriptor* args, Figures figures) {
+  word_t values[count];
+  for (int i = 0;; ++i) {
+    figures(values);
+    args[0] = Descriptor::of_integer(values[i]);
+    if (i == count - 1) return RC_VALUE;
+    int16_t rc = interp(GEN_NATIVE, args);
+    if (rc != RC_RESUME) return rc;
+  }
+}
+
+int16_t generate_features(Descriptor* args) {
+  static Descriptor features[16];
+  for (int i = 0; *feature_names[i]; ++i) {
+    if (features[i].value == 0) features[i] = static_string(feature_names[i]);
+    args[0] = features[i];
+    int16_t rc = interp(GEN_NATIVE, args);
+    if (rc != RC_RESUME) return rc;
+  }
+  return RC_FAIL;
+}
+
+// The file name of the current instruction, not copied when it lies in the
+// loaded program.
+int16_t source_file(Descriptor* args) {
+  const char* name = find_file(ipc);
+  uint32_t n = static_cast<uint32_t>(std::strlen(name));
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(name);
+  if (p > image_base && p + n < image_base + program_break()) {
+    args[0] = Descriptor::of_string(n, addr_of(p));
+    return RC_VALUE;
+  }
+  return allocated_string(args, name, n);
+}
+
+// The newest activator of the running co-expression; the main co-expression,
+// which nothing activated, is its own source.
+Descriptor activator_of_current() {
+  const CoexprBlock* co = current_coexpr_block();
+  for (addr_t a = co->activators; a;) {
+    const ActivationStackBlock* s = at<ActivationStackBlock>(a);
+    if (s->count > 0) return Descriptor::of_block(TypeCoexpr, s->entry[s->count - 1].activator);
+    a = s->older;
+  }
+  return main_coexpr;
+}
+
+Descriptor file_value(addr_t file) { return Descriptor::of_block(TypeFile, file); }
+Descriptor cset_value(addr_t cset) { return Descriptor::of_block(TypeCset, cset); }
+
+int16_t value(Descriptor* args, Descriptor d) {
+  args[0] = d;
+  return RC_VALUE;
+}
+
+}  // namespace
+
+int16_t keywd(int16_t, Descriptor* args) {
+  char buf[64];
+  switch (args[0].integer()) {
+    case KW_ascii: return value(args, cset_value(cset_ascii));
+    case KW_clock: return allocated_string(args, buf, static_cast<uint32_t>(format_clock(local_time_now(), buf)));
+    case KW_collections: return generate_integers<4>(args, collection_counts);
+    case KW_cset: return value(args, cset_value(cset_all));
+    case KW_current: return value(args, current_coexpr);
+    case KW_date: return allocated_string(args, buf, static_cast<uint32_t>(format_date(local_time_now(), buf)));
+    case KW_dateline:
+      return allocated_string(args, buf, static_cast<uint32_t>(format_dateline(local_time_now(), buf)));
+    case KW_digits: return value(args, cset_value(cset_digits));
+    case KW_error: return value(args, keyword_variable(keyword_error));
+    case KW_errornumber:
+      if (error_number == 0) return RC_FAIL;
+      return value(args, Descriptor::of_integer(error_number < 0 ? -error_number : error_number));
+    case KW_errortext:
+      if (error_number == 0) return RC_FAIL;
+      return value(args, error_text);
+    case KW_errorvalue:
+      if (error_number <= 0) return RC_FAIL;
+      return value(args, error_value);
+    case KW_errout: return value(args, file_value(file_errout));
+    case KW_features: return generate_features(args);
+    case KW_file: return source_file(args);
+    case KW_host: return allocated_string(args, host_text);
+    case KW_input: return value(args, file_value(file_input));
+    case KW_lcase: return value(args, cset_value(cset_lcase));
+    case KW_level: return value(args, Descriptor::of_integer(call_depth));
+    case KW_line: return value(args, Descriptor::of_integer(find_line(ipc)));
+    case KW_main: return value(args, main_coexpr);
+    case KW_output: return value(args, file_value(file_output));
+    case KW_pos: return value(args, keyword_variable(keyword_pos));
+    case KW_random: return value(args, keyword_variable(keyword_random));
+    case KW_regions: return generate_integers<3>(args, region_sizes);
+    case KW_source: return value(args, activator_of_current());
+    case KW_storage: return generate_integers<3>(args, storage_in_use);
+    case KW_subject: return value(args, keyword_variable(keyword_subject));
+    case KW_time:
+      return value(args, Descriptor::of_integer(static_cast<word_t>((time_of_day_seconds() - start_time) * 1000)));
+    case KW_trace: return value(args, keyword_variable(keyword_trace));
+    case KW_ucase: return value(args, cset_value(cset_ucase));
+    case KW_version: return allocated_string(args, version_text);
+    default: system_error("keyword: unknown keyword type.");
+  }
+}

@@ -1,0 +1,603 @@
+// The interpreter loop: fetch, dispatch, expression and generator frames,
+// failure and resumption, and unwinding across nested activations.
+//
+// The loop keeps the stack top and the instruction pointer in the locals sp
+// and pc. PUBLISH() writes them back to stack_top and ipc before any call
+// that can allocate, report an error, trace, suspend or switch; RELOAD()
+// takes them back after a call that can suspend or switch.
+#include <cstdio>
+
+#include "builtins/keywords.h"
+#include "builtins/routines.h"
+#include "diag/errors.h"
+#include "diag/trace.h"
+#include "interp/constructs.h"
+#include "interp/coexpr_ops.h"
+#include "interp/invoke.h"
+#include "interp/opcodes.h"
+#include "interp/operator_calls.h"
+#include "interp/registers.h"
+#include "interp/stack.h"
+#include "operators/variables.h"
+#include "startup/program.h"
+#include "startup/static_values.h"
+
+#define PUBLISH() (stack_top = sp, ipc = pc)
+#define RELOAD() (sp = stack_top, pc = ipc)
+
+// Dispatch: computed goto under GCC, a switch elsewhere (or on request).
+#if defined(__GNUC__) && !defined(WRUN_SWITCH_DISPATCH)
+#define VM_COMPUTED_GOTO 1
+#define VM_DISPATCH(op) goto* dispatch[op];
+#define VM_CASE(name) L_##name:
+#define VM_DEFAULT L_unimplemented:
+#else
+#define VM_DISPATCH(op) switch (op)
+#define VM_CASE(name) case OP_##name:
+#define VM_DEFAULT default:
+#endif
+#define VM_NEXT continue
+
+namespace {
+
+inline word_t operand(addr_t pc) { return read_word(pc); }
+
+// Rewrites the instruction whose operand word ends at pc into its absolute
+// twin: new opcode at op_at, absolute address in the last operand.
+inline void rewrite(addr_t op_at, Opcode twin, addr_t last_operand, addr_t target) {
+  write_half(op_at, twin);
+  write_word(last_operand, static_cast<word_t>(target));
+}
+
+}  // namespace
+
+int16_t interp(int16_t kind, Descriptor* result_slot) {
+#ifdef VM_COMPUTED_GOTO
+  static void* dispatch[MAX_OPCODE + 1];
+  static bool dispatch_ready = false;
+  if (!dispatch_ready) {
+    for (auto& d : dispatch) d = &&L_unimplemented;
+#define WRUN_DISPATCH_ENTRY(n, name, ...) dispatch[n] = &&L_##name;
+    WRUN_OPCODES(WRUN_DISPATCH_ENTRY)
+#undef WRUN_DISPATCH_ENTRY
+    dispatch_ready = true;
+  }
+#endif
+
+  interp_depth += 1;
+  addr_t sp = stack_top;
+  addr_t pc = ipc;
+
+  if (kind == GEN_NATIVE) {
+    // A native generator frame, then a copy of the suspended context so
+    // that the stack above the frame looks as after a plain return.
+    addr_t g = sp + 4;
+    push_word(sp, GEN_NATIVE);
+    push_word(sp, static_cast<word_t>(expr_frame));
+    push_word(sp, static_cast<word_t>(gen_frame));
+    push_word(sp, static_cast<word_t>(pc));
+    push_region(sp, region_start(gen_frame, expr_frame), second_word(addr_of(result_slot)));
+    gen_frame = g;
+  }
+
+  int32_t op = 0;
+  addr_t args = 0;  // slot 0 of the routine call in progress
+  int16_t rc = 0;
+
+  for (;;) {
+    op = static_cast<int16_t>(read_half(pc));
+    pc += 2;
+#ifdef VM_COMPUTED_GOTO
+    if (static_cast<uint32_t>(op) > MAX_OPCODE) goto L_unimplemented;
+#endif
+    VM_DISPATCH(op) {
+      // ---- Operators ------------------------------------------------------
+#define WRUN_OPERATOR_CASE(mnemonic, ...) VM_CASE(mnemonic)
+      WRUN_OPERATORS(WRUN_OPERATOR_CASE)
+#undef WRUN_OPERATOR_CASE
+      {
+        const OperatorCall& oc = operator_calls[op];
+        for (int i = 0; i < oc.work_slots; ++i) push_desc(sp, null_desc);
+        args = desc_below_top(sp, oc.nargs);
+        cur_args = args;
+        cur_op = op;
+        PUBLISH();
+        Descriptor* slot = desc_at(args);
+        for (int i = 1; i <= oc.nargs; ++i) {
+          if ((oc.deref_mask >> i & 1) && slot[i].is_variable() && deref(&slot[i]) == ST_ERROR) {
+            run_error(0, nullptr);
+            goto fail;
+          }
+        }
+        rc = oc.routine(slot);
+        if (!oc.generator) {
+          if (rc == RC_FAIL) goto fail;
+          sp = second_word(args);
+          VM_NEXT;
+        }
+        RELOAD();
+        goto generator_result;
+      }
+
+      // ---- Interpreter-run routines ------------------------------------------
+      VM_CASE(SCAN_BEGIN) {
+        push_desc(sp, keyword_value(keyword_subject));
+        push_desc(sp, keyword_value(keyword_pos));
+        args = desc_below_top(sp, 2);
+        cur_args = args;
+        cur_op = op;
+        PUBLISH();
+        rc = scan_begin(2, desc_at(args));
+        RELOAD();
+        goto generator_result;
+      }
+      VM_CASE(SCAN_END) {
+        args = desc_below_top(sp, 1);
+        cur_args = args;
+        cur_op = op;
+        PUBLISH();
+        rc = escan(1, desc_at(args));
+        RELOAD();
+        goto generator_result;
+      }
+      VM_CASE(FIELD) {
+        push_desc(sp, Descriptor::of_integer(operand(pc)));
+        pc += 4;
+        args = desc_below_top(sp, 2);
+        cur_args = args;
+        cur_op = op;
+        PUBLISH();
+        rc = field_reference(2, desc_at(args));
+        RELOAD();
+        goto generator_result;
+      }
+      VM_CASE(KEYWORD) {
+        push_desc(sp, Descriptor::of_integer(operand(pc)));
+        pc += 4;
+        args = desc_below_top(sp, 0);
+        cur_args = args;
+        cur_op = op;
+        PUBLISH();
+        rc = keywd(0, desc_at(args));
+        RELOAD();
+        goto generator_result;
+      }
+      VM_CASE(MAKE_LIST) {
+        int16_t n = static_cast<int16_t>(operand(pc));
+        pc += 4;
+        args = desc_below_top(sp, n);
+        cur_args = args;
+        cur_op = op;
+        PUBLISH();
+        rc = construct_list(n, desc_at(args));
+        RELOAD();
+        goto generator_result;
+      }
+      VM_CASE(CO_CREATE) {
+        addr_t body = pc + 4 + operand(pc);
+        pc += 4;
+        push_desc(sp, null_desc);
+        args = desc_below_top(sp, 0);
+        cur_args = args;
+        cur_op = op;
+        PUBLISH();
+        rc = create(body, desc_at(args));
+        RELOAD();
+        goto generator_result;
+      }
+      VM_CASE(LIMIT) {
+        args = desc_below_top(sp, 0);
+        cur_args = args;
+        cur_op = op;
+        PUBLISH();
+        if (limitation(0, desc_at(args)) == RC_FAIL) goto fail;
+        sp = second_word(args);
+        goto expr_begin_nofail;
+      }
+
+      // ---- Calls ------------------------------------------------------------------
+      VM_CASE(CALL) {
+        int16_t n = static_cast<int16_t>(operand(pc));
+        pc += 4;
+        cur_op = op;
+        PUBLISH();
+        int16_t count = 0;
+        int16_t r = prepare_call(n, &args, &count);
+        RELOAD();
+        if (r == INV_DONE) VM_NEXT;
+        if (r == INV_FAILED) goto fail;
+        word_t entry = slot_proc_block(args)->entry;
+        rc = r == INV_VARARGS ? call_counted(entry, count, desc_at(args)) : call_fixed(entry, desc_at(args));
+        RELOAD();
+        goto generator_result;
+      }
+
+      VM_CASE(PROC_RETURN) {
+        addr_t slot0 = arg_base;
+        const ProcBlock* block = slot_proc_block(slot0);
+        *desc_at(slot0) = *desc_at(desc_below_top(sp, 0));
+        PUBLISH();
+        if (deref_escaping(desc_at(slot0)) == ST_ERROR) {
+          run_error(0, nullptr);
+          goto fail;
+        }
+        call_depth -= 1;
+        if (trace_enabled()) trace_return(block, desc_at(slot0));
+        goto proc_return_check;
+      }
+      VM_CASE(PROC_FAIL) {
+        call_depth -= 1;
+        if (trace_enabled()) {
+          PUBLISH();
+          trace_fail(slot_proc_block(arg_base));
+        }
+        goto proc_fail_check;
+      }
+      VM_CASE(PROC_SUSPEND) {
+        PUBLISH();
+        if (deref_escaping(desc_at(desc_below_top(sp, 0))) == ST_ERROR) {
+          run_error(0, nullptr);
+          goto fail;
+        }
+        addr_t value = desc_below_top(sp, 0);
+        addr_t g = sp + 4;
+        push_word(sp, GEN_PROC);
+        push_word(sp, static_cast<word_t>(expr_frame));
+        push_word(sp, static_cast<word_t>(gen_frame));
+        push_word(sp, static_cast<word_t>(pc));
+        push_word(sp, static_cast<word_t>(proc_frame));
+        push_word(sp, static_cast<word_t>(arg_base));
+        gen_frame = g;
+        push_region(sp, region_start(frame_word(proc_frame, ProcFrame::saved_gen),
+                                     frame_word(proc_frame, ProcFrame::saved_expr)),
+                    arg_base - 4);
+        push_desc(sp, *desc_at(value));
+        call_depth -= 1;
+        if (trace_enabled()) {
+          PUBLISH();
+          trace_suspend(slot_proc_block(arg_base), desc_at(value));
+        }
+        if (addr_t env = frame_word(proc_frame, ProcFrame::scan_env)) exchange_scan_env(env);
+        expr_frame = frame_word(proc_frame, ProcFrame::saved_expr);
+        pc = frame_word(proc_frame, ProcFrame::saved_ipc);
+        arg_base = frame_word(proc_frame, ProcFrame::saved_arg_base);
+        proc_frame = frame_word(proc_frame, ProcFrame::saved_proc);
+        VM_NEXT;
+      }
+
+      // ---- Expression frames -----------------------------------------------------
+      VM_CASE(EXPR_BEGIN_REL) {
+        addr_t target = pc + 4 + operand(pc);
+        rewrite(pc - 2, OP_EXPR_BEGIN, pc, target);
+        pc += 4;
+        push_word(sp, static_cast<word_t>(target));
+        goto expr_begin_rest;
+      }
+      VM_CASE(EXPR_BEGIN) {
+        push_word(sp, operand(pc));
+        pc += 4;
+        goto expr_begin_rest;
+      }
+      VM_CASE(EXPR_BEGIN_NOFAIL) {
+      expr_begin_nofail:
+        push_word(sp, 0);
+      expr_begin_rest:
+        push_word(sp, static_cast<word_t>(expr_frame));
+        push_word(sp, static_cast<word_t>(gen_frame));
+        push_word(sp, interp_depth);
+        expr_frame = sp - 4 * (ExprFrame::words - 1);
+        gen_frame = 0;
+        VM_NEXT;
+      }
+      VM_CASE(EXPR_END) {
+        gen_frame = frame_word(expr_frame, ExprFrame::saved_gen);
+        sp = expr_frame - 4;
+        goto expr_end_check;
+      }
+      VM_CASE(EXPR_RETURN) {
+        saved_result = *desc_at(desc_below_top(sp, 0));
+        gen_frame = frame_word(expr_frame, ExprFrame::saved_gen);
+        goto expr_return_check;
+      }
+      VM_CASE(EXPR_SUSPEND) {
+        addr_t value = desc_below_top(sp, 0);
+        addr_t e = expr_frame;
+        addr_t g = sp + 4;
+        push_word(sp, GEN_EXPR);
+        push_word(sp, static_cast<word_t>(e));
+        push_word(sp, static_cast<word_t>(gen_frame));
+        push_word(sp, static_cast<word_t>(pc));
+        gen_frame = g;
+        expr_frame = frame_word(e, ExprFrame::saved_expr);
+        push_region(sp, region_start(frame_word(e, ExprFrame::saved_gen), expr_frame), e - 4);
+        push_desc(sp, *desc_at(value));
+        VM_NEXT;
+      }
+      VM_CASE(LIMIT_SUSPEND) {
+        addr_t e = expr_frame;
+        addr_t counter = e - 8;
+        word_t left = desc_at(counter)->integer() - 1;
+        desc_at(counter)->value = static_cast<uint32_t>(left);
+        if (left > 0) {
+          Descriptor value = *desc_at(desc_below_top(sp, 0));
+          addr_t saved_gen = frame_word(e, ExprFrame::saved_gen);
+          if (!gen_frame) gen_frame = saved_gen;
+          expr_frame = frame_word(e, ExprFrame::saved_expr);
+          sp -= 8;
+          push_region(sp, region_start(saved_gen, expr_frame), counter - 4);
+          push_desc(sp, value);
+          VM_NEXT;
+        }
+        *desc_at(counter) = *desc_at(desc_below_top(sp, 0));
+        gen_frame = frame_word(e, ExprFrame::saved_gen);
+        goto limit_check;
+      }
+      VM_CASE(SET_FAILURE) {
+        set_frame_word(expr_frame, ExprFrame::failure, static_cast<word_t>(pc + 4 + operand(pc)));
+        pc += 4;
+        VM_NEXT;
+      }
+      VM_CASE(CASE_VALUE) {
+        push_desc(sp, null_desc);
+        push_desc(sp, *desc_at(expr_frame - 8));
+        VM_NEXT;
+      }
+      VM_CASE(FAIL) { goto fail; }
+
+      // ---- Control -----------------------------------------------------------------
+      VM_CASE(JUMP_REL) {
+        addr_t target = pc + 4 + operand(pc);
+        rewrite(pc - 2, OP_JUMP, pc, target);
+        pc = target;
+        VM_NEXT;
+      }
+      VM_CASE(JUMP) {
+        pc = static_cast<addr_t>(operand(pc));
+        VM_NEXT;
+      }
+      VM_CASE(ONCE) {
+        write_half(pc - 2, OP_JUMP_REL);
+        pc += 4;
+        VM_NEXT;
+      }
+      VM_CASE(QUIT) {
+        interp_depth -= 1;
+        PUBLISH();
+        if (interp_depth != 0) system_error("Interpreter termination with inactive generators!");
+        return 0;
+      }
+
+      // ---- Pushes ----------------------------------------------------------------------
+      VM_CASE(PUSH_NULL) {
+        push_desc(sp, null_desc);
+        VM_NEXT;
+      }
+      VM_CASE(PUSH_ONE) {
+        push_desc(sp, Descriptor::of_integer(1));
+        VM_NEXT;
+      }
+      VM_CASE(PUSH_MINUS_ONE) {
+        push_desc(sp, Descriptor::of_integer(-1));
+        VM_NEXT;
+      }
+      VM_CASE(PUSH_INT) {
+        push_desc(sp, Descriptor::of_integer(operand(pc)));
+        pc += 4;
+        VM_NEXT;
+      }
+      VM_CASE(PUSH_STR_REL) {
+        addr_t chars = program.strings + static_cast<addr_t>(operand(pc + 4));
+        rewrite(pc - 2, OP_PUSH_STR, pc + 4, chars);
+        goto push_str;
+      }
+      VM_CASE(PUSH_STR) {
+      push_str:
+        push_desc(sp, Descriptor::of_string(static_cast<uint32_t>(operand(pc)), static_cast<addr_t>(operand(pc + 4))));
+        pc += 8;
+        VM_NEXT;
+      }
+      VM_CASE(PUSH_CSET_REL) {
+        addr_t target = pc + 4 + operand(pc);
+        rewrite(pc - 2, OP_PUSH_CSET, pc, target);
+        goto push_cset;
+      }
+      VM_CASE(PUSH_CSET) {
+      push_cset:
+        push_desc(sp, Descriptor::of_block(TypeCset, static_cast<addr_t>(operand(pc))));
+        pc += 4;
+        VM_NEXT;
+      }
+      VM_CASE(PUSH_REAL_REL) {
+        addr_t target = pc + 4 + operand(pc);
+        rewrite(pc - 2, OP_PUSH_REAL, pc, target);
+        goto push_real;
+      }
+      VM_CASE(PUSH_REAL) {
+      push_real:
+        push_desc(sp, Descriptor::of_block(TypeReal, static_cast<addr_t>(operand(pc))));
+        pc += 4;
+        VM_NEXT;
+      }
+      VM_CASE(GLOBAL_VAR_N) {
+        rewrite(pc - 2, OP_GLOBAL_VAR, pc, program.globals + 8 * static_cast<addr_t>(operand(pc)));
+        goto push_var;
+      }
+      VM_CASE(STATIC_VAR_N) {
+        rewrite(pc - 2, OP_STATIC_VAR, pc, program.statics + 8 * static_cast<addr_t>(operand(pc)));
+        goto push_var;
+      }
+      VM_CASE(GLOBAL_VAR)
+      VM_CASE(STATIC_VAR) {
+      push_var:
+        push_desc(sp, Descriptor::of_var(static_cast<addr_t>(operand(pc))));
+        pc += 4;
+        VM_NEXT;
+      }
+      VM_CASE(ARG_VAR) {
+        push_desc(sp, Descriptor::of_var(arg_base + 8 * static_cast<addr_t>(operand(pc) + 1)));
+        pc += 4;
+        VM_NEXT;
+      }
+      VM_CASE(LOCAL_VAR) {
+        push_desc(sp, Descriptor::of_var(proc_frame + 4 * ProcFrame::words + 8 * static_cast<addr_t>(operand(pc))));
+        pc += 4;
+        VM_NEXT;
+      }
+      VM_CASE(DUP) {
+        push_desc(sp, *desc_at(desc_below_top(sp, 0)));
+        VM_NEXT;
+      }
+      VM_CASE(DUP_SLOT) {
+        push_desc(sp, null_desc);
+        push_desc(sp, *desc_at(desc_below_top(sp, 1)));
+        VM_NEXT;
+      }
+      VM_CASE(DROP) {
+        sp -= 8;
+        VM_NEXT;
+      }
+
+      // ---- Co-expression transfers ------------------------------------------------
+      VM_CASE(CO_ACTIVATE) {
+        PUBLISH();
+        if (coexpr_activate() == RC_FAIL) {
+          RELOAD();
+          goto fail;
+        }
+        RELOAD();
+        VM_NEXT;
+      }
+      VM_CASE(CO_RETURN) {
+        PUBLISH();
+        if (coexpr_return() == RC_FAIL) {
+          RELOAD();
+          goto fail;
+        }
+        RELOAD();
+        VM_NEXT;
+      }
+      VM_CASE(CO_FAIL) {
+        PUBLISH();
+        coexpr_fail();
+        RELOAD();
+        VM_NEXT;
+      }
+
+      VM_DEFAULT {
+        char message[48];
+        std::snprintf(message, sizeof message, "unimplemented opcode: %ld\n", static_cast<long>(op));
+        PUBLISH();
+        system_error(message);
+      }
+    }
+
+    // ---- Result of a routine that may suspend (args, rc) ------------------------
+  generator_result:
+    switch (rc) {
+      case RC_FAIL:
+        goto fail;
+      case RC_UNWIND_RETURN:
+        goto proc_return_check;
+      case RC_UNWIND_EXPR_END:
+        goto expr_end_check;
+      case RC_UNWIND_FAIL:
+        goto proc_fail_check;
+      case RC_UNWIND_LIMIT:
+        goto limit_check;
+      case RC_UNWIND_EXPR_RETURN:
+        goto expr_return_check;
+      default:
+        sp = second_word(args);
+        VM_NEXT;
+    }
+
+    // ---- Removal of frames, each after its depth check ---------------------------
+    // A frame made by an outer activation is removed by returning the unwind
+    // code through the suspended routine; the outer activation continues here.
+#define DEPTH_CHECK(frame_depth, code) \
+  if ((frame_depth) < interp_depth) {  \
+    interp_depth -= 1;                 \
+    PUBLISH();                         \
+    return code;                       \
+  }
+  expr_end_check:
+    DEPTH_CHECK(frame_word(expr_frame, ExprFrame::depth), RC_UNWIND_EXPR_END);
+    expr_frame = frame_word(expr_frame, ExprFrame::saved_expr);
+    VM_NEXT;
+
+  expr_return_check:
+    DEPTH_CHECK(frame_word(expr_frame, ExprFrame::depth), RC_UNWIND_EXPR_RETURN);
+    sp = expr_frame - 4;
+    expr_frame = frame_word(expr_frame, ExprFrame::saved_expr);
+    push_desc(sp, saved_result);
+    VM_NEXT;
+
+  limit_check:
+    DEPTH_CHECK(frame_word(expr_frame, ExprFrame::depth), RC_UNWIND_LIMIT);
+    sp = expr_frame - 4;
+    expr_frame = frame_word(expr_frame, ExprFrame::saved_expr);
+    VM_NEXT;
+
+  proc_return_check:
+    DEPTH_CHECK(frame_word(proc_frame, ProcFrame::depth), RC_UNWIND_RETURN);
+    sp = second_word(arg_base);
+    expr_frame = frame_word(proc_frame, ProcFrame::saved_expr);
+    gen_frame = frame_word(proc_frame, ProcFrame::saved_gen);
+    pc = frame_word(proc_frame, ProcFrame::saved_ipc);
+    arg_base = frame_word(proc_frame, ProcFrame::saved_arg_base);
+    proc_frame = frame_word(proc_frame, ProcFrame::saved_proc);
+    VM_NEXT;
+
+  proc_fail_check:
+    DEPTH_CHECK(frame_word(proc_frame, ProcFrame::depth), RC_UNWIND_FAIL);
+    expr_frame = frame_word(proc_frame, ProcFrame::saved_expr);
+    gen_frame = frame_word(proc_frame, ProcFrame::saved_gen);
+    pc = frame_word(proc_frame, ProcFrame::saved_ipc);
+    arg_base = frame_word(proc_frame, ProcFrame::saved_arg_base);
+    proc_frame = frame_word(proc_frame, ProcFrame::saved_proc);
+    goto fail;
+#undef DEPTH_CHECK
+
+    // ---- Failure: resume the newest generator, or leave the frame --------------------
+  fail:
+    if (!gen_frame) {
+      addr_t e = expr_frame;
+      pc = frame_word(e, ExprFrame::failure);
+      gen_frame = frame_word(e, ExprFrame::saved_gen);
+      sp = e - 4;
+      expr_frame = frame_word(e, ExprFrame::saved_expr);
+      if (!pc) goto fail;
+      VM_NEXT;
+    }
+    {
+      addr_t g = gen_frame;
+      word_t gkind = frame_word(g, GenFrame::kind);
+      if (gkind == GEN_PROC) {
+        arg_base = frame_word(g, GenFrame::saved_arg_base);
+        if (trace_enabled()) {
+          stack_top = sp;
+          trace_resume(slot_proc_block(arg_base));
+        }
+      }
+      pc = frame_word(g, GenFrame::resume);
+      expr_frame = frame_word(g, GenFrame::saved_expr);
+      gen_frame = frame_word(g, GenFrame::saved_gen);
+      sp = g - 4;
+      switch (gkind) {
+        case GEN_NATIVE:
+          interp_depth -= 1;
+          PUBLISH();
+          return RC_RESUME;
+        case GEN_EXPR:
+          goto fail;
+        case GEN_PROC:
+          proc_frame = frame_word(g, GenFrame::saved_proc);
+          if (addr_t env = frame_word(proc_frame, ProcFrame::scan_env)) exchange_scan_env(env);
+          call_depth += 1;
+          VM_NEXT;
+        default:
+          VM_NEXT;
+      }
+    }
+  }
+}

@@ -1,0 +1,42 @@
+// Word and Descriptor access on an interpreter stack. sp is the address of
+// the topmost word in use; the top Descriptor's second word is at sp.
+#pragma once
+#include <cstring>
+
+#include "interp/registers.h"
+
+// Address of the Descriptor k places below the top one (k = 0: the top).
+inline addr_t desc_below_top(addr_t sp, int k) { return sp - 4 - 8 * k; }
+
+// Second word of the Descriptor at d: the stack top when d is on top.
+inline addr_t second_word(addr_t d) { return d + 4; }
+
+inline void push_word(addr_t& sp, word_t w) {
+  sp += 4;
+  write_word(sp, w);
+}
+inline void push_desc(addr_t& sp, const Descriptor& d) {
+  write_word(sp + 4, static_cast<word_t>(d.tag));
+  write_word(sp + 8, static_cast<word_t>(d.value));
+  sp += 8;
+}
+
+// Pushes the words from..to (inclusive) in ascending order. An empty region
+// has to == from - 4.
+inline void push_region(addr_t& sp, addr_t from, addr_t to) {
+  uint32_t bytes = to + 4 - from;
+  std::memcpy(at(sp + 4), at(from), bytes);
+  sp += bytes;
+}
+
+// The first word after a generator frame.
+inline addr_t after_gen_frame(addr_t g) {
+  return g + 4 * (frame_word(g, GenFrame::kind) == GEN_PROC ? GenFrame::proc_words : GenFrame::words);
+}
+
+// Start of the region a suspension duplicates: the first word after the
+// newest generator frame g, else after the expression frame e.
+inline addr_t region_start(addr_t g, addr_t e) { return g ? after_gen_frame(g) : e + 4 * ExprFrame::words; }
+
+// The procedure Block of the Descriptor at slot 0 of an argument array.
+inline ProcBlock* slot_proc_block(addr_t slot0) { return desc_at(slot0)->block<ProcBlock>(); }

@@ -1,0 +1,37 @@
+// Assignment ":=" and reversible assignment "<-": slot 1 the variable, slot
+// 2 the value (dereferenced by the interpreter); the result is the variable.
+#include "builtins/routines.h"
+#include "diag/errors.h"
+#include "interp/registers.h"
+#include "operators/assign_common.h"
+#include "operators/variables.h"
+
+int16_t assign_status(int16_t status) {
+  if (status == ST_OK) return RC_VALUE;
+  if (status == ST_ERROR) run_error(0, nullptr);
+  return RC_FAIL;
+}
+
+bool require_variable(Descriptor* d) {
+  if (d->is_variable()) return true;
+  run_error(111, d);
+  return false;
+}
+
+int16_t op_assign(Descriptor* args) {
+  if (!require_variable(&args[1])) return RC_FAIL;
+  args[0] = args[1];
+  return assign_status(doasgn(&args[1], &args[2]));
+}
+
+int16_t op_rev_assign(Descriptor* args) {
+  if (!require_variable(&args[1])) return RC_FAIL;
+  args[0] = args[1];
+  if (deref(&args[1]) == ST_ERROR) return assign_status(ST_ERROR);
+  if (int16_t rc = assign_status(doasgn(&args[0], &args[2])); rc != RC_VALUE) return rc;
+  int16_t rc = interp(GEN_NATIVE, &args[0]);
+  if (rc != RC_RESUME) return rc;
+  // Resumed: the old value goes back.
+  assign_status(doasgn(&args[0], &args[1]));
+  return RC_FAIL;
+}

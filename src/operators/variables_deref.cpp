@@ -1,0 +1,56 @@
+// Dereferencing: the value a variable designates.
+#include "convert/convert.h"
+#include "diag/errors.h"
+#include "operators/variables.h"
+#include "operators/variables_table.h"
+
+namespace {
+
+int16_t deref_substring(Descriptor* d) {
+  SubstrVarBlock* b = d->block<SubstrVarBlock>();
+  Descriptor s = b->var;
+  if (s.is_variable() && deref(&s) == ST_ERROR) return ST_ERROR;
+  if (!s.is_string()) {
+    record_error_value(103, &s);
+    return ST_ERROR;
+  }
+  if (b->position + b->length - 1 > static_cast<word_t>(s.length())) {
+    record_error(205);
+    return ST_ERROR;
+  }
+  *d = Descriptor::of_string(static_cast<uint32_t>(b->length), s.chars() + static_cast<uint32_t>(b->position) - 1);
+  return ST_OK;
+}
+
+int16_t deref_table_elem(Descriptor* d) {
+  TableElemVarBlock* b = d->block<TableElemVarBlock>();
+  if (b->type == TypeTableElem) {
+    *d = b->value;
+    return ST_OK;
+  }
+  TableBlock* table = b->link.block<TableBlock>();
+  bool found;
+  Descriptor* place = table_chain_place(table, b->key, b->hash, &found);
+  *d = found ? place->block<TableElemBlock>()->value : table->defvalue;
+  return ST_OK;
+}
+
+}  // namespace
+
+int16_t deref(Descriptor* d) {
+  if (!d->is_trapped()) {
+    *d = *d->target();
+    return ST_OK;
+  }
+  switch (d->type()) {
+    case TypeSubstrVar:
+      return deref_substring(d);
+    case TypeTableElemVar:
+      return deref_table_elem(d);
+    case TypeKeywordVar:
+      *d = d->block<KeywordVarBlock>()->value;
+      return ST_OK;
+    default:
+      system_error("deref: illegal trapped variable");
+  }
+}
