@@ -3,19 +3,23 @@
 #include <cstring>
 
 #include "convert/convert.h"
+#include "diag/errors.h"
 #include "values/regions.h"
 
 namespace {
 constexpr uint32_t SHORT_STRING = CONV_BUF_LEN - 1;  // fits a buffer with its NUL
 
 // Holds the terminated copy of the string being scanned, or the string form
-// of a cset being converted to a number, until the next numeric conversion.
+// of a cset being converted to a number. A few are used in turn, so that
+// the string forms of all operands of one operation stay intact: an error
+// reported for one operand shows the others as they were converted.
+constexpr int NUM_BUFFERS = 4;
 ConvBuffer& num_buffer() {
-  static ConvBuffer buffer;
-  return buffer;
+  static ConvBuffer buffers[NUM_BUFFERS];
+  static int next = 0;
+  next = (next + 1) % NUM_BUFFERS;
+  return buffers[next];
 }
-
-double real_value(const Descriptor& d) { return d.block<RealBlock>()->value; }
 
 Descriptor text_of(std::string_view text) {
   return Descriptor::of_string(static_cast<uint32_t>(text.size()), addr_of(text.data()));
@@ -28,6 +32,7 @@ int16_t scan_string(const Descriptor& d, NumericValue* out) {
     conv_cstring(&copy, num_buffer());  // cannot fail: no allocation
   } else {
     // The copy is reserved for in the string region: keep it where a collection updates it.
+    if (root_slot_count >= ROOT_SLOTS - 1) system_error("conv_numeric: no free root slot");
     int slot = ++root_slot_count;
     root_slots[slot] = copy;
     int16_t status = conv_cstring(&root_slots[slot], num_buffer());
@@ -90,7 +95,7 @@ int16_t conv_string(Descriptor* d, ConvBuffer& buf) {
   } else if (d->has_type(TypeReal)) {
     *d = text_of(format_real(real_value(*d), buf.chars()));
   } else if (d->has_type(TypeCset)) {
-    *d = text_of(format_cset(d->block<CsetBlock>()->bits, buf.chars()));
+    *d = text_of(format_cset(cset_bits(*d), buf.chars()));
   } else {
     return CV_FAIL;
   }
@@ -99,7 +104,7 @@ int16_t conv_string(Descriptor* d, ConvBuffer& buf) {
 
 int16_t conv_cset(Descriptor* d, const uint16_t** map, uint16_t* buf) {
   if (d->has_type(TypeCset)) {
-    *map = d->block<CsetBlock>()->bits;
+    *map = cset_bits(*d);
     return TypeCset;
   }
   ConvBuffer text;

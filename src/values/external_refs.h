@@ -1,10 +1,7 @@
 // Items of other subsystems that storage management uses: the recorded
-// error state and the system-error exit of the diagnostics.
+// error state and the system-error exit, and the roots held by the loader
+// and the static values (globals, statics, &subject, map's cache).
 #pragma once
-#include <cstdint>
-
-#include "values/descriptor.h"
-
-extern int16_t error_number;
-extern Descriptor error_value;
-void system_error(const char* message);
+#include "diag/errors.h"
+#include "startup/program.h"
+#include "startup/static_values.h"

@@ -5,6 +5,7 @@
 
 #include "platform/memory.h"
 #include "values/external_refs.h"
+#include "values/gc_internal.h"
 
 Region static_region, string_region, block_region;
 addr_t code_area_start = 0;
@@ -22,13 +23,6 @@ int root_slot_count = 0;
 namespace {
 constexpr uint64_t round_up(uint64_t n, uint64_t m) { return (n + m - 1) / m * m; }
 
-// Errors of the regions are recorded without offending value; the
-// requesting operation reports them through run_error(0).
-void record_storage_error(int16_t number) {
-  error_number = static_cast<int16_t>(-number);
-  error_value = Descriptor::null();
-}
-
 // Collect for a region when n bytes do not fit; true when they fit after.
 bool reserve(Region& r, uint32_t& need, uint32_t n, word_t& counter, int region_code, int16_t error) {
   need = n;
@@ -42,7 +36,7 @@ bool reserve(Region& r, uint32_t& need, uint32_t n, word_t& counter, int region_
     collect_garbage(region_code);
   }
   if (n > r.free_space()) {
-    record_storage_error(error);
+    record_error(error);  // reported by the requester through run_error(0)
     return false;
   }
   return true;
@@ -66,6 +60,12 @@ bool init_regions(uint32_t code_size, uint32_t main_stack_bytes, uint32_t stat_s
   block_region = {static_cast<addr_t>(string_end), static_cast<addr_t>(string_end), static_cast<addr_t>(block_end)};
   qualifier_limit = block_region.end;
   break_end = program_break();
+  string_need = block_need = static_need = 0;
+  coexpr_list = 0;
+  coexpr_serial = 1;
+  collections_total = collections_static = collections_string = collections_block = 0;
+  root_slot_count = 0;
+  reset_static_allocator();
   return true;
 }
 

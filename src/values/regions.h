@@ -111,8 +111,8 @@ addr_t static_zalloc(uint32_t n, uint32_t size);  // zero-filled
 constexpr uint32_t static_units(uint32_t n) { return (n + 7) / 8 + 1; }
 
 // Attaches a 512-byte buffer to a stream that has none; false (errno ENOMEM)
-// when no buffer can be had. stream_buffer_release gives the buffer back
-// after the stream has been closed.
+// when no buffer can be had. stream_buffer_release gives a stream's static
+// buffer back, once the stream no longer uses it (detached or closing).
 constexpr uint32_t STREAM_BUFFER_BYTES = 512;
 bool stream_buffer(FILE* stream);
 void stream_buffer_release(FILE* stream);

@@ -4,11 +4,11 @@
 #include <stdio_ext.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
 #include "values/external_refs.h"
+#include "values/gc_internal.h"
 #include "values/regions.h"
 
 namespace {
@@ -30,10 +30,6 @@ void clear_need_if_met(addr_t h) {
   if (uint64_t{chunk(h).size} * STATIC_UNIT >= static_need) static_need = 0;
 }
 
-void record_static_error() {
-  error_number = -305;
-  error_value = Descriptor::null();
-}
 
 // Static-region buffers handed to streams, so close can give them back.
 std::unordered_map<FILE*, addr_t>& stream_buffers() {
@@ -41,6 +37,13 @@ std::unordered_map<FILE*, addr_t>& stream_buffers() {
   return table;
 }
 }  // namespace
+
+void reset_static_allocator() {
+  ensure_sentinel();
+  chunk(sentinel) = {sentinel, 0};
+  rover = sentinel;
+  stream_buffers().clear();
+}
 
 addr_t static_alloc(uint32_t n) {
   if (!static_region.base) {
@@ -128,7 +131,7 @@ addr_t static_zalloc(uint32_t n, uint32_t size) {
 addr_t alloc_coexpr() {
   addr_t a = static_alloc(coexpr_size);
   if (!a) {
-    record_static_error();
+    record_error(305);
     return 0;
   }
   auto* c = at<CoexprBlock>(a);
@@ -144,7 +147,7 @@ addr_t alloc_coexpr() {
 addr_t alloc_activation_block() {
   addr_t a = static_alloc(sizeof(ActivationStackBlock));
   if (!a) {
-    record_static_error();
+    record_error(305);
     return 0;
   }
   auto* b = at<ActivationStackBlock>(a);

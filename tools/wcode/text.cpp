@@ -164,6 +164,7 @@ std::string quote(std::string_view bytes) {
       case '\n': s += "\\n"; break;
       case '\t': s += "\\t"; break;
       case '\r': s += "\\r"; break;
+      case '\0': s += "\\0"; break;
       default:
         if (c >= 32 && c < 127) {
           s += char(c);

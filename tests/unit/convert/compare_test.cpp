@@ -73,6 +73,15 @@ TEST(NumCompare, NonNumericOperandsRecordError102LeftFirst) {
   EXPECT_EQ(error_number, 102);
   EXPECT_EQ(error_value, b);
   EXPECT_TRUE(r.is_null());
+
+  // Csets compare by their string forms; the left one still shows its own
+  // when the right one is reported.
+  a = cset("321");
+  b = cset("1a");
+  EXPECT_EQ(num_compare(&a, &b, &r), ST_ERROR);
+  EXPECT_EQ(error_number, 102);
+  EXPECT_EQ(text(error_value), "1a");
+  EXPECT_EQ(text(a), "123");
 }
 
 TEST(ValuesEquivalent, Cases) {

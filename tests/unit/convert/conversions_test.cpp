@@ -91,6 +91,19 @@ TEST(ConvNumeric, LongStringsUseTheStringRegion) {
 #endif
 }
 
+TEST(ConvNumeric, LongStringSurvivesTheCollectionItsCopyCauses) {
+  ensure_regions();
+  std::string digits = std::string(290, ' ') + "-8r777";
+  ASSERT_EQ(reserve_string(digits.size() + 5), ST_OK);
+  // Held by nothing but d: the copy must keep the characters alive and current.
+  Descriptor d = Descriptor::of_string(digits.size(), alloc_string(digits.data(), digits.size()));
+  alloc_string("xxxxx", 5);  // the characters do not end at the free pointer
+  NumericValue v;
+  ASSERT_EQ(conv_numeric(&d, &v), TypeInteger);
+  EXPECT_EQ(v.integer, -511);
+  EXPECT_EQ(root_slot_count, 0);
+}
+
 TEST(ConvReal, AcceptedAndRefused) {
   const std::pair<Descriptor, double> cases[] = {
       {Descriptor::of_integer(-3), -3.0}, {str("12"), 12.0}, {str(" 1e3"), 1000.0},

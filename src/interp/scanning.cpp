@@ -1,0 +1,71 @@
+// String scanning (e1 ? e2): scan_begin installs e1's value as the subject
+// and suspends; escan puts the outer environment back around the result of
+// e2 and reinstates the inner one when e2 is resumed.
+#include <utility>
+
+#include "convert/convert.h"
+#include "diag/errors.h"
+#include "interp/constructs.h"
+#include "interp/registers.h"
+#include "operators/variables.h"
+#include "startup/static_values.h"
+#include "values/regions.h"
+
+namespace {
+// The scanning-environment word of the current procedure frame.
+addr_t scan_env_pointer() { return static_cast<addr_t>(frame_word(proc_frame, ProcFrame::scan_env)); }
+void set_scan_env_pointer(addr_t env) { set_frame_word(proc_frame, ProcFrame::scan_env, static_cast<word_t>(env)); }
+
+bool deref_or_report(Descriptor* d) {
+  if (!d->is_variable() || deref(d) == ST_OK) return true;
+  run_error(0, nullptr);
+  return false;
+}
+}  // namespace
+
+int16_t scan_begin(int16_t, Descriptor* args) {
+  if (!deref_or_report(&args[0])) return RC_FAIL;
+  ConvBuffer buf;
+  int16_t cv = conv_string(&args[0], buf);
+  if (cv == CV_FAIL) {
+    run_error(103, &args[0]);
+    return RC_FAIL;
+  }
+  if (cv == CV_NEW) {
+    uint32_t n = args[0].length();
+    if (reserve_string(n) == ST_ERROR) {
+      run_error(0, nullptr);
+      return RC_FAIL;
+    }
+    args[0] = Descriptor::of_string(n, alloc_string(args[0].char_ptr(), n));
+  }
+  keyword_value(keyword_subject) = args[0];
+  set_keyword_int(keyword_pos, 1);
+  const addr_t saved = addr_of(&args[1]);
+  if (scan_env_pointer() == 0) set_scan_env_pointer(saved);
+  const addr_t p = proc_frame;
+  args[0] = Descriptor::of_var(saved);
+  int16_t rc = interp(GEN_NATIVE, &args[0]);
+  if (proc_frame != p) return rc;
+  keyword_value(keyword_subject) = args[1];
+  set_keyword_int(keyword_pos, args[2].integer());
+  if (scan_env_pointer() == saved) set_scan_env_pointer(0);
+  return rc == RC_RESUME ? RC_FAIL : rc;
+}
+
+int16_t escan(int16_t, Descriptor* args) {
+  std::swap(args[0], args[1]);
+  const addr_t v = args[1].value;
+  // The subject or position as the result: take the inner value now.
+  if (args[0].tag == KeywordVarTag && (args[0].value == keyword_subject || args[0].value == keyword_pos) &&
+      !deref_or_report(&args[0]))
+    return RC_FAIL;
+  exchange_scan_env(v);
+  if (scan_env_pointer() == v) set_scan_env_pointer(0);
+  const addr_t p = proc_frame;
+  int16_t rc = interp(GEN_NATIVE, &args[0]);
+  if (proc_frame != p) return rc;
+  exchange_scan_env(v);
+  if (scan_env_pointer() == 0) set_scan_env_pointer(v);
+  return rc == RC_RESUME ? RC_FAIL : rc;
+}

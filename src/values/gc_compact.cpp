@@ -1,0 +1,87 @@
+// Compaction of the string and block regions, and the byte mover used when
+// regions slide up after growth.
+#include <algorithm>
+#include <cstring>
+
+#include "values/external_refs.h"
+#include "values/gc_internal.h"
+
+namespace {
+// Size of the Block at b of the given type; a Block that cannot be sized
+// would stall the walks over the region.
+uint32_t walk_size(addr_t b, uint32_t type) {
+  uint32_t size = type <= MAX_TYPE_CODE ? block_size(b, type) : 0;
+  if (size == 0 || size > block_region.free - b) system_error("invalid block in block region");
+  return size;
+}
+}  // namespace
+
+// Slides the live strings to the string base. Strings that overlap or touch
+// stay in one run and keep their relative positions; every recorded
+// Descriptor gets its final address (extra: how far the region will move).
+void compact_strings(uint32_t extra) {
+  addr_t dest = string_region.base;
+  if (qualifiers.next == qualifiers.start) {
+    string_region.free = dest;
+    return;
+  }
+  addr_t* first = at<addr_t>(qualifiers.start);
+  addr_t* last = at<addr_t>(qualifiers.next);
+  std::sort(first, last, [](addr_t a, addr_t b) { return at<Descriptor>(a)->value < at<Descriptor>(b)->value; });
+
+  addr_t run_start = at<Descriptor>(*first)->value;
+  addr_t run_end = run_start;
+  for (addr_t* q = first; q != last; ++q) {
+    Descriptor* d = at<Descriptor>(*q);
+    if (d->value > run_end) {
+      move_bytes(run_end - run_start, run_start, dest);
+      dest += run_end - run_start;
+      run_start = run_end = d->value;
+    }
+    uint64_t end = uint64_t{d->value} + d->length();
+    if (end > run_end) run_end = static_cast<addr_t>(std::min<uint64_t>(end, string_region.end));
+    d->value = d->value - run_start + dest + extra;
+  }
+  move_bytes(run_end - run_start, run_start, dest);
+  string_region.free = dest + (run_end - run_start);
+}
+
+// Gives every Descriptor on each marked Block's chain the Block's address
+// after compaction (dest), and marks the Block live.
+void adjust_pointers(addr_t source, addr_t dest) {
+  while (source < block_region.free) {
+    uint32_t link = type_word(source);
+    if (link > MAX_TYPE_CODE) {
+      while (link > MAX_TYPE_CODE) {
+        Descriptor* d = at<Descriptor>(link);
+        link = d->value;
+        d->value = (d->is_variable() && !d->is_trapped()) ? dest + 4 * d->var_offset() : dest;
+      }
+      set_type_word(source, link | LIVE_MARK);
+      dest += walk_size(source, link);
+    }
+    source += walk_size(source, type_word(source) & LIVE_TYPE_BITS);
+  }
+}
+
+void compact_blocks(addr_t source) {
+  addr_t dest = source;
+  while (source < block_region.free) {
+    uint32_t t = type_word(source);
+    uint32_t type = t & LIVE_TYPE_BITS;
+    uint32_t size = walk_size(source, type);
+    if ((t & LIVE_MARK) == LIVE_MARK) {
+      set_type_word(source, type);
+      if (dest != source) move_bytes(size, source, dest);
+      dest += size;
+    }
+    source += size;
+  }
+  block_region.free = dest;
+}
+
+void move_bytes(uint32_t n, addr_t from, addr_t to) {
+  if (n == 0 || from == to) return;
+  // memmove copies overlapping ranges in the safe direction.
+  std::memmove(at(to), at(from), n);
+}

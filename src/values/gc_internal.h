@@ -1,0 +1,52 @@
+// State and steps shared by the parts of the collector. Not for use outside
+// src/values.
+#pragma once
+#include <cstdint>
+
+#include "values/regions.h"
+
+// A live Block's type word between pointer adjustment and compaction.
+constexpr uint32_t LIVE_MARK = 0xFFFF8000u;
+constexpr uint32_t LIVE_TYPE_BITS = 0x7FFFu;
+
+// Raised in steps of this many bytes by moving the break.
+constexpr uint32_t QUALIFIER_STEP = 128;
+
+// The qualifier list: addresses of string Descriptors whose characters lie
+// in the string region, kept in the free space of the block region.
+struct QualifierList {
+  addr_t start = 0;  // block free when the collection began
+  addr_t next = 0;   // next free slot
+  bool overflow = false;
+};
+extern QualifierList qualifiers;
+
+inline uint32_t type_word(addr_t block) { return static_cast<uint32_t>(read_word(block)); }
+inline void set_type_word(addr_t block, uint32_t w) { write_word(block, static_cast<word_t>(w)); }
+
+// Marking (gc_mark.cpp). Descriptors passed must lie in the image: marking
+// threads their addresses through Block type words.
+void mark_descriptor(Descriptor* d);
+void mark_reachable(Descriptor* d);
+void record_qualifier(Descriptor* d);
+void sweep_stack(addr_t coexpr);
+// Runs the marking work queued by the calls above until none is left.
+void finish_marking();
+
+// Roots (gc_roots.cpp): marks every root, in order; roots held outside the
+// image are marked through image-resident copies written back by
+// restore_root_copies once their values are final.
+void mark_roots();
+void restore_root_copies();
+
+// Compaction (gc_compact.cpp).
+void compact_strings(uint32_t extra);
+void adjust_pointers(addr_t source, addr_t dest);
+void compact_blocks(addr_t source);
+
+// Empties the static allocator's free list (init_regions).
+void reset_static_allocator();
+
+// Collection-stress checks (heap_check.cpp).
+void poison_free_space();
+void check_heap();
