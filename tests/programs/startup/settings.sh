@@ -32,6 +32,8 @@ main stack product not wrapped|MSTKSIZE=1073741824|Run-time error 316 in startup
 co-expression of 65536 bytes|COEXPSIZE=16384|Run-time error 318 in startup code\n\n
 main stack checked first|MSTKSIZE=16384 COEXPSIZE=16384|Run-time error 316 in startup code\n\n
 first bad setting in order wins|MSTKSIZE=x STRSIZE=y|${NUMERIC}STRSIZE=y\n
+no room for the main stack|STATSIZE=0|Run-time error 303 in startup code\ninadequate space for interpreter stack\n
+no room for a stream buffer|STATSIZE=0 MSTKSIZE=64|Run-time error 305 in startup code\ninadequate space in static region\n
 regions too large|WRUN_MAX_IMAGE=4M HEAPSIZE=8000000|error in startup code\ninsufficient memory\n
 EOF2
 
@@ -39,6 +41,17 @@ EOF2
 long=$(printf '9%.0s' $(seq 120))
 cut=$(printf '%s' "environment variable out of range: HEAPSIZE=$long" | head -c 99)
 expect "long value cut" 1 "error in startup code\n$cut\n" "" env HEAPSIZE="$long" "$wrun" p.wcx
+
+# The smallest main stack has room for a few program arguments only; more
+# must not run past its end.
+assemble "$tmp/main.wcx" <<'WCS'
+.file "t.wrn"
+.global main proc
+.proc main
+        PROC_FAIL       [line 1]
+WCS
+expect "arguments past a small main stack" 1 "Run-time error 301 in startup code\ninterpreter stack overflow\n" "" \
+  env MSTKSIZE=64 "$wrun" main.wcx $(seq 20)
 
 # WRENCORE: the block-region dump follows the report.
 (cd "$tmp" && "${clean_env[@]}" WRENCORE=1 "$wrun" p.wcx) >"$tmp/out" 2>"$tmp/err"
