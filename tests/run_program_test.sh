@@ -83,7 +83,7 @@ for stream in stdout stderr; do
   if ! cmp -s "$tmp/expected.$stream" "$tmp/$stream"; then
     ok=0
     echo "---- $name: $stream differs"
-    diff -u --label "expected $stream" --label "actual $stream" "$tmp/expected.$stream" "$tmp/$stream"
+    diff -u -a --label "expected $stream" --label "actual $stream" "$tmp/expected.$stream" "$tmp/$stream"
   fi
 done
 want=0

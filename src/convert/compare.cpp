@@ -11,9 +11,6 @@ int16_t three_way(T a, T b) {
   return a < b ? -1 : a > b ? 1 : 0;
 }
 
-double real_value(const Descriptor& d) { return d.block<RealBlock>()->value; }
-const uint16_t* cset_bits(const Descriptor& d) { return d.block<CsetBlock>()->bits; }
-
 // Classes of the total order by type code; -1: no class.
 constexpr int8_t order_class[MAX_TYPE_CODE + 1] = {
     0,  1,  -1, 2,  4,  6,  7,  8,  9, 11,  // null integer - real cset file proc list table record

@@ -21,8 +21,6 @@ ConvBuffer& num_buffer() {
   return buffers[next];
 }
 
-double real_value(const Descriptor& d) { return d.block<RealBlock>()->value; }
-
 Descriptor text_of(std::string_view text) {
   return Descriptor::of_string(static_cast<uint32_t>(text.size()), addr_of(text.data()));
 }
@@ -97,7 +95,7 @@ int16_t conv_string(Descriptor* d, ConvBuffer& buf) {
   } else if (d->has_type(TypeReal)) {
     *d = text_of(format_real(real_value(*d), buf.chars()));
   } else if (d->has_type(TypeCset)) {
-    *d = text_of(format_cset(d->block<CsetBlock>()->bits, buf.chars()));
+    *d = text_of(format_cset(cset_bits(*d), buf.chars()));
   } else {
     return CV_FAIL;
   }
@@ -106,7 +104,7 @@ int16_t conv_string(Descriptor* d, ConvBuffer& buf) {
 
 int16_t conv_cset(Descriptor* d, const uint16_t** map, uint16_t* buf) {
   if (d->has_type(TypeCset)) {
-    *map = d->block<CsetBlock>()->bits;
+    *map = cset_bits(*d);
     return TypeCset;
   }
   ConvBuffer text;

@@ -87,6 +87,10 @@ int16_t anycmp(const Descriptor& a, const Descriptor& b);             // -1, 0, 
 int16_t cset_compare(const uint16_t* m1, const uint16_t* m2);         // -1, 0, 1
 word_t hash_number(const Descriptor& d);
 
+// The value of a real and the map of a cset.
+inline double real_value(const Descriptor& d) { return d.block<RealBlock>()->value; }
+inline const uint16_t* cset_bits(const Descriptor& d) { return d.block<CsetBlock>()->bits; }
+
 // Membership test of a cset map.
 inline bool cset_has(const uint16_t* map, unsigned c) { return (map[c >> 4] >> (c & 15)) & 1; }
 inline void cset_add(uint16_t* map, unsigned c) { map[c >> 4] |= static_cast<uint16_t>(1u << (c & 15)); }

@@ -291,8 +291,9 @@ void trace_failing_op() {
       std::fputs("]}", f);
       break;
     case OP_SCAN_BEGIN:
+      // The subject is slot 0 here (slot 1 is the saved outer subject).
       std::fputc('{', f);
-      image_of_slot(f, 1);
+      image_of_slot(f, 0);
       std::fputs(" ? ..}", f);
       break;
     case OP_CO_ACTIVATE:
@@ -315,8 +316,9 @@ void trace_failing_op() {
       break;
     }
     case OP_LIMIT:
+      // LIMIT passes no argument after slot 0, the limit itself.
       std::fputs("limit counter: ", f);
-      image_of_slot(f, 1);
+      image_of_slot(f, 0);
       break;
     default: {
       const ProcBlock* b = cur_op >= 1 && cur_op <= OPERATOR_COUNT ? op_block(cur_op) : nullptr;

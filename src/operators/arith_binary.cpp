@@ -39,10 +39,14 @@ double real_remainder(double r1, double r2) {
 // replaced, so that no infinity, NaN or denormal enters the value space.
 double library_power(double r1, double r2) {
   double p = std::pow(r1, r2);
+  if (std::isnan(p)) {
+    p = DBL_MAX;
+  } else if (std::isinf(p)) {
+    p = std::copysign(DBL_MAX, p);
+  } else if (std::fabs(p) < DBL_MIN) {
+    p = 0.0;
+  }
   fpe_clear();
-  if (std::isnan(p)) return DBL_MAX;
-  if (std::isinf(p)) return std::copysign(DBL_MAX, p);
-  if (std::fabs(p) < DBL_MIN) return 0.0;
   return p;
 }
 

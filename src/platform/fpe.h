@@ -24,7 +24,12 @@ extern bool fpe_handler_installed;
 
 // Clears every flag, for code that lets the library raise them on purpose
 // (the power function handles its own exceptions).
-inline void fpe_clear() { std::feclearexcept(FE_ALL_EXCEPT); }
+inline void fpe_clear() {
+  std::feclearexcept(FE_ALL_EXCEPT);
+#if defined(__x86_64__) && defined(__SSE2__)
+  _mm_setcsr(_mm_getcsr() & ~0x3fu);  // FE_ALL_EXCEPT leaves out the denormal flag
+#endif
+}
 
 // True when an error condition has been raised since the flags were cleared.
 inline bool fpe_raised() {

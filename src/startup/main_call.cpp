@@ -37,13 +37,26 @@ void prepare_main_call(int argc, char** argv) {
   push(*global_desc(0));
   push(Descriptor::null());
   arg_base = stack_top - 4;
-  for (int i = 0; i < argc; ++i) {
-    uint32_t n = static_cast<uint32_t>(std::strlen(argv[i]));
-    if (reserve_string(n) != ST_OK) run_error(0, nullptr);
-    addr_t chars = alloc_string(argv[i], n);
-    push(Descriptor::of_string(n, chars));
-  }
+  // The collector sweeps a stack only from its procedure frames down, so
+  // nothing on it is safe across a reservation yet: build the list of nulls
+  // first, keep it in a root slot, and only then make the strings, with
+  // one reservation, directly into its element Block.
+  for (int i = 0; i < argc; ++i) push(Descriptor::null());
   construct_list(static_cast<int16_t>(argc), at<Descriptor>(arg_base));
   stack_top = arg_base + 4;
+  if (argc > 0) {
+    uint32_t total = 0;
+    for (int i = 0; i < argc; ++i) total += static_cast<uint32_t>(std::strlen(argv[i]));
+    root_slots[1] = *at<Descriptor>(arg_base);
+    root_slot_count = 1;
+    if (reserve_string(total) != ST_OK) run_error(0, nullptr);
+    ListElemBlock* elems = root_slots[1].block<ListBlock>()->first.block<ListElemBlock>();
+    for (int i = 0; i < argc; ++i) {
+      uint32_t n = static_cast<uint32_t>(std::strlen(argv[i]));
+      elems->slot[i] = Descriptor::of_string(n, alloc_string(argv[i], n));
+    }
+    *at<Descriptor>(arg_base) = root_slots[1];
+    root_slot_count = 0;
+  }
   arg_base = 0;
 }

@@ -11,7 +11,6 @@
 
 void redirect_errout(const char* name) {
   if (name[0] == '-') {
-    std::fflush(stderr);
     dup2(fileno(stdout), fileno(stderr));
     return;
   }

@@ -2,6 +2,7 @@
 // regions slide up after growth.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "values/external_refs.h"
 #include "values/gc_internal.h"
@@ -13,6 +14,18 @@ uint32_t walk_size(addr_t b, uint32_t type) {
   uint32_t size = type <= MAX_TYPE_CODE ? block_size(b, type) : 0;
   if (size == 0 || size > block_region.free - b) system_error("invalid block in block region");
   return size;
+}
+// Sorts the qualifier list by the character pointers of its Descriptors.
+// The Descriptors lie all over the block region; sorting (pointer, slot)
+// keys side by side avoids a cache miss per comparison.
+void sort_by_character_pointer(addr_t* first, addr_t* last) {
+  static std::vector<uint64_t> keys;
+  keys.clear();
+  keys.reserve(static_cast<size_t>(last - first));
+  for (addr_t* q = first; q != last; ++q) keys.push_back(uint64_t{at<Descriptor>(*q)->value} << 32 | *q);
+  std::sort(keys.begin(), keys.end());
+  for (size_t i = 0; i < keys.size(); ++i) first[i] = static_cast<addr_t>(keys[i]);
+  if (keys.capacity() > (1u << 16)) std::vector<uint64_t>().swap(keys);
 }
 }  // namespace
 
@@ -27,7 +40,7 @@ void compact_strings(uint32_t extra) {
   }
   addr_t* first = at<addr_t>(qualifiers.start);
   addr_t* last = at<addr_t>(qualifiers.next);
-  std::sort(first, last, [](addr_t a, addr_t b) { return at<Descriptor>(a)->value < at<Descriptor>(b)->value; });
+  sort_by_character_pointer(first, last);
 
   addr_t run_start = at<Descriptor>(*first)->value;
   addr_t run_end = run_start;

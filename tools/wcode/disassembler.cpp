@@ -252,6 +252,7 @@ bool Disassembler::run(std::string& out, std::string& why) {
     ProcInfo p;
     p.block = g.value;
     if (!read_proc_block(m_.code, g.value, p.spec, p.entry) || !string_of(p.spec.name, p.name)) continue;
+    if (p.spec.local_count != -2 && (p.spec.local_count < 0 || p.spec.static_count < 0)) continue;
     bool ok = true;
     for (const Descriptor& d : p.spec.names) {
       std::string s;

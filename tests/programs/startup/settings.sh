@@ -40,6 +40,17 @@ long=$(printf '9%.0s' $(seq 120))
 cut=$(printf '%s' "environment variable out of range: HEAPSIZE=$long" | head -c 99)
 expect "long value cut" 1 "error in startup code\n$cut\n" "" env HEAPSIZE="$long" "$wrun" p.wcx
 
+# The smallest main stack has room for a few program arguments only; more
+# must not run past its end.
+assemble "$tmp/main.wcx" <<'WCS'
+.file "t.wrn"
+.global main proc
+.proc main
+        PROC_FAIL       [line 1]
+WCS
+expect "arguments past a small main stack" 1 "Run-time error 301 in startup code\ninterpreter stack overflow\n" "" \
+  env MSTKSIZE=64 "$wrun" main.wcx $(seq 20)
+
 # WRENCORE: the block-region dump follows the report.
 (cd "$tmp" && "${clean_env[@]}" WRENCORE=1 "$wrun" p.wcx) >"$tmp/out" 2>"$tmp/err"
 status=$?

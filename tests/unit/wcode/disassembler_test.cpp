@@ -65,3 +65,25 @@ TEST(Disassembler, MalformedFilesComeBackRaw) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged files of every sort (one byte changed anywhere) still come back
+// byte for byte, symbolic or raw, without the disassembler tripping.
+TEST(Disassembler, DamagedFilesComeBackByteForByte) {
+  const std::vector<uint8_t> good = assemble_ok(wcode_fixtures::assorted_source);
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (int i = 0; i < 1500; ++i) {
+    std::vector<uint8_t> image = good;
+    image[next() % image.size()] = uint8_t(next());
+    if (i % 3 == 0) image[next() % image.size()] = uint8_t(next() % 8 == 0 ? 0xff : next());
+    round_trip(image);
+    if (HasFailure()) {
+      ADD_FAILURE() << "iteration " << i;
+      return;
+    }
+  }
+}
+
+}  // namespace

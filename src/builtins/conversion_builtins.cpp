@@ -1,0 +1,128 @@
+// The conversion built-ins cset, integer, numeric, real, string and proc,
+// and char, ord and abs.
+#include <cstring>
+
+#include "builtins/routines.h"
+#include "builtins/string_builtins.h"
+#include "diag/errors.h"
+#include "interp/registers.h"
+#include "values/regions.h"
+
+namespace {
+int16_t real_result(Descriptor* args, double r) {
+  if (new_real(r, &args[0]) == ST_ERROR) {
+    run_error(0, nullptr);
+    return RC_FAIL;
+  }
+  return RC_VALUE;
+}
+}  // namespace
+
+int16_t bi_cset(Descriptor* args) {
+  if (reserve_block(sizeof(CsetBlock)) == ST_ERROR) {
+    run_error(0, nullptr);
+    return RC_FAIL;
+  }
+  if (args[1].has_type(TypeCset)) {
+    args[0] = args[1];
+    return RC_VALUE;
+  }
+  uint16_t buf[CSET_WORDS];
+  const uint16_t* map;
+  if (conv_cset(&args[1], &map, buf) == CV_FAIL) return RC_FAIL;
+  addr_t c = alloc_cset();
+  std::memcpy(at<CsetBlock>(c)->bits, map, sizeof buf);
+  args[0] = Descriptor::of_block(TypeCset, c);
+  return RC_VALUE;
+}
+
+int16_t bi_integer(Descriptor* args) {
+  word_t i;
+  if (conv_integer(&args[1], &i) == CV_FAIL) return RC_FAIL;
+  args[0] = Descriptor::of_integer(i);
+  return RC_VALUE;
+}
+
+int16_t bi_numeric(Descriptor* args) {
+  NumericValue v;
+  switch (conv_numeric(&args[1], &v)) {
+    case TypeInteger: args[0] = Descriptor::of_integer(v.integer); return RC_VALUE;
+    case TypeReal: return real_result(args, v.real);
+    default: return RC_FAIL;
+  }
+}
+
+int16_t bi_real(Descriptor* args) {
+  if (args[1].has_type(TypeReal)) {
+    args[0] = args[1];
+    return RC_VALUE;
+  }
+  double r;
+  if (conv_real(&args[1], &r) == CV_FAIL) return RC_FAIL;
+  return real_result(args, r);
+}
+
+int16_t bi_string(Descriptor* args) {
+  ConvBuffer buf;
+  int16_t cv = conv_string(&args[1], buf);
+  if (cv == CV_FAIL) return RC_FAIL;
+  if (cv == CV_NEW) {
+    const uint32_t n = args[1].length();
+    if (!reserve_chars(n)) return RC_FAIL;
+    args[1] = Descriptor::of_string(n, alloc_string(args[1].char_ptr(), n));
+  }
+  args[0] = args[1];
+  return RC_VALUE;
+}
+
+int16_t bi_proc(Descriptor* args) {
+  args[0] = args[1];
+  if (args[0].has_type(TypeProc)) return RC_VALUE;
+  ConvBuffer buf;
+  if (conv_string(&args[0], buf) == CV_FAIL) return RC_FAIL;
+  word_t arity;
+  if (!integer_arg(&args[2], &arity, 1)) return RC_FAIL;
+  return conv_procedure(&args[0], arity) == TypeProc ? RC_VALUE : RC_FAIL;
+}
+
+int16_t bi_char(Descriptor* args) {
+  word_t i;
+  if (conv_integer(&args[1], &i) == CV_FAIL) {
+    run_error(101, &args[1]);
+    return RC_FAIL;
+  }
+  if (i < 0 || i > 255) {
+    run_error(205, &args[1]);
+    return RC_FAIL;
+  }
+  if (!reserve_chars(1)) return RC_FAIL;
+  uint8_t c = static_cast<uint8_t>(i);
+  args[0] = Descriptor::of_string(1, alloc_string(&c, 1));
+  return RC_VALUE;
+}
+
+int16_t bi_ord(Descriptor* args) {
+  ConvBuffer buf;
+  if (!string_arg(&args[1], buf)) return RC_FAIL;
+  if (args[1].length() != 1) {
+    run_error(205, &args[1]);
+    return RC_FAIL;
+  }
+  args[0] = Descriptor::of_integer(args[1].char_ptr()[0]);
+  return RC_VALUE;
+}
+
+int16_t bi_abs(Descriptor* args) {
+  NumericValue v;
+  switch (conv_numeric(&args[1], &v)) {
+    case TypeInteger:
+      // No overflow check: the most negative integer stays as it is.
+      args[0] = Descriptor::of_integer(v.integer < 0 ? static_cast<word_t>(0u - static_cast<uint32_t>(v.integer))
+                                                     : v.integer);
+      return RC_VALUE;
+    case TypeReal: return real_result(args, v.real < 0.0 ? -v.real : v.real);
+    default:
+      run_error(102, &args[1]);
+      return RC_FAIL;
+  }
+}

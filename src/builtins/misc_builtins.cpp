@@ -1,0 +1,143 @@
+// type, copy, seq, runerr, errorclear and image.
+#include <cstring>
+
+#include "builtins/routines.h"
+#include "builtins/string_builtins.h"
+#include "diag/errors.h"
+#include "diag/image.h"
+#include "interp/registers.h"
+#include "operators/structure_access.h"
+#include "startup/static_values.h"
+#include "values/regions.h"
+
+namespace {
+// The type names as strings in static data, made on first use.
+const Descriptor& type_name(uint32_t type) {
+  static Descriptor names[MAX_TYPE_CODE + 1];
+  static Descriptor string_name;
+  if (type > MAX_TYPE_CODE) {
+    if (!string_name.value) string_name = static_string("string");
+    return string_name;
+  }
+  if (!names[type].value && type_names[type]) names[type] = static_string(type_names[type]);
+  return names[type];
+}
+
+bool reserve_or_report(uint32_t n) { return reserve_block_or_report(n); }
+
+// Copies a table or set: the header, then each chain element by element.
+template <class Header, class Elem>
+int16_t copy_hashed(Descriptor* args, uint32_t type, uint32_t elem_type) {
+  const word_t count = args[1].block<Header>()->count;
+  if (!reserve_or_report(sizeof(Header) + count * sizeof(Elem))) return RC_FAIL;
+  addr_t h = alloc_block(type, sizeof(Header));
+  std::memcpy(at<Header>(h), args[1].block<Header>(), sizeof(Header));
+  for (int b = 0; b < BUCKETS; ++b) {
+    Descriptor* link = &at<Header>(h)->bucket[b];
+    while (!link->is_null()) {
+      addr_t e = alloc_block(elem_type, sizeof(Elem));
+      std::memcpy(at<Elem>(e), link->template block<Elem>(), sizeof(Elem));
+      link->value = e;
+      link = &at<Elem>(e)->link;
+    }
+  }
+  args[0] = Descriptor::of_block(type, h);
+  return RC_VALUE;
+}
+}  // namespace
+
+int16_t bi_type(Descriptor* args) {
+  const Descriptor& x = args[1];
+  if (x.is_string()) {
+    args[0] = type_name(MAX_TYPE_CODE + 1);
+  } else if (x.has_type(TypeRecord)) {
+    args[0] = x.block<RecordBlock>()->constructor.block<ProcBlock>()->name;
+  } else {
+    if (x.type() > MAX_TYPE_CODE || !type_names[x.type()]) system_error("type: unknown type.");
+    args[0] = type_name(x.type());
+  }
+  return RC_VALUE;
+}
+
+int16_t bi_copy(Descriptor* args) {
+  if (args[1].is_string()) {
+    args[0] = args[1];
+    return RC_VALUE;
+  }
+  switch (args[1].type()) {
+    case TypeNull: case TypeInteger: case TypeReal: case TypeCset: case TypeFile: case TypeProc:
+    case TypeCoexpr: case TypeExternal:
+      args[0] = args[1];
+      return RC_VALUE;
+    case TypeList:
+      if (copy_list_section(args[1], &args[0], 1, args[1].block<ListBlock>()->count + 1) == ST_ERROR) {
+        run_error(0, nullptr);
+        return RC_FAIL;
+      }
+      return RC_VALUE;
+    case TypeTable: return copy_hashed<TableBlock, TableElemBlock>(args, TypeTable, TypeTableElem);
+    case TypeSet: return copy_hashed<SetBlock, SetElemBlock>(args, TypeSet, TypeSetElem);
+    case TypeRecord: {
+      const uint32_t size = static_cast<uint32_t>(args[1].block<RecordBlock>()->size);
+      if (!reserve_or_report(size)) return RC_FAIL;
+      addr_t r = alloc_block(TypeRecord, size);
+      std::memcpy(at(r), args[1].block<RecordBlock>(), size);
+      args[0] = Descriptor::of_block(TypeRecord, r);
+      return RC_VALUE;
+    }
+    default:
+      system_error("copy: illegal datatype.");
+  }
+}
+
+int16_t bi_seq(Descriptor* args) {
+  word_t i, j;
+  if (!integer_arg(&args[1], &i, 1) || !integer_arg(&args[2], &j, 1)) return RC_FAIL;
+  if (j == 0) {
+    run_error(211, &args[2]);
+    return RC_FAIL;
+  }
+  for (int64_t k = i;; k += j) {
+    if (k > INT32_MAX || k < INT32_MIN) return RC_FAIL;
+    args[0] = Descriptor::of_integer(static_cast<word_t>(k));
+    int16_t rc = interp(GEN_NATIVE, &args[0]);
+    if (rc != RC_RESUME) return rc;
+  }
+}
+
+int16_t bi_runerr(int16_t nargs, Descriptor* args) {
+  if (nargs == 0) {
+    run_error(-101, nullptr);
+    return RC_FAIL;
+  }
+  word_t i;
+  if (conv_integer(&args[1], &i) == CV_FAIL) {
+    run_error(101, &args[1]);
+    return RC_FAIL;
+  }
+  if (i <= 0) {
+    run_error(205, &args[1]);
+    return RC_FAIL;
+  }
+  const int16_t n = static_cast<int16_t>(i);
+  if (nargs == 1)
+    run_error(-n, nullptr);
+  else
+    run_error(n, &args[2]);
+  return RC_FAIL;
+}
+
+int16_t bi_errorclear(Descriptor*) {
+  error_number = 0;
+  error_text = empty_desc;
+  error_value = Descriptor::null();
+  return RC_VALUE;
+}
+
+int16_t bi_image(Descriptor* args) {
+  if (string_image(&args[1], &args[0]) == ST_ERROR) {
+    run_error(0, nullptr);
+    return RC_FAIL;
+  }
+  return RC_VALUE;
+}

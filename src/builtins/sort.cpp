@@ -1,0 +1,107 @@
+// sort(x, i): a new list of the elements of a list, set or table in the
+// order of anycmp. One reservation covers every Block of the result, so the
+// lists are filled and sorted through raw references.
+#include <algorithm>
+
+#include "builtins/routines.h"
+#include "builtins/shell_sort.h"
+#include "convert/convert.h"
+#include "diag/errors.h"
+#include "interp/registers.h"
+#include "operators/structure_access.h"
+#include "values/regions.h"
+
+namespace {
+const Descriptor* desc(const void* p) { return static_cast<const Descriptor*>(p); }
+const Descriptor& pair_slot(const void* p, int k) { return desc(p)->block<ListBlock>()->first.block<ListElemBlock>()->slot[k]; }
+
+int by_value(const void* p, const void* q) { return anycmp(*desc(p), *desc(q)); }
+int by_pair_key(const void* p, const void* q) { return anycmp(pair_slot(p, 0), pair_slot(q, 0)); }
+int by_pair_value(const void* p, const void* q) { return anycmp(pair_slot(p, 1), pair_slot(q, 1)); }
+int by_first(const void* p, const void* q) { return anycmp(desc(p)[0], desc(q)[0]); }
+int by_second(const void* p, const void* q) { return anycmp(desc(p)[1], desc(q)[1]); }
+
+// A new list of m elements in one Block of max(m, 8) slots (reserved).
+Descriptor new_flat_list(word_t m, word_t slots) {
+  addr_t l = alloc_list(m);
+  Descriptor e = Descriptor::of_block(TypeListElem, alloc_list_elem(slots, 0, m));
+  at<ListBlock>(l)->first = at<ListBlock>(l)->last = e;
+  return Descriptor::of_block(TypeList, l);
+}
+
+Descriptor* slots_of(const Descriptor& list) { return list.block<ListBlock>()->first.block<ListElemBlock>()->slot; }
+
+uint32_t list_bytes(word_t slots) { return sizeof(ListBlock) + list_elem_block_bytes(static_cast<uint32_t>(slots)); }
+
+// Calls f(elem) for each element of a table or set in bucket and chain order.
+template <class F>
+void each_hashed(const Descriptor* buckets, F f) {
+  for (int b = 0; b < BUCKETS; ++b)
+    for (Descriptor e = buckets[b]; !e.is_null(); e = e.block<SetElemBlock>()->link) f(e.value);
+}
+
+int16_t sort_table(Descriptor* args) {
+  if (default_integer_in_place(&args[2], 1) == ST_ERROR) {
+    run_error(0, nullptr);
+    return RC_FAIL;
+  }
+  const word_t i = args[2].integer();
+  if (i < 1 || i > 4) {
+    run_error(205, &args[2]);
+    return RC_FAIL;
+  }
+  const word_t n = args[1].block<TableBlock>()->count;
+  if (i <= 2) {
+    const word_t slots = std::max<word_t>(n, 8);
+    if (!reserve_block_or_report(list_bytes(slots) + slots * list_bytes(2))) return RC_FAIL;
+    Descriptor result = new_flat_list(n, slots);
+    Descriptor* out = slots_of(result);
+    each_hashed(args[1].block<TableBlock>()->bucket, [&](addr_t e) {
+      Descriptor pair = new_flat_list(2, 2);
+      slots_of(pair)[0] = at<TableElemBlock>(e)->key;
+      slots_of(pair)[1] = at<TableElemBlock>(e)->value;
+      *out++ = pair;
+    });
+    shell_sort(slots_of(result), n, sizeof(Descriptor), i == 1 ? by_pair_key : by_pair_value);
+    args[0] = result;
+  } else {
+    const word_t m = 2 * n, slots = std::max<word_t>(m, 8);
+    if (!reserve_block_or_report(list_bytes(slots))) return RC_FAIL;
+    Descriptor result = new_flat_list(m, slots);
+    Descriptor* out = slots_of(result);
+    each_hashed(args[1].block<TableBlock>()->bucket, [&](addr_t e) {
+      *out++ = at<TableElemBlock>(e)->key;
+      *out++ = at<TableElemBlock>(e)->value;
+    });
+    shell_sort(slots_of(result), n, 2 * sizeof(Descriptor), i == 3 ? by_first : by_second);
+    args[0] = result;
+  }
+  return RC_VALUE;
+}
+}  // namespace
+
+int16_t bi_sort(Descriptor* args) {
+  Descriptor& x = args[1];
+  if (x.has_type(TypeList)) {
+    const word_t n = x.block<ListBlock>()->count;
+    if (copy_list_section(x, &args[0], 1, n + 1) == ST_ERROR) {
+      run_error(0, nullptr);
+      return RC_FAIL;
+    }
+    shell_sort(slots_of(args[0]), n, sizeof(Descriptor), by_value);
+    return RC_VALUE;
+  }
+  if (x.has_type(TypeSet)) {
+    const word_t n = x.block<SetBlock>()->count;
+    if (!reserve_block_or_report(list_bytes(std::max<word_t>(n, 8)))) return RC_FAIL;
+    Descriptor result = new_flat_list(n, std::max<word_t>(n, 8));
+    Descriptor* out = slots_of(result);
+    each_hashed(args[1].block<SetBlock>()->bucket, [&](addr_t e) { *out++ = at<SetElemBlock>(e)->member; });
+    shell_sort(slots_of(result), n, sizeof(Descriptor), by_value);
+    args[0] = result;
+    return RC_VALUE;
+  }
+  if (x.has_type(TypeTable)) return sort_table(args);
+  run_error(115, &args[1]);
+  return RC_FAIL;
+}

@@ -1,0 +1,184 @@
+// The string built-ins center, left, right, repl, reverse, trim and map.
+#include "builtins/string_builtins.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "builtins/routines.h"
+#include "diag/errors.h"
+#include "interp/registers.h"
+#include "startup/static_values.h"
+#include "values/regions.h"
+
+bool string_arg(Descriptor* d, ConvBuffer& buf) {
+  if (conv_string(d, buf) != CV_FAIL) return true;
+  run_error(103, d);
+  return false;
+}
+
+bool integer_arg(Descriptor* d, word_t* out, word_t def) {
+  if (default_integer(d, out, def) != ST_ERROR) return true;
+  run_error(0, nullptr);
+  return false;
+}
+
+bool reserve_chars(uint32_t n) {
+  if (reserve_string(n) == ST_OK) return true;
+  run_error(0, nullptr);
+  return false;
+}
+
+namespace {
+enum class Field { Left, Right, Center };
+
+// Fills [from, to) with the pad aligned on the left edge of the span.
+void fill_left_aligned(uint8_t* f, word_t from, word_t to, const uint8_t* p, word_t pn) {
+  for (word_t k = from; k < to; ++k) f[k] = p[(k - from) % pn];
+}
+// Fills [from, to) with the pad aligned on the right edge of the span.
+void fill_right_aligned(uint8_t* f, word_t from, word_t to, const uint8_t* p, word_t pn) {
+  for (word_t k = to - 1, r = pn - 1; k >= from; --k, r = r == 0 ? pn - 1 : r - 1) f[k] = p[r];
+}
+
+int16_t field(Descriptor* args, Field kind) {
+  ConvBuffer b1, b3;
+  word_t n;
+  if (!string_arg(&args[1], b1) || !integer_arg(&args[2], &n, 1)) return RC_FAIL;
+  if (n < 0) {
+    run_error(205, &args[2]);
+    return RC_FAIL;
+  }
+  int16_t pad = default_string(&args[3], b3, blank_desc);
+  if (pad == ST_ERROR) {
+    run_error(0, nullptr);
+    return RC_FAIL;
+  }
+  if (args[3].length() == 0) args[3] = blank_desc;
+  if (!reserve_chars(static_cast<uint32_t>(n))) return RC_FAIL;
+  // Strings are read only after the reservation, which may move them.
+  uint8_t* f = at(alloc_string(nullptr, static_cast<uint32_t>(n)));
+  const uint8_t* s = args[1].char_ptr();
+  const word_t m = static_cast<word_t>(args[1].length());
+  const uint8_t* p = args[3].char_ptr();
+  const word_t pn = static_cast<word_t>(args[3].length());
+  switch (kind) {
+    case Field::Left:
+      fill_right_aligned(f, 0, n, p, pn);
+      std::memcpy(f, s, std::min(m, n));
+      break;
+    case Field::Right:
+      fill_left_aligned(f, 0, n, p, pn);
+      std::memcpy(f + n - std::min(m, n), s + m - std::min(m, n), std::min(m, n));
+      break;
+    case Field::Center: {
+      const word_t h = n / 2;
+      fill_right_aligned(f, h, n, p, pn);
+      fill_left_aligned(f, 0, h, p, pn);
+      // s1 starts at floor((n - m) / 2) of the field; clip it to the field.
+      const int64_t start = (static_cast<int64_t>(n) - m) >= 0 ? (n - m) / 2 : -((m - n + 1) / 2);
+      for (word_t k = 0; k < m; ++k)
+        if (start + k >= 0 && start + k < n) f[start + k] = s[k];
+      break;
+    }
+  }
+  args[0] = Descriptor::of_string(static_cast<uint32_t>(n), addr_of(f));
+  return RC_VALUE;
+}
+}  // namespace
+
+int16_t bi_left(Descriptor* args) { return field(args, Field::Left); }
+int16_t bi_right(Descriptor* args) { return field(args, Field::Right); }
+int16_t bi_center(Descriptor* args) { return field(args, Field::Center); }
+
+int16_t bi_repl(Descriptor* args) {
+  constexpr int64_t MAX_REPL = 2097151;
+  ConvBuffer buf;
+  if (!string_arg(&args[1], buf)) return RC_FAIL;
+  word_t i;
+  if (conv_integer(&args[2], &i) == CV_FAIL) {
+    run_error(101, &args[2]);
+    return RC_FAIL;
+  }
+  if (i < 0) {
+    run_error(205, &args[2]);
+    return RC_FAIL;
+  }
+  const int64_t total = static_cast<int64_t>(i) * args[1].length();
+  if (total > MAX_REPL) {
+    run_error(-205, nullptr);
+    return RC_FAIL;
+  }
+  if (total == 0) {
+    args[0] = empty_desc;
+    return RC_VALUE;
+  }
+  if (!reserve_chars(static_cast<uint32_t>(total))) return RC_FAIL;
+  addr_t first = 0;
+  for (word_t k = 0; k < i; ++k) {
+    addr_t a = alloc_string(args[1].char_ptr(), args[1].length());
+    if (k == 0) first = a;
+  }
+  args[0] = Descriptor::of_string(static_cast<uint32_t>(total), first);
+  return RC_VALUE;
+}
+
+int16_t bi_reverse(Descriptor* args) {
+  ConvBuffer buf;
+  if (!string_arg(&args[1], buf)) return RC_FAIL;
+  const uint32_t n = args[1].length();
+  if (!reserve_chars(n)) return RC_FAIL;
+  addr_t a = alloc_string(args[1].char_ptr(), n);
+  std::reverse(at(a), at(a) + n);
+  args[0] = Descriptor::of_string(n, a);
+  return RC_VALUE;
+}
+
+int16_t bi_trim(Descriptor* args) {
+  static const uint16_t blank_only[CSET_WORDS] = {0, 0, 1};
+  ConvBuffer buf;
+  if (!string_arg(&args[1], buf)) return RC_FAIL;
+  const uint32_t n = args[1].length();
+  if (!reserve_chars(n)) return RC_FAIL;
+  addr_t a = alloc_string(args[1].char_ptr(), n);
+  uint16_t cbuf[CSET_WORDS];
+  const uint16_t* c;
+  if (default_cset(&args[2], &c, cbuf, blank_only) == ST_ERROR) {
+    run_error(0, nullptr);
+    return RC_FAIL;
+  }
+  uint32_t len = n;
+  while (len > 0 && cset_has(c, at(a)[len - 1])) --len;
+  args[0] = Descriptor::of_string(len, a);
+  return RC_VALUE;
+}
+
+int16_t bi_map(Descriptor* args) {
+  static uint8_t table[256];
+  ConvBuffer b1, b2, b3;
+  if (!string_arg(&args[1], b1)) return RC_FAIL;
+  if (args[2].is_null()) args[2] = ucase_desc;
+  if (args[3].is_null()) args[3] = lcase_desc;
+  if (!(args[2] == map_cache_from && args[3] == map_cache_to)) {
+    const Descriptor from = args[2], to = args[3];
+    if (!string_arg(&args[2], b2) || !string_arg(&args[3], b3)) return RC_FAIL;
+    if (args[2].length() != args[3].length()) {
+      run_error(-208, nullptr);
+      return RC_FAIL;
+    }
+    for (int k = 0; k < 256; ++k) table[k] = static_cast<uint8_t>(k);
+    for (uint32_t j = 0; j < args[2].length(); ++j) table[args[2].char_ptr()[j]] = args[3].char_ptr()[j];
+    map_cache_from = from;
+    map_cache_to = to;
+  }
+  const uint32_t n = args[1].length();
+  if (n == 0) {
+    args[0] = empty_desc;
+    return RC_VALUE;
+  }
+  if (!reserve_chars(n)) return RC_FAIL;
+  addr_t a = alloc_string(nullptr, n);
+  const uint8_t* s = args[1].char_ptr();
+  for (uint32_t k = 0; k < n; ++k) at(a)[k] = table[s[k]];
+  args[0] = Descriptor::of_string(n, a);
+  return RC_VALUE;
+}

@@ -1,0 +1,137 @@
+// detab and entab: tabs to blanks and runs of blanks to tabs, with tab stops
+// given as columns. The result length is measured before anything is
+// written, so the output always fits the reservation.
+#include <cstring>
+#include <vector>
+
+#include "builtins/routines.h"
+#include "builtins/string_builtins.h"
+#include "diag/errors.h"
+#include "interp/registers.h"
+#include "values/regions.h"
+
+namespace {
+struct TabStops {
+  std::vector<int16_t> explicit_stops;
+  int16_t interval = 8;
+  int16_t base = 1;
+
+  int16_t next_after(int16_t c) const {
+    if (c >= base) return static_cast<int16_t>(c + interval - (c - base) % interval);
+    for (int16_t t : explicit_stops)
+      if (t > c) return t;
+    return 1;
+  }
+};
+
+bool is_printable(uint8_t x) {
+  uint8_t c = x & 127;
+  return c >= 32 && c <= 126;
+}
+
+// Converts s and the stops (in place); false after a reported error.
+bool tab_args(int16_t nargs, Descriptor* args, ConvBuffer& buf, TabStops* stops) {
+  if (nargs == 0) {
+    Descriptor null = Descriptor::null();
+    run_error(103, &null);
+    return false;
+  }
+  if (!string_arg(&args[1], buf)) return false;
+  int16_t prev = 1;
+  for (int k = 2; k <= nargs; ++k) {
+    word_t t;
+    if (conv_integer(&args[k], &t) == CV_FAIL) {
+      run_error(101, &args[k]);
+      return false;
+    }
+    args[k] = Descriptor::of_integer(t);
+    int16_t t16 = static_cast<int16_t>(t);
+    int16_t d = static_cast<int16_t>(t16 - prev);
+    if (d <= 0) {
+      run_error(210, &args[k]);
+      return false;
+    }
+    stops->explicit_stops.push_back(t16);
+    stops->interval = d;
+    prev = t16;
+  }
+  if (!stops->explicit_stops.empty())
+    stops->base = static_cast<int16_t>(stops->explicit_stops.back() - stops->interval);
+  return true;
+}
+
+// Runs the expansion, writing through out when it is not null; the length.
+uint32_t expand(const uint8_t* s, uint32_t n, const TabStops& stops, uint8_t* out) {
+  uint32_t len = 0;
+  int16_t c = 1;
+  auto put = [&](uint8_t x) {
+    if (out) out[len] = x;
+    ++len;
+  };
+  for (uint32_t k = 0; k < n; ++k) {
+    uint8_t x = s[k];
+    if (x == '\t') {
+      int16_t t = stops.next_after(c);
+      while (c < t) put(' '), ++c;
+    } else {
+      put(x);
+      if (x == 8) --c;
+      else if (x == '\n' || x == '\r') c = 1;
+      else if (is_printable(x)) ++c;
+    }
+  }
+  return len;
+}
+
+uint32_t compress(const uint8_t* s, uint32_t n, const TabStops& stops, uint8_t* out) {
+  uint32_t len = 0;
+  int16_t c = 1;
+  auto put = [&](uint8_t x) {
+    if (out) out[len] = x;
+    ++len;
+  };
+  for (uint32_t k = 0; k < n; ++k) {
+    uint8_t x = s[k];
+    if (x == ' ') {
+      uint32_t run = 1;
+      while (k + run < n && s[k + run] == ' ') ++run;
+      const int16_t t = static_cast<int16_t>(c + run);
+      if (run == 1 || (stops.next_after(c) == c + 1 && stops.next_after(static_cast<int16_t>(c + 1)) > t)) {
+        for (uint32_t r = 0; r < run; ++r) put(' ');
+      } else {
+        for (int16_t nt; (nt = stops.next_after(c)) <= t;) put('\t'), c = nt;
+        while (c < t) put(' '), ++c;
+      }
+      c = t;
+      k += run - 1;
+    } else {
+      put(x);
+      if (x == 8) --c;
+      else if (x == '\n' || x == '\r') c = 1;
+      else if (x == '\t') c = stops.next_after(c);
+      else if (is_printable(x)) ++c;
+    }
+  }
+  return len;
+}
+
+int16_t retab(int16_t nargs, Descriptor* args, uint8_t trigger,
+              uint32_t (*convert)(const uint8_t*, uint32_t, const TabStops&, uint8_t*)) {
+  ConvBuffer buf;
+  TabStops stops;
+  if (!tab_args(nargs, args, buf, &stops)) return RC_FAIL;
+  if (!std::memchr(args[1].char_ptr(), trigger, args[1].length())) {
+    args[0] = args[1];  // nothing to change: the argument itself
+    return RC_VALUE;
+  }
+  const uint32_t len = convert(args[1].char_ptr(), args[1].length(), stops, nullptr);
+  if (!reserve_chars(len)) return RC_FAIL;
+  addr_t a = alloc_string(nullptr, len);
+  convert(args[1].char_ptr(), args[1].length(), stops, at(a));
+  args[0] = Descriptor::of_string(len, a);
+  return RC_VALUE;
+}
+}  // namespace
+
+int16_t bi_detab(int16_t nargs, Descriptor* args) { return retab(nargs, args, '\t', expand); }
+int16_t bi_entab(int16_t nargs, Descriptor* args) { return retab(nargs, args, ' ', compress); }

@@ -1,0 +1,338 @@
+#include "wrenc/lexer.h"
+
+#include <array>
+#include <utility>
+
+#include "wrenc/keywords.h"
+#include "wrenc/numbers.h"
+
+namespace wrenc {
+
+namespace {
+
+bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_ident_char(int c) { return is_letter(c) || is_digit(c) || c == '_'; }
+bool is_space(int c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n'; }
+int hex_value(int c) {
+  if (is_digit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+struct Symbol {
+  std::string_view text;
+  T kind;
+};
+constexpr Symbol symbols[] = {
+#define WRENC_SYM(k, s) {s, T::k},
+    WRENC_SYMBOLS(WRENC_SYM)
+#undef WRENC_SYM
+};
+// Operators that may be followed by ":=" to form an augmented assignment.
+constexpr std::array augmentable = {
+    T::ListConcat, T::Concat, T::Union, T::Diff, T::Inter, T::Plus, T::Minus, T::Star,
+    T::Slash, T::Percent, T::Caret, T::NumLt, T::NumLe, T::NumEq, T::NumGe, T::NumGt,
+    T::NumNe, T::StrLt, T::StrLe, T::StrEq, T::StrGe, T::StrGt, T::StrNe, T::Equiv,
+    T::NotEquiv, T::At, T::Query,
+};
+
+struct Reserved {
+  std::string_view text;
+  T kind;
+};
+constexpr Reserved reserved[] = {
+#define WRENC_RES(k, s) {s, T::k},
+    WRENC_RESERVED(WRENC_RES)
+#undef WRENC_RES
+};
+
+class Lexer {
+ public:
+  Lexer(std::string_view src, std::string_view file, Diagnostics& diag) : src_(src), file_(file), diag_(diag) {}
+
+  std::vector<Token> run() {
+    bool line_end = false;
+    for (;;) {
+      line_end |= skip_space();
+      Token t;
+      if (!next_token(t)) continue;  // an illegal character, reported and skipped
+      if (line_end && !out_.empty() && is_ender(out_.back().kind) && is_beginner(t.kind)) {
+        Token semi;
+        semi.kind = T::Semi;
+        semi.line = out_.back().line;
+        semi.text = ";";
+        semi.inserted = true;
+        out_.push_back(std::move(semi));
+      }
+      line_end = false;
+      bool end = t.kind == T::EndOfFile;
+      out_.push_back(std::move(t));
+      if (end) return std::move(out_);
+    }
+  }
+
+ private:
+  int peek(size_t ahead = 0) const { return pos_ + ahead < src_.size() ? (unsigned char)src_[pos_ + ahead] : -1; }
+  void error(std::string_view message) { diag_.error(file_, line_, message); }
+
+  // Skips white space and comments; true if a line end was among them.
+  bool skip_space() {
+    bool line_end = false;
+    for (;;) {
+      int c = peek();
+      if (c == '\n') {
+        line_end = true;
+        ++line_;
+        ++pos_;
+      } else if (is_space(c)) {
+        ++pos_;
+      } else if (c == '#') {
+        while (peek() != -1 && peek() != '\n') ++pos_;
+      } else {
+        return line_end;
+      }
+    }
+  }
+
+  bool next_token(Token& t) {
+    t.line = line_;
+    int c = peek();
+    if (c == -1) {
+      t.kind = T::EndOfFile;
+    } else if (is_letter(c) || c == '_') {
+      identifier(t);
+    } else if (is_digit(c) || (c == '.' && is_digit(peek(1)))) {
+      number(t);
+    } else if (c == '"' || c == '\'') {
+      quoted(t);
+    } else if (c == '&' && is_letter(peek(1))) {
+      keyword(t);
+    } else if (!symbol(t)) {
+      error("illegal character");
+      ++pos_;
+      return false;
+    }
+    return true;
+  }
+
+  void identifier(Token& t) {
+    size_t start = pos_;
+    while (is_ident_char(peek())) ++pos_;
+    t.text = std::string(src_.substr(start, pos_ - start));
+    t.kind = T::Ident;
+    for (const Reserved& r : reserved)
+      if (r.text == t.text) t.kind = r.kind;
+  }
+
+  void keyword(Token& t) {
+    ++pos_;  // &
+    size_t start = pos_;
+    while (is_ident_char(peek())) ++pos_;
+    t.kind = T::Keyword;
+    t.text = std::string(src_.substr(start, pos_ - start));
+    t.int_value = keyword_number(t.text);
+    if (t.int_value == 0) error("unknown keyword &" + t.text);
+  }
+
+  bool symbol(Token& t) {
+    std::string_view rest = src_.substr(pos_);
+    size_t best = 0;
+    for (const Symbol& s : symbols)
+      if (s.text.size() > best && rest.starts_with(s.text)) {
+        best = s.text.size();
+        t.kind = s.kind;
+      }
+    for (T op : augmentable) {
+      std::string_view s = kind_text(op);
+      if (s.size() + 2 > best && rest.starts_with(s) && rest.substr(s.size()).starts_with(":=")) {
+        best = s.size() + 2;
+        t.kind = T::AugAssign;
+        t.aug = op;
+      }
+    }
+    if (best == 0) return false;
+    t.text = std::string(rest.substr(0, best));
+    pos_ += best;
+    return true;
+  }
+
+  // ---- numeric literals ----
+  void malformed(Token& t) {
+    while (is_ident_char(peek())) ++pos_;
+    error("malformed numeric literal");
+    t.kind = T::Int;
+    t.int_value = 0;
+  }
+
+  void number(Token& t) {
+    size_t start = pos_;
+    while (is_digit(peek())) ++pos_;
+    if ((peek() == 'r' || peek() == 'R') && pos_ > start) {
+      radix(t, src_.substr(start, pos_ - start));
+      t.text = std::string(src_.substr(start, pos_ - start));
+      return;
+    }
+    if (peek() == '.' && is_digit(peek(1))) {
+      ++pos_;
+      while (is_digit(peek())) ++pos_;
+    }
+    if ((peek() == 'e' || peek() == 'E') &&
+        (is_digit(peek(1)) || ((peek(1) == '+' || peek(1) == '-') && is_digit(peek(2))))) {
+      pos_ += is_digit(peek(1)) ? 1 : 2;
+      while (is_digit(peek())) ++pos_;
+    }
+    std::string_view text = src_.substr(start, pos_ - start);
+    t.text = std::string(text);
+    if (is_ident_char(peek())) return malformed(t);
+    NumberValue v = decimal_value(text);
+    if (v.kind == NumberKind::Integer) {
+      t.kind = T::Int;
+      t.int_value = v.integer;
+    } else if (v.kind == NumberKind::Real) {
+      t.kind = T::Real;
+      t.real_value = v.real;
+      bool digits_only = text.find_first_not_of("0123456789") == std::string_view::npos;
+      t.two_to_31 = digits_only && v.real == 2147483648.0;
+    } else {
+      error("real literal out of range");
+      t.kind = T::Real;
+    }
+  }
+
+  void radix(Token& t, std::string_view base_text) {
+    ++pos_;  // r
+    int64_t base = 0;
+    for (char c : base_text) base = base > 1000 ? base : base * 10 + (c - '0');
+    size_t first = pos_;
+    uint32_t v = 0;
+    std::string bad;
+    while (is_digit(peek()) || is_letter(peek())) {
+      int c = peek();
+      int d = is_digit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
+      if (d >= base && bad.empty()) bad = char(c);
+      v = v * uint32_t(base) + uint32_t(d);
+      ++pos_;
+    }
+    t.kind = T::Int;
+    t.int_value = int32_t(v);
+    if (peek() == '_') return malformed(t);
+    size_t nz = base_text.find_first_not_of('0');
+    std::string shown = nz == std::string_view::npos ? "0" : std::string(base_text.substr(nz));
+    if (base < 2 || base > 36)
+      error("radix " + shown + " not in 2..36");
+    else if (pos_ == first)
+      error("radix literal without digits");
+    else if (!bad.empty())
+      error("digit " + bad + " not allowed in radix " + shown);
+  }
+
+  // ---- string and cset literals ----
+  void quoted(Token& t) {
+    char quote = char(peek());
+    t.kind = quote == '"' ? T::String : T::Cset;
+    ++pos_;
+    std::string value;
+    for (;;) {
+      int c = peek();
+      if (c == -1 || c == '\n') {
+        error("unclosed literal");
+        break;
+      }
+      ++pos_;
+      if (c == quote) break;
+      if (c == '_' && continuation()) continue;
+      if (c == '\\') {
+        if (!escape(value)) break;
+        continue;
+      }
+      value.push_back(char(c));
+    }
+    t.text = std::move(value);
+  }
+
+  // After "_": if only blanks, tabs and CRs follow up to the line end, drop
+  // them, the line end and the next line's leading blanks and tabs.
+  bool continuation() {
+    size_t p = pos_;
+    while (p < src_.size() && (src_[p] == ' ' || src_[p] == '\t' || src_[p] == '\r')) ++p;
+    if (p >= src_.size() || src_[p] != '\n') return false;
+    pos_ = p + 1;
+    ++line_;
+    while (peek() == ' ' || peek() == '\t') ++pos_;
+    return true;
+  }
+
+  // After "\": appends the escaped character; false at a line end (the
+  // literal is then abandoned).
+  bool escape(std::string& value) {
+    int c = peek();
+    if (c == -1 || c == '\n') {
+      error("backslash at end of line in literal");
+      return false;
+    }
+    ++pos_;
+    switch (c) {
+      case 'b': value.push_back(8); return true;
+      case 'd': value.push_back(127); return true;
+      case 'e': value.push_back(27); return true;
+      case 'f': value.push_back(12); return true;
+      case 'l': case 'n': value.push_back(10); return true;
+      case 'r': value.push_back(13); return true;
+      case 't': value.push_back(9); return true;
+      case 'v': value.push_back(11); return true;
+      case 'x': {
+        int v = 0, n = 0;
+        while (n < 2 && hex_value(peek()) >= 0) {
+          v = v * 16 + hex_value(peek());
+          ++pos_;
+          ++n;
+        }
+        if (n == 0) error("\\x without hexadecimal digit");
+        value.push_back(char(v));
+        return true;
+      }
+      case '^': {
+        int d = peek();
+        if (d == -1 || d == '\n') {
+          error("\\^ at end of line");
+          return false;
+        }
+        ++pos_;
+        value.push_back(char(d & 31));
+        return true;
+      }
+      default:
+        break;
+    }
+    if (c >= '0' && c <= '7') {
+      int v = c - '0', n = 1;
+      while (n < 3 && peek() >= '0' && peek() <= '7') {
+        v = v * 8 + (peek() - '0');
+        ++pos_;
+        ++n;
+      }
+      if (v > 255) error("octal escape above \\377");
+      value.push_back(char(v));
+      return true;
+    }
+    value.push_back(char(c));
+    return true;
+  }
+
+  std::string_view src_;
+  std::string_view file_;
+  Diagnostics& diag_;
+  size_t pos_ = 0;
+  int line_ = 1;
+  std::vector<Token> out_;
+};
+
+}  // namespace
+
+std::vector<Token> lex(std::string_view source, std::string_view file, Diagnostics& diag) {
+  return Lexer(source, file, diag).run();
+}
+
+}  // namespace wrenc

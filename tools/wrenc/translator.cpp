@@ -1,0 +1,32 @@
+#include "wrenc/translator.h"
+
+#include "wrenc/codegen.h"
+#include "wrenc/layout.h"
+#include "wrenc/lexer.h"
+#include "wrenc/parser.h"
+#include "wrenc/program.h"
+
+namespace wrenc {
+
+bool translate(const std::vector<Source>& sources, bool trace, Diagnostics& diag, wcode::Module& out) {
+  SyntaxTree tree;
+  for (const Source& s : sources) tree.files.push_back(s.name);
+  for (size_t f = 0; f < sources.size(); ++f) {
+    std::vector<Token> tokens = lex(sources[f].text, sources[f].name, diag);
+    parse(tokens, int(f), tree, diag);
+  }
+  // Later errors would mostly follow from earlier ones.
+  if (diag.error_count()) return false;
+  ProgramNames names;
+  if (!names.build(tree, diag)) return false;
+  ProgramCode code;
+  if (!generate(tree, names, diag, code)) return false;
+  std::string error;
+  if (!lay_out(tree, names, code, trace, out, error)) {
+    diag.error(sources.empty() ? "" : sources[0].name, 0, "internal error: " + error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace wrenc
