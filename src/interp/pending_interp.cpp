@@ -11,7 +11,3 @@
 [[gnu::weak]] int16_t coexpr_return() { system_error("co-expressions not yet available"); }
 [[gnu::weak]] int16_t coexpr_fail() { system_error("co-expressions not yet available"); }
 
-// Routines of other areas that the interpreter calls.
-#include "builtins/keywords.h"
-
-[[gnu::weak]] int16_t keywd(int16_t, Descriptor*) { system_error("keywords not yet available"); }

@@ -6,7 +6,7 @@
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "operators/variables.h"
-#include "operators/variables_table.h"
+#include "builtins/hash_chains.h"
 #include "values/regions.h"
 
 namespace {
@@ -62,18 +62,15 @@ void assign_table_elem(Descriptor var, const Descriptor& value) {
     b->value = value;
     return;
   }
-  TableBlock* table = b->link.block<TableBlock>();
-  bool found;
-  Descriptor* place = table_chain_place(table, b->key, b->hash, &found);
-  if (found) {
+  addr_t table = b->link.value;
+  Descriptor* place;
+  if (hash_lookup(table, b->key, b->hash, &place)) {
     place->block<TableElemBlock>()->value = value;
     return;
   }
-  table->count += 1;
-  b->link = *place;
-  *place = Descriptor::of_block(TypeTableElem, var.value);
   b->type = TypeTableElem;
   b->value = value;
+  hash_insert(table, Descriptor::of_block(TypeTableElem, var.value), place);
 }
 
 int16_t assign_rooted() {

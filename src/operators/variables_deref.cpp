@@ -2,7 +2,7 @@
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "operators/variables.h"
-#include "operators/variables_table.h"
+#include "builtins/hash_chains.h"
 
 namespace {
 
@@ -28,10 +28,10 @@ int16_t deref_table_elem(Descriptor* d) {
     *d = b->value;
     return ST_OK;
   }
-  TableBlock* table = b->link.block<TableBlock>();
-  bool found;
-  Descriptor* place = table_chain_place(table, b->key, b->hash, &found);
-  *d = found ? place->block<TableElemBlock>()->value : table->defvalue;
+  addr_t table = b->link.value;
+  Descriptor* place;
+  *d = hash_lookup(table, b->key, b->hash, &place) ? place->block<TableElemBlock>()->value
+                                                    : at<TableBlock>(table)->defvalue;
   return ST_OK;
 }
 

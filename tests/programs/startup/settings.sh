@@ -32,6 +32,8 @@ main stack product not wrapped|MSTKSIZE=1073741824|Run-time error 316 in startup
 co-expression of 65536 bytes|COEXPSIZE=16384|Run-time error 318 in startup code\n\n
 main stack checked first|MSTKSIZE=16384 COEXPSIZE=16384|Run-time error 316 in startup code\n\n
 first bad setting in order wins|MSTKSIZE=x STRSIZE=y|${NUMERIC}STRSIZE=y\n
+no room for the main stack|STATSIZE=0|Run-time error 303 in startup code\ninadequate space for interpreter stack\n
+no room for a stream buffer|STATSIZE=0 MSTKSIZE=64|Run-time error 305 in startup code\ninadequate space in static region\n
 regions too large|WRUN_MAX_IMAGE=4M HEAPSIZE=8000000|error in startup code\ninsufficient memory\n
 EOF2
 
