@@ -54,8 +54,12 @@ struct ProcInfo {
 
 class Disassembler {
  public:
-  explicit Disassembler(const Module& m) : m_(m), pool_(m.strings) {}
+  // With marks (instruction start -> line), line entries are printed as
+  // [line N] marks on instructions instead of .line directives.
+  Disassembler(const Module& m, std::map<uint32_t, uint16_t> marks) : m_(m), pool_(m.strings), marks_(std::move(marks)) {}
   bool run(std::string& out, std::string& why);
+  // Instructions printed by run(): start -> (opcode, length).
+  const std::map<uint32_t, Instruction>& instructions() const { return printed_; }
 
  private:
   // Text of a string Descriptor if it is an entered identifier string.
@@ -74,7 +78,31 @@ class Disassembler {
   size_t next_line_ = 0, next_file_ = 0;
   std::map<uint32_t, std::string> labels_;  // of the region being printed
   std::map<std::string, size_t> global_index_;
+  std::map<uint32_t, uint16_t> marks_;
+  std::map<uint32_t, Instruction> printed_;
 };
+
+// Line marks that give exactly the module's line table under the
+// translator's rule (an entry at the end of a marked instruction, or at the
+// start of a marked CALL); false if some entry cannot come from a mark.
+bool marks_for(const Module& m, const std::map<uint32_t, Instruction>& printed, std::map<uint32_t, uint16_t>& marks) {
+  std::map<uint32_t, uint32_t> by_end;
+  for (const auto& [start, in] : printed) by_end[start + in.length] = start;
+  for (const LineEntry& e : m.lines) {
+    auto end = by_end.find(e.position);
+    if (end != by_end.end() && !marks.count(end->second)) {
+      marks[end->second] = e.line;
+      continue;
+    }
+    auto call = printed.find(e.position);
+    if (call != printed.end() && call->second.opcode == OP_CALL && !marks.count(e.position)) {
+      marks[e.position] = e.line;
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
 
 bool Disassembler::string_of(Descriptor d, std::string& s) const {
   if (!d.is_string() || uint64_t(d.value) + d.tag > m_.strings.size()) return false;
@@ -91,8 +119,10 @@ void Disassembler::pending_tables(uint32_t at) {
     std::string name = f.name_offset < m_.strings.size() ? std::string(start, strnlen(start, m_.strings.size() - f.name_offset)) : "";
     line(".file " + quote(name));
   }
-  while (next_line_ < m_.lines.size() && m_.lines[next_line_].position == at)
-    line("        .line " + std::to_string(m_.lines[next_line_++].line));
+  while (next_line_ < m_.lines.size() && m_.lines[next_line_].position == at) {
+    uint16_t l = m_.lines[next_line_++].line;
+    if (marks_.empty()) line("        .line " + std::to_string(l));
+  }
 }
 
 std::string Disassembler::operand(const Instruction& in, int i, uint32_t at, const ProcInfo* p) {
@@ -215,8 +245,13 @@ bool Disassembler::region(uint32_t from, uint32_t to, const ProcInfo* p) {
         }
       }
       for (int i = 0; i < in.operand_count && !literal; ++i) s += (i ? ", " : "") + operand(in, i, at, p);
-      s.append(std::max<size_t>(1, 48 - s.size()), ' ');
+      if (auto mark = marks_.find(at); mark != marks_.end()) {
+        s.append(std::max<size_t>(1, 48 - s.size()), ' ');
+        s += "[line " + std::to_string(mark->second) + "]";
+      }
+      s.append(std::max<size_t>(1, 64 - s.size()), ' ');
       line(s + "; " + std::to_string(at));
+      printed_[at] = in;
       at += in.length;
       continue;
     }
@@ -401,18 +436,30 @@ bool disassemble(std::span<const uint8_t> image, std::string& text, std::string&
     text = raw_image(image, "not a well-formed wcode file: " + why);
     return true;
   }
-  Disassembler d(m);
-  std::string out;
-  if (d.run(out, why)) {
+  // Line entries as .line directives first; then, if marks can give the
+  // same table, as [line N] marks, which read like the translator's listings.
+  auto reproduces = [&](const std::string& out) {
     std::vector<uint8_t> again;
     std::vector<Diagnostic> errors;
-    if (assemble(out, again, errors) && std::equal(again.begin(), again.end(), image.begin(), image.end())) {
-      text = out;
-      return true;
-    }
-    why = errors.empty() ? "the text form does not reproduce this file exactly" : "the text form cannot express this file: " + errors[0].message;
+    bool same = assemble(out, again, errors) && std::equal(again.begin(), again.end(), image.begin(), image.end());
+    if (!same)
+      why = errors.empty() ? "the text form does not reproduce this file exactly"
+                           : "the text form cannot express this file: " + errors[0].message;
+    return same;
+  };
+  Disassembler plain(m, {});
+  std::string out;
+  if (!plain.run(out, why) || !reproduces(out)) {
+    text = raw_image(image, why);
+    return true;
   }
-  text = raw_image(image, why);
+  text = out;
+  std::map<uint32_t, uint16_t> marks;
+  if (!m.lines.empty() && marks_for(m, plain.instructions(), marks)) {
+    Disassembler marked(m, marks);
+    std::string with_marks;
+    if (marked.run(with_marks, why) && reproduces(with_marks)) text = with_marks;
+  }
   return true;
 }
 

@@ -74,4 +74,8 @@ failing limit "$(report 101 'integer expected' '"x"' 'limit counter: "x"')" <<'W
 PUSH_STR_REL "x"
 LIMIT
 WCS
+failing scan "$(report 103 'string expected' '&null' '{&null ? ..}')" <<'WCS'
+PUSH_NULL
+SCAN_BEGIN
+WCS
 finish

@@ -25,13 +25,15 @@ TEST(LexCompare, UnsignedCodesThenLengths) {
 }
 
 TEST(LexCompare, LengthsBeyond16Bits) {
-  std::string big(40000, 'q');
-  Descriptor a = str(big), b = str(big);
+  // 40001 q's then an r; views into it give equal strings at different
+  // addresses and one that differs in its last character.
+  static const Descriptor chars = str(std::string(40001, 'q') + 'r');
+  auto view = [](uint32_t from, uint32_t len) { return Descriptor::of_string(len, chars.chars() + from); };
+  Descriptor a = view(0, 40000);
   EXPECT_EQ(lex_compare(a, a), 0);
-  EXPECT_EQ(lex_compare(a, b), 0);
-  big[39999] = 'r';
-  EXPECT_EQ(lex_compare(a, str(big)), -1);
-  EXPECT_EQ(lex_compare(a, Descriptor::of_string(39999, a.chars())), 1);
+  EXPECT_EQ(lex_compare(a, view(1, 40000)), 0);
+  EXPECT_EQ(lex_compare(a, view(2, 40000)), -1);
+  EXPECT_EQ(lex_compare(a, view(0, 39999)), 1);
 }
 
 TEST(NumCompare, NumericNotLexical) {

@@ -6,6 +6,7 @@
 
 #include "convert/convert.h"
 #include "convert/convert_values.h"
+#include "values/heap_fixture.h"
 #include "values/regions.h"
 
 #include "diag/errors.h"
@@ -91,17 +92,26 @@ TEST(ConvNumeric, LongStringsUseTheStringRegion) {
 #endif
 }
 
-TEST(ConvNumeric, LongStringSurvivesTheCollectionItsCopyCauses) {
-  ensure_regions();
-  std::string digits = std::string(290, ' ') + "-8r777";
-  ASSERT_EQ(reserve_string(digits.size() + 5), ST_OK);
-  // Held by nothing but d: the copy must keep the characters alive and current.
-  Descriptor d = Descriptor::of_string(digits.size(), alloc_string(digits.data(), digits.size()));
-  alloc_string("xxxxx", 5);  // the characters do not end at the free pointer
+class ConvNumericHeap : public HeapTest {};
+
+TEST_F(ConvNumericHeap, LongStringSurvivesTheCollectionItsCopyCauses) {
+  const std::string digits = std::string(290, ' ') + "-8r777";
+  // The digits, held by nothing but d when converted; a live string big
+  // enough to be compacted over the digits' old place; garbage filling the
+  // region, so that reserving the terminated copy collects.
+  root_slot_count = 2;
+  root_slots[2] = make_string(digits);
+  root_slots[1] = make_string(std::string(string_region.used() + 16, 'x'));
+  make_string(std::string(string_region.free_space() - 100, 'y'));
+  Descriptor d = root_slots[2];
+  root_slot_count = 1;
+
+  word_t collections = collections_string;
   NumericValue v;
   ASSERT_EQ(conv_numeric(&d, &v), TypeInteger);
   EXPECT_EQ(v.integer, -511);
-  EXPECT_EQ(root_slot_count, 0);
+  EXPECT_GT(collections_string, collections);
+  EXPECT_EQ(root_slot_count, 1);
 }
 
 TEST(ConvReal, AcceptedAndRefused) {

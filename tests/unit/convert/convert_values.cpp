@@ -12,7 +12,9 @@ void ensure_image() { ASSERT_TRUE(image_reserve()); }
 
 void ensure_regions() {
   ensure_image();
-  if (string_region.base == 0) {
+  // Fresh regions when none exist or other tests have left them small or full.
+  constexpr uint32_t ROOM = 1 << 16;
+  if (string_region.free_space() < ROOM || block_region.free_space() < ROOM) {
     ASSERT_TRUE(init_regions(0, 65536, 65536, 1 << 20, 1 << 20));
   }
 }

@@ -5,7 +5,8 @@
 
 #include "values/descriptor.h"
 
-// Makes sure the image exists (and, for tests that allocate, the regions).
+// Makes sure the image exists (and, for tests that allocate, regions with
+// room to spare; no collection runs in them).
 void ensure_image();
 void ensure_regions();
 

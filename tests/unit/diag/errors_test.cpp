@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "interp/registers.h"
 #include "platform/memory.h"
@@ -83,6 +86,39 @@ TEST_F(RunError, BeforeTheProgramRuns) {
   record_error(306);
   EXPECT_EXIT(run_error(0, nullptr), ::testing::ExitedWithCode(1),
               "^Run-time error 306 in startup code\ninadequate space in string region\n$");
+}
+
+TEST(DumpDescriptor, KindNames) {
+  ASSERT_TRUE(image_reserve());
+  struct Case {
+    Descriptor d;
+    const char* kind;
+  };
+  const std::vector<Case> cases = {
+      {{5, 0x1234}, "qualifier"},
+      {{VarTag, 0x2000}, "variable"},
+      {{VarTag + 3, 0x2000}, "variable"},
+      {{SubstrVarTag, 0x3000}, "substring trapped variable"},
+      {{KeywordVarTag, 0x3000}, "keyword trapped variable"},
+      {Descriptor::null(), "null"},
+      {Descriptor::of_integer(-1), "integer"},
+      {Descriptor::of_block(TypeList, 0x4000), "list"},
+      {Descriptor::of_block(TypeReal, 0x4000), "real number"},
+  };
+  addr_t a = static_data_alloc(8);
+  for (const Case& c : cases) {
+    *at<Descriptor>(a) = c.d;
+    char* buf = nullptr;
+    size_t len = 0;
+    FILE* f = open_memstream(&buf, &len);
+    dump_descriptor(f, at<Descriptor>(a));
+    std::fclose(f);
+    char want[100];
+    std::snprintf(want, sizeof want, "%08lx: %15s %08lx %08lx\n", static_cast<unsigned long>(a), c.kind,
+                  static_cast<unsigned long>(c.d.tag), static_cast<unsigned long>(c.d.value));
+    EXPECT_EQ(std::string(buf, len), want);
+    std::free(buf);
+  }
 }
 
 }  // namespace

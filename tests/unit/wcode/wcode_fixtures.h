@@ -185,6 +185,7 @@ inline const char assorted_source[] = R"(.trace -1
         .static count
         .cset C1 "aeiou\x00\xff"
         .real R1 2.5
+        .line 7                       ; no mark can give an entry here
         EXPR_BEGIN_REL L9 [line 3]
         PUSH_CSET_REL C1
         PUSH_REAL_REL R1
