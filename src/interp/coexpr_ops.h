@@ -8,3 +8,12 @@
 int16_t coexpr_activate();
 int16_t coexpr_return();
 int16_t coexpr_fail();
+
+#include "values/image.h"
+
+// The activator of the newest entry of c's activator stack, or 0.
+addr_t top_activator(addr_t c);
+// Frees the machine context of a co-expression that was collected.
+void release_coexpr_context(addr_t c);
+// End of the interpreter stack of co-expression c.
+addr_t coexpr_stack_end(addr_t c);

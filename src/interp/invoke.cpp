@@ -2,6 +2,8 @@
 // a string naming a procedure), the arguments adjusted to the parameters,
 // and the procedure frame of a wcode procedure.
 #include "interp/invoke.h"
+#include "interp/coexpr_ops.h"
+#include "platform/coswitch.h"
 
 #include "builtins/routines.h"
 #include "convert/convert.h"
@@ -125,9 +127,12 @@ int16_t prepare_call(int16_t n, addr_t* out_args, int16_t* out_count) {
 
   // Enter the wcode procedure.
   word_t locals = block->local_count;
-  if (running_stack_start() == main_stack &&
-      uint64_t(sp) + STACK_MARGIN + 4 * ProcFrame::words + 8 * uint64_t(locals) > stack_end)
-    fatal_error(-301, nullptr);
+  const uint64_t needed = uint64_t(sp) + STACK_MARGIN + 4 * ProcFrame::words + 8 * uint64_t(locals);
+  if (running_stack_start() == main_stack) {
+    if (needed > stack_end) fatal_error(-301, nullptr);
+  } else if (needed > coexpr_stack_end(running_stack_start())) {
+    stack_overflow();  // a co-expression's stacks share one allocation
+  }
   addr_t frame = sp + 4;
   push_word(sp, n);
   push_word(sp, static_cast<word_t>(proc_frame));

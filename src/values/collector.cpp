@@ -4,6 +4,7 @@
 // moved up, after every pointer into them has been given its final value.
 #include <algorithm>
 
+#include "interp/coexpr_ops.h"
 #include "interp/registers.h"
 #include "platform/memory.h"
 #include "values/gc_internal.h"
@@ -47,6 +48,7 @@ void free_coexprs() {
         static_free(a);
         a = older;
       }
+      release_coexpr_context(c);
       static_free(c);
     } else {
       set_type_word(c, TypeCoexpr);

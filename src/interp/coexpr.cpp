@@ -1,0 +1,282 @@
+// Co-expressions: creation and refresh, the activator stacks, and the three
+// transfers. Each co-expression has its interpreter stack in its static
+// region allocation and a native machine context of its own.
+#include <cstring>
+
+#include "builtins/routines.h"
+#include "diag/errors.h"
+#include "diag/trace.h"
+#include "interp/coexpr_ops.h"
+#include "interp/constructs.h"
+#include "interp/invoke.h"
+#include "interp/registers.h"
+#include "operators/variables.h"
+#include "platform/coswitch.h"
+#include "startup/static_values.h"
+#include "values/regions.h"
+
+namespace {
+constexpr int16_t XFER_ACTIVATE = 10, XFER_RETURN = 11, XFER_FAIL = 12;
+int16_t transfer_kind = 0;
+
+CoexprBlock* coexpr_block(addr_t c) { return at<CoexprBlock>(c); }
+addr_t stack_start(addr_t c) { return c + sizeof(CoexprBlock); }
+bool tracing() { return keyword_int(keyword_trace) != 0; }
+
+void save_registers(CoexprBlock* c) {
+  c->proc_frame = proc_frame;
+  c->arg_base = arg_base;
+  c->expr_frame = expr_frame;
+  c->gen_frame = gen_frame;
+  c->ipc = ipc;
+  c->stack_top = stack_top;
+  c->interp_depth = interp_depth;
+}
+
+void load_registers(const CoexprBlock* c) {
+  proc_frame = c->proc_frame;
+  arg_base = c->arg_base;
+  expr_frame = c->expr_frame;
+  gen_frame = c->gen_frame;
+  ipc = c->ipc;
+  stack_top = c->stack_top;
+  interp_depth = static_cast<int16_t>(c->interp_depth);
+}
+
+// A fresh co-expression allocation with nothing on its stack yet, so that a
+// collection meeting it before it is filled in finds a valid, empty Block.
+addr_t new_coexpr() {
+  addr_t c = alloc_coexpr();
+  if (!c) return 0;
+  CoexprBlock* b = coexpr_block(c);
+  b->proc_frame = b->expr_frame = b->gen_frame = b->ipc = b->transmit = 0;
+  b->arg_base = stack_start(c);
+  b->stack_top = stack_start(c) - 4;
+  b->interp_depth = 0;
+  b->refresh = Descriptor::null();
+  std::memset(b->context, 0, sizeof b->context);
+  return c;
+}
+
+void push_words(addr_t* top, const void* from, uint32_t bytes) {
+  std::memcpy(at(*top + 4), from, bytes);
+  *top += bytes;
+}
+
+// Lays the arguments, the procedure frame copy and the locals on a new
+// stack; marker is the ten frame words, saved the na + nl Descriptors.
+void fill_stack(addr_t c, const word_t* marker, const Descriptor* args, word_t na, const Descriptor* locals,
+                word_t nl, addr_t entry) {
+  CoexprBlock* b = coexpr_block(c);
+  addr_t top = stack_start(c) - 4;
+  push_words(&top, args, 8 * na);
+  const addr_t frame = top + 4;
+  push_words(&top, marker, 4 * REFRESH_MARKER_WORDS);
+  set_frame_word(frame, ProcFrame::saved_proc, 0);
+  top = frame + 4 * ProcFrame::words - 4;
+  push_words(&top, locals, 8 * nl);
+  const Descriptor nulls[2] = {Descriptor::null(), Descriptor::null()};
+  push_words(&top, nulls, sizeof nulls);
+  b->proc_frame = frame;
+  b->arg_base = stack_start(c);
+  b->ipc = entry;
+  b->gen_frame = b->expr_frame = b->transmit = 0;
+  b->interp_depth = 0;
+  b->stack_top = top;
+}
+
+// The running co-expression's stack from its start to stack_top.
+bool on_running_stack(const Descriptor& d) {
+  if (!d.is_variable()) return false;
+  addr_t place = d.is_trapped() ? (d.tag == SubstrVarTag ? d.block<SubstrVarBlock>()->var.value : 0) : d.value;
+  return place >= current_coexpr.value && place <= stack_top;
+}
+
+int32_t context_of(addr_t c) { return c == main_stack ? MAIN_CONTEXT : coexpr_block(c)->context[0]; }
+
+[[noreturn]] void coexpr_entry() {
+  interp(0, nullptr);
+  system_error("INTERP() RETURNED IN COSWITCH");
+}
+
+void coswitch(addr_t from, addr_t to, bool first) {
+  if (first) {
+    int32_t ctx = context_create(coexpr_entry);
+    if (ctx < 0) system_error("no machine stack for a co-expression");
+    coexpr_block(to)->context[0] = ctx;
+  }
+  if (from != to) context_switch(context_of(from), context_of(to));
+}
+
+// Hands control to target, which continues with the registers saved in it.
+void transfer(addr_t cur, addr_t target, int16_t kind, bool first) {
+  save_registers(coexpr_block(cur));
+  load_registers(coexpr_block(target));
+  current_coexpr = Descriptor::of_block(TypeCoexpr, target);
+  transfer_kind = kind;
+  coswitch(cur, target, first);
+}
+
+bool push_activator(addr_t c, addr_t a) {
+  CoexprBlock* cb = coexpr_block(c);
+  ActivationStackBlock* b = at<ActivationStackBlock>(cb->activators);
+  if (b->count > 0 && b->entry[b->count - 1].activator == a) {
+    ++b->entry[b->count - 1].repeat;
+    return true;
+  }
+  if (b->count >= ACTIVATION_ENTRIES) {
+    addr_t nb = alloc_activation_block();
+    if (!nb) return false;
+    at<ActivationStackBlock>(nb)->older = cb->activators;
+    cb->activators = nb;
+    b = at<ActivationStackBlock>(nb);
+  }
+  b->entry[b->count++] = {1, a};
+  return true;
+}
+
+addr_t pop_activator(addr_t c) {
+  CoexprBlock* cb = coexpr_block(c);
+  addr_t ba = cb->activators;
+  if (ba && at<ActivationStackBlock>(ba)->count == 0) {
+    addr_t emptied = ba;
+    ba = at<ActivationStackBlock>(ba)->older;
+    static_free(emptied);
+  }
+  if (!ba || at<ActivationStackBlock>(ba)->count == 0) system_error("empty activator stack\n");
+  ActivationStackBlock* b = at<ActivationStackBlock>(ba);
+  addr_t a = b->entry[b->count - 1].activator;
+  if (--b->entry[b->count - 1].repeat == 0) --b->count;
+  cb->activators = ba;
+  return a;
+}
+
+bool deref_or_report(Descriptor* d) {
+  if (deref(d) == ST_OK) return true;
+  run_error(0, nullptr);
+  return false;
+}
+}  // namespace
+
+addr_t top_activator(addr_t c) {
+  addr_t ba = coexpr_block(c)->activators;
+  if (ba && at<ActivationStackBlock>(ba)->count == 0) ba = at<ActivationStackBlock>(ba)->older;
+  if (!ba || at<ActivationStackBlock>(ba)->count == 0) return 0;
+  ActivationStackBlock* b = at<ActivationStackBlock>(ba);
+  return b->entry[b->count - 1].activator;
+}
+
+int16_t create(addr_t code, Descriptor* args) {
+  addr_t c = new_coexpr();
+  if (!c) {
+    run_error(0, nullptr);
+    return RC_FAIL;
+  }
+  // Slot 0 keeps the new Block alive through the reservation's collection.
+  args[0] = Descriptor::of_block(TypeCoexpr, c);
+  const word_t na = frame_word(proc_frame, ProcFrame::nargs) + 1;
+  const word_t nl = desc_at(arg_base)->block<ProcBlock>()->local_count;
+  if (reserve_block(refresh_block_bytes(static_cast<uint32_t>(na + nl)) + 8) == ST_ERROR) {
+    run_error(0, nullptr);
+    return RC_FAIL;
+  }
+  addr_t r = alloc_refresh(code, na, nl);
+  RefreshBlock* rb = at<RefreshBlock>(r);
+  std::memcpy(rb->marker, at(proc_frame), sizeof rb->marker);
+  rb->marker[ProcFrame::saved_proc] = 0;
+  std::memcpy(rb->saved, desc_at(arg_base), 8 * na);
+  const Descriptor* locals = desc_at(proc_frame + 4 * ProcFrame::words);
+  std::memcpy(rb->saved + na, locals, 8 * nl);
+  coexpr_block(c)->refresh = Descriptor::of_block(TypeRefresh, r);
+  fill_stack(c, rb->marker, rb->saved, na, locals, nl, code);
+  return RC_VALUE;
+}
+
+int16_t op_refresh(Descriptor* args) {
+  if (!args[1].has_type(TypeCoexpr)) {
+    run_error(118, &args[1]);
+    return RC_FAIL;
+  }
+  addr_t c = new_coexpr();
+  if (!c) {
+    run_error(0, nullptr);
+    return RC_FAIL;
+  }
+  const Descriptor refresh = args[1].block<CoexprBlock>()->refresh;
+  coexpr_block(c)->refresh = refresh;
+  const RefreshBlock* rb = refresh.block<RefreshBlock>();
+  const word_t na = rb->marker[ProcFrame::nargs] + 1;
+  fill_stack(c, rb->marker, rb->saved, na, rb->saved + na, rb->local_count, static_cast<addr_t>(rb->entry));
+  args[0] = Descriptor::of_block(TypeCoexpr, c);
+  return RC_VALUE;
+}
+
+int16_t coexpr_activate() {
+  const addr_t top = stack_top - 4;  // X, the co-expression
+  const addr_t v_slot = top - 8;     // the transmitted value
+  cur_args = v_slot - 8;
+  cur_op = 47;
+  Descriptor* x = desc_at(top);
+  if (x->is_variable() && !deref_or_report(x)) return RC_FAIL;
+  if (!x->has_type(TypeCoexpr)) {
+    run_error(118, x);
+    return RC_FAIL;
+  }
+  const addr_t cur = current_coexpr.value, target = x->value;
+  Descriptor t = *desc_at(v_slot);
+  if (on_running_stack(t) && !deref_or_report(&t)) return RC_FAIL;
+  bool first = false;
+  if (!coexpr_block(target)->activators) {
+    addr_t b = alloc_activation_block();
+    if (!b) {
+      run_error(0, nullptr);
+      return RC_FAIL;
+    }
+    coexpr_block(target)->activators = b;
+    first = true;
+  }
+  if (!push_activator(target, cur)) {
+    run_error(0, nullptr);
+    return RC_FAIL;
+  }
+  if (tracing()) trace_coexpr_activate(coexpr_block(cur), coexpr_block(target), desc_at(v_slot));
+  coexpr_block(cur)->transmit = v_slot;
+  if (addr_t slot = coexpr_block(target)->transmit) {
+    *desc_at(slot) = t;
+    coexpr_block(target)->transmit = 0;
+  }
+  transfer(cur, target, XFER_ACTIVATE, first);
+  // Resumed: the registers are ours again.
+  if (transfer_kind == XFER_FAIL) return RC_FAIL;
+  stack_top -= 8;
+  return RC_VALUE;
+}
+
+int16_t coexpr_return() {
+  const addr_t cur = current_coexpr.value;
+  Descriptor v = *desc_at(stack_top - 4);
+  if (on_running_stack(v) && !deref_or_report(&v)) return RC_FAIL;
+  ++coexpr_block(cur)->results;
+  const addr_t a = pop_activator(cur);
+  coexpr_block(a)->transmit = 0;
+  Descriptor* slot = desc_at(coexpr_block(a)->stack_top - 12);
+  *slot = v;
+  if (tracing()) trace_coexpr_return(coexpr_block(cur), coexpr_block(a), slot);
+  transfer(cur, a, XFER_RETURN, false);
+  return RC_VALUE;
+}
+
+int16_t coexpr_fail() {
+  const addr_t cur = current_coexpr.value;
+  const addr_t a = pop_activator(cur);
+  if (tracing()) trace_coexpr_fail(coexpr_block(cur), coexpr_block(a));
+  coexpr_block(a)->transmit = 0;
+  transfer(cur, a, XFER_FAIL, false);
+  return RC_VALUE;
+}
+
+void release_coexpr_context(addr_t c) {
+  if (c != main_stack) context_release(coexpr_block(c)->context[0]);
+}
+
+addr_t coexpr_stack_end(addr_t c) { return c == main_stack ? stack_end : c + coexpr_size; }
