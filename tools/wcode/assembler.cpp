@@ -608,7 +608,7 @@ bool Assembler::build_module(Module& m) {
         d = proc_desc(procs_[size_t(it->second)].block);
         break;
       }
-      case GlobalKind::Builtin: d = builtin_desc(int(g.a)); break;
+      case GlobalKind::Builtin: d = builtin_desc(g.a); break;
       case GlobalKind::Null: break;
       case GlobalKind::Int: d = Descriptor::of_integer(int32_t(uint32_t(g.a))); break;
       case GlobalKind::String: d = pool_.name(g.text); break;
