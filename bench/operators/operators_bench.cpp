@@ -5,7 +5,8 @@
 //
 // Rows: nanoseconds per call. The last row appends one character N times
 // with s := s || "x" and reports the string-region bytes used per step,
-// which stays 1 while the left operand ends the region.
+// which stays 1 while the left operand ends the region, and the string
+// collections it needed (each reservation asks for the whole result).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -56,7 +57,7 @@ double time_op(const char* name, int16_t (*op)(Descriptor*), Descriptor a, Descr
 int main(int argc, char** argv) {
   long n = argc > 1 ? std::atol(argv[1]) : 1000000;
   if (n <= 0 || !image_reserve() ||
-      !init_regions(0, 8192, 65536, static_cast<uint32_t>(n) + (1u << 20), static_cast<uint32_t>(n) * 32 + (1u << 20))) {
+      !init_regions(0, 8192, 65536, 3 * static_cast<uint32_t>(n) + (1u << 20), static_cast<uint32_t>(n) * 32 + (1u << 20))) {
     std::fprintf(stderr, "cannot set up the regions\n");
     return 1;
   }
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
   args[1] = string("s", 1);
   root_slots[5] = string("x", 1);
   addr_t used_before = string_region.free;
+  word_t collections_before = collections_string;
   double start = now_ns();
   for (long i = 0; i < n; ++i) {
     args[2] = root_slots[5];
@@ -82,7 +84,8 @@ int main(int argc, char** argv) {
     args[1] = args[0];
   }
   double per_step = (now_ns() - start) / static_cast<double>(n);
-  std::printf("%-28s %8.1f ns, %.2f string bytes per step (final length %u)\n", "s := s || \"x\"", per_step,
-              static_cast<double>(string_region.free - used_before) / static_cast<double>(n), args[0].length());
+  std::printf("%-28s %8.1f ns, %.2f string bytes per step, %d collections (final length %u)\n", "s := s || \"x\"",
+              per_step, static_cast<double>(string_region.free - used_before) / static_cast<double>(n),
+              collections_string - collections_before, args[0].length());
   return 0;
 }

@@ -169,6 +169,7 @@ void Assembler::declare(const SourceLine& l) {
     return;
   }
   if (is_directive(l.head)) {
+    if (l.line_mark) error(l.number, "a line mark belongs to an instruction, not to " + l.head);
     declare_directive(l);
   } else {
     if (!l.label.empty()) define_label(l.number, l.label);
