@@ -20,7 +20,7 @@ extern "C" void wrun_stack_switch(void** save, void* new_sp);
 
 #if defined(__x86_64__)
 asm(R"(
-        .text
+        .pushsection .text
         .globl wrun_stack_switch
         .type wrun_stack_switch, @function
 wrun_stack_switch:
@@ -40,13 +40,13 @@ wrun_stack_switch:
         popq %rbp
         ret
         .size wrun_stack_switch, .-wrun_stack_switch
-        .section .note.GNU-stack,"",@progbits
+        .popsection
 )");
 constexpr int SAVED_WORDS = 6;  // the registers pushed, then the return address
 constexpr int RETURN_SLOT = 6;
 #elif defined(__aarch64__)
 asm(R"(
-        .text
+        .pushsection .text
         .globl wrun_stack_switch
         .type wrun_stack_switch, %function
 wrun_stack_switch:
@@ -77,7 +77,7 @@ wrun_stack_switch:
         add sp, sp, #176
         ret
         .size wrun_stack_switch, .-wrun_stack_switch
-        .section .note.GNU-stack,"",%progbits
+        .popsection
 )");
 constexpr int SAVED_WORDS = 22;  // 176 bytes; x30 (the return address) is word 11
 constexpr int RETURN_SLOT = 11;
