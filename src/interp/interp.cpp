@@ -7,6 +7,12 @@
 // takes them back after a call that can suspend or switch.
 #include <cstdio>
 
+// Keep one indirect jump per instruction (threaded dispatch) rather than
+// letting the optimiser merge them into one badly predicted jump.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("no-crossjumping", "no-gcse")
+#endif
+
 #include "builtins/keywords.h"
 #include "builtins/routines.h"
 #include "diag/errors.h"
@@ -25,22 +31,33 @@
 #define PUBLISH() (stack_top = sp, ipc = pc)
 #define RELOAD() (sp = stack_top, pc = ipc)
 
-// Dispatch: computed goto under GCC, a switch elsewhere (or on request).
-#if defined(__GNUC__) && !defined(WRUN_SWITCH_DISPATCH)
+// Dispatch: computed goto under GCC, a switch elsewhere, on request, and in
+// the sanitizer build (so that both forms stay tested).
+#if defined(__GNUC__) && !defined(WRUN_SWITCH_DISPATCH) && !defined(__SANITIZE_ADDRESS__)
 #define VM_COMPUTED_GOTO 1
 #define VM_DISPATCH(op) goto* dispatch[op];
 #define VM_CASE(name) L_##name:
 #define VM_DEFAULT L_unimplemented:
+// Each instruction fetches and dispatches the next one itself.
+#define VM_NEXT                                                        \
+  do {                                                                 \
+    op = static_cast<int16_t>(read_half(pc));                          \
+    pc += 2;                                                           \
+    if (static_cast<uint32_t>(op) > MAX_OPCODE) goto L_unimplemented; \
+    goto* dispatch[op];                                                \
+  } while (0)
 #else
 #define VM_DISPATCH(op) switch (op)
 #define VM_CASE(name) case OP_##name:
 #define VM_DEFAULT default:
-#endif
 #define VM_NEXT continue
+#endif
 
 namespace {
 
 inline word_t operand(addr_t pc) { return read_word(pc); }
+
+constexpr Descriptor null_value = {NullTag, 0};
 
 // Rewrites the instruction whose operand word ends at pc into its absolute
 // twin: new opcode at op_at, absolute address in the last operand.
@@ -97,7 +114,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
 #undef WRUN_OPERATOR_CASE
       {
         const OperatorCall& oc = operator_calls[op];
-        for (int i = 0; i < oc.work_slots; ++i) push_desc(sp, null_desc);
+        for (int i = 0; i < oc.work_slots; ++i) push_desc(sp, null_value);
         args = desc_below_top(sp, oc.nargs);
         cur_args = args;
         cur_op = op;
@@ -176,7 +193,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       VM_CASE(CO_CREATE) {
         addr_t body = pc + 4 + operand(pc);
         pc += 4;
-        push_desc(sp, null_desc);
+        push_desc(sp, null_value);
         args = desc_below_top(sp, 0);
         cur_args = args;
         cur_op = op;
@@ -338,7 +355,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         VM_NEXT;
       }
       VM_CASE(CASE_VALUE) {
-        push_desc(sp, null_desc);
+        push_desc(sp, null_value);
         push_desc(sp, *desc_at(expr_frame - 8));
         VM_NEXT;
       }
@@ -369,7 +386,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
 
       // ---- Pushes ----------------------------------------------------------------------
       VM_CASE(PUSH_NULL) {
-        push_desc(sp, null_desc);
+        push_desc(sp, null_value);
         VM_NEXT;
       }
       VM_CASE(PUSH_ONE) {
@@ -448,7 +465,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         VM_NEXT;
       }
       VM_CASE(DUP_SLOT) {
-        push_desc(sp, null_desc);
+        push_desc(sp, null_value);
         push_desc(sp, *desc_at(desc_below_top(sp, 1)));
         VM_NEXT;
       }

@@ -3,7 +3,7 @@
 #include "diag/errors.h"
 #include "interp/registers.h"
 
-bool numeric_operand(Descriptor* args, int slot, NumericOperand* out) {
+bool convert_numeric_operand(Descriptor* args, int slot, NumericOperand* out) {
   out->kind = conv_numeric(&args[slot], &out->v);
   if (out->kind != CV_FAIL) return true;
   run_error(102, &args[slot]);

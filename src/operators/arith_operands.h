@@ -17,7 +17,17 @@ struct NumericOperand {
 
 // Converts args[slot]; on failure reports error 102 with that slot and
 // returns false (the error was converted to failure).
-bool numeric_operand(Descriptor* args, int slot, NumericOperand* out);
+bool convert_numeric_operand(Descriptor* args, int slot, NumericOperand* out);
+
+// Integers, the common case, skip the general conversion.
+inline bool numeric_operand(Descriptor* args, int slot, NumericOperand* out) {
+  if (args[slot].is_integer()) {
+    out->kind = TypeInteger;
+    out->v.integer = args[slot].integer();
+    return true;
+  }
+  return convert_numeric_operand(args, slot, out);
+}
 
 // Both operands, the left one first.
 inline bool numeric_operands(Descriptor* args, NumericOperand* left, NumericOperand* right) {

@@ -135,6 +135,10 @@ addr_t alloc_coexpr() {
     return 0;
   }
   auto* c = at<CoexprBlock>(a);
+  // Saved registers start empty, so a collection that meets the Block
+  // before its creator has filled it sweeps nothing.
+  std::memset(c, 0, sizeof *c);
+  c->refresh = Descriptor::null();
   c->type = TypeCoexpr;
   c->activators = 0;
   c->results = 0;

@@ -169,6 +169,7 @@ void Assembler::declare(const SourceLine& l) {
     return;
   }
   if (is_directive(l.head)) {
+    if (l.line_mark) error(l.number, "a line mark belongs to an instruction, not to " + l.head);
     declare_directive(l);
   } else {
     if (!l.label.empty()) define_label(l.number, l.label);
@@ -608,7 +609,7 @@ bool Assembler::build_module(Module& m) {
         d = proc_desc(procs_[size_t(it->second)].block);
         break;
       }
-      case GlobalKind::Builtin: d = builtin_desc(int(g.a)); break;
+      case GlobalKind::Builtin: d = builtin_desc(g.a); break;
       case GlobalKind::Null: break;
       case GlobalKind::Int: d = Descriptor::of_integer(int32_t(uint32_t(g.a))); break;
       case GlobalKind::String: d = pool_.name(g.text); break;

@@ -98,7 +98,7 @@ void append_half(std::vector<uint8_t>& b, uint16_t h);
 
 // ---- Stored forms of Descriptors ----------------------------------------
 inline Descriptor proc_desc(uint32_t block_offset) { return {ProcTag, block_offset}; }
-inline Descriptor builtin_desc(int n) { return {ProcTag, static_cast<uint32_t>(-n)}; }
+inline Descriptor builtin_desc(int64_t n) { return {ProcTag, static_cast<uint32_t>(-n)}; }
 inline Descriptor string_desc(uint32_t length, uint32_t offset) { return {length, offset}; }
 
 // Built-in function numbers 1..76 of the file format ("abs" is 1, "write" 65).

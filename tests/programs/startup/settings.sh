@@ -53,6 +53,26 @@ WCS
 expect "arguments past a small main stack" 1 "Run-time error 301 in startup code\ninterpreter stack overflow\n" "" \
   env MSTKSIZE=64 "$wrun" main.wcx $(seq 20)
 
+# &trace starts from the header's trace word unless TRACE is set. The
+# program writes &trace after its own call was traced once (trace output
+# itself goes to /dev/null).
+assemble "$tmp/trace.wcx" <<'WCS'
+.trace 3
+.file "t.wrn"
+.global main proc
+.global write builtin
+.proc main
+        EXPR_BEGIN_REL  L1              [line 2]
+        GLOBAL_VAR_N    write
+        KEYWORD         32
+        CALL            1               [line 2]
+        EXPR_END
+L1:     PROC_FAIL                       [line 3]
+WCS
+expect "trace from the header" 0 "" "2\n" "$wrun" -e /dev/null trace.wcx
+expect "TRACE overrides the header" 0 "" "-1\n" env TRACE=-1 "$wrun" -e /dev/null trace.wcx
+expect "TRACE=0 turns it off" 0 "" "0\n" env TRACE=0 "$wrun" -e /dev/null trace.wcx
+
 # WRENCORE: the block-region dump follows the report.
 (cd "$tmp" && "${clean_env[@]}" WRENCORE=1 "$wrun" p.wcx) >"$tmp/out" 2>"$tmp/err"
 status=$?

@@ -166,6 +166,22 @@ TEST_F(Arithmetic, PowerLeavesNoFlagsBehind) {
   EXPECT_TRUE(holds(args()[0], R(2.0)));
 }
 
+// Run in a child process: the block region stays full.
+TEST_F(Arithmetic, NoSpaceForTheRealResult) {
+  auto fill_and_add = [] {
+    set_image_limit(program_break());  // no region growth
+    set_args({I(1), S("2.5"), L()});
+    root_slot_count = 4;
+    // A live element Block takes all but less than a RealBlock's bytes.
+    uint32_t slots = (block_region.free_space() - LIST_ELEM_FIXED) / 8;
+    if (reserve_block(list_elem_block_bytes(slots)) != ST_OK) std::_Exit(2);
+    args()[3] = Descriptor::of_block(TypeListElem, alloc_list_elem(slots, 0, 0));
+    int16_t rc = op_add(args());
+    std::_Exit(rc == RC_FAIL && error_number == -307 ? 0 : 1);
+  };
+  EXPECT_EXIT(fill_and_add(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(Arithmetic, WithoutTheHandlerTheRealResultStands) {
   fpe_handler_installed = false;
   ASSERT_EQ(call(op_multiply, {R(1e300), R(1e300)}), RC_VALUE);

@@ -171,4 +171,18 @@ TEST_F(Concatenation, AppendsInPlaceWhenTheLeftOperandEndsTheRegion) {
   EXPECT_TRUE(holds(args()[1], S("abc")));
 }
 
+// Run in a child process: the string region stays full.
+TEST_F(Concatenation, NoSpaceForTheResult) {
+  auto fill_and_concat = [] {
+    set_image_limit(program_break());  // no region growth
+    set_args({I(1), I(2), I(0)});
+    uint32_t rest = string_region.free_space();
+    if (reserve_string(rest) != ST_OK) std::_Exit(2);
+    args()[3] = Descriptor::of_string(rest, alloc_string(nullptr, rest));  // live, so a collection frees nothing
+    int16_t rc = op_concat(args());
+    std::_Exit(rc == RC_FAIL && error_number == -306 ? 0 : 1);
+  };
+  EXPECT_EXIT(fill_and_concat(), ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace

@@ -297,6 +297,19 @@ TEST_F(Collector, UnreachableCoexpressionsAreFreedReachableOnesSwept) {
   EXPECT_EQ(at<StaticChunk>(lost_act - 8)->size, static_units(sizeof(ActivationStackBlock)) + static_units(1000));
 }
 
+TEST_F(Collector, NewCoexpressionNotYetFilledIsSafeToSweep) {
+  coexpr_size = 1000;
+  addr_t used = static_alloc(1000);
+  std::memset(at(used), 0xff, 1000);  // old contents of reused static memory
+  static_free(used);
+  addr_t c = alloc_coexpr();
+  ASSERT_EQ(c, used);
+  global(0) = Descriptor::of_block(TypeCoexpr, c);
+  collect_garbage(GC_EXPLICIT);
+  EXPECT_EQ(coexpr_list, c);
+  EXPECT_EQ(at<CoexprBlock>(c)->type, TypeCoexpr);
+}
+
 // A Block holding many string Descriptors, then a filler, so that the block
 // region has no free space left for the qualifier list.
 class QualifierTest : public HeapTest {

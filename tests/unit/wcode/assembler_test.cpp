@@ -173,6 +173,7 @@ TEST(Assembler, ErrorsNameTheirLine) {
       {".proc p\n  PROC_FAIL\n.image\n", 3, ".image must come first"},
       {".image\n.proc p\n", 2, "not allowed after .image"},
       {".byte 256\n", 1, "out of range"},
+      {".proc p\n .align [line 3]\n", 2, "a line mark belongs to an instruction"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> image;

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The wcas command: output names, error reports (file:line, status 1, no
+# output file), disassembly to a file or standard output, --help, --version.
+set -u
+wcas=$1
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/wcas-cli.XXXXXX") || exit 2
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+cd "$tmp"
+
+cat >good.src.wcs <<'SRC'
+.global main proc
+.proc main
+        PROC_FAIL [line 1]
+SRC
+"$wcas" good.src.wcs || fail "good source does not assemble"
+[ -f good.src.wcx ] || fail "default output is not the input with its last extension replaced"
+"$wcas" -o other.wcx good.src.wcs && cmp -s other.wcx good.src.wcx || fail "-o output differs"
+
+printf '.proc main\n  PUSH_INT\n  NOPE 1\n' >bad.wcs
+echo keep >bad.wcx
+"$wcas" bad.wcs 2>err.txt >out.txt
+[ $? = 1 ] || fail "an error does not exit with status 1"
+printf 'bad.wcs:2: error: PUSH_INT takes 1 operand, not 0\nbad.wcs:3: error: unknown instruction NOPE\n' >want.txt
+cmp -s want.txt err.txt || { fail "error report"; diff -u want.txt err.txt; }
+[ -s out.txt ] && fail "errors written to standard output"
+[ "$(cat bad.wcx)" = keep ] || fail "an existing output file was changed on error"
+"$wcas" -o fresh.wcx bad.wcs 2>/dev/null
+[ -e fresh.wcx ] && fail "an output file was written on error"
+
+"$wcas" -d good.src.wcx >listing.wcs || fail "-d to standard output"
+"$wcas" -d -o listing2.wcs good.src.wcx && cmp -s listing.wcs listing2.wcs || fail "-d -o differs from standard output"
+"$wcas" -o again.wcx listing.wcs && cmp -s again.wcx good.src.wcx || fail "disassembly does not assemble back to the same bytes"
+
+"$wcas" --help >help.txt && grep -q '^usage: wcas' help.txt || fail "--help"
+"$wcas" --version | grep -q 'W7.0.000' || fail "--version does not name the wcode version"
+"$wcas" -q good.src.wcs 2>/dev/null && fail "an unknown option is accepted"
+"$wcas" 2>/dev/null && fail "no input file is accepted"
+"$wcas" missing.wcs 2>err.txt
+[ $? = 1 ] && grep -q 'missing.wcs' err.txt || fail "a missing input file"
+
+[ $failures = 0 ]
