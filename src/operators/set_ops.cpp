@@ -10,6 +10,7 @@
 #include "diag/errors.h"
 #include "interp/registers.h"
 #include "values/regions.h"
+#include "values/reserve_or_report.h"
 
 namespace {
 SetBlock* set_of(const Descriptor& d) { return d.block<SetBlock>(); }
@@ -26,10 +27,7 @@ bool chain_contains(Descriptor chain, const SetElemBlock* e) {
 
 // Reserves a SetBlock and n elements, and makes slot 0 the new empty set.
 bool new_result_set(Descriptor* args, uint32_t n) {
-  if (reserve_block(sizeof(SetBlock) + n * sizeof(SetElemBlock)) == ST_ERROR) {
-    run_error(0, nullptr);
-    return false;
-  }
+  if (!reserve_block_or_report(sizeof(SetBlock) + n * sizeof(SetElemBlock))) return false;
   args[0] = Descriptor::of_block(TypeSet, alloc_set());
   return true;
 }
