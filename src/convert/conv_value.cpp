@@ -15,10 +15,11 @@ constexpr uint32_t SHORT_STRING = CONV_BUF_LEN - 1;  // fits a buffer with its N
 // reported for one operand shows the others as they were converted.
 constexpr int NUM_BUFFERS = 4;
 ConvBuffer& num_buffer() {
-  static ConvBuffer buffers[NUM_BUFFERS];
+  static ConvBuffer* ring[NUM_BUFFERS];
   static int next = 0;
   next = (next + 1) % NUM_BUFFERS;
-  return buffers[next];
+  if (!ring[next]) ring[next] = new ConvBuffer(ConvBuffer::Permanent{});
+  return *ring[next];
 }
 
 Descriptor text_of(std::string_view text) {

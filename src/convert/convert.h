@@ -30,6 +30,9 @@ constexpr int CONV_BUF_LEN = 257;
 class ConvBuffer {
  public:
   ConvBuffer();
+  // For a buffer that lives as long as the program (a static object).
+  struct Permanent {};
+  explicit ConvBuffer(Permanent);
   ~ConvBuffer();
   ConvBuffer(const ConvBuffer&) = delete;
   ConvBuffer& operator=(const ConvBuffer&) = delete;

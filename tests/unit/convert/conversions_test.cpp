@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "convert/convert.h"
 #include "convert/convert_values.h"
+#include "interp/registers.h"
 #include "values/heap_fixture.h"
 #include "values/regions.h"
 
@@ -182,6 +185,52 @@ TEST(ConvBuffer, BuffersAreDistinctAndReused) {
   std::vector<std::unique_ptr<ConvBuffer>> many;
   for (int i = 0; i < 40; ++i) many.push_back(std::make_unique<ConvBuffer>());
   for (int i = 1; i < 40; ++i) EXPECT_NE(many[i]->addr(), many[i - 1]->addr());
+}
+
+TEST(ConvBuffer, BuffersOfCollectedCoexpressionsAreTakenBack) {
+  ensure_image();
+  const Descriptor saved_current = current_coexpr, saved_main = main_coexpr;
+  const addr_t saved_list = coexpr_list;
+  auto make_coexpr = [](word_t id, addr_t next) {
+    addr_t c = static_data_alloc(sizeof(CoexprBlock));
+    at<CoexprBlock>(c)->type = TypeCoexpr;
+    at<CoexprBlock>(c)->id = id;
+    at<CoexprBlock>(c)->next = next;
+    return c;
+  };
+  addr_t main = make_coexpr(1, 0), live = make_coexpr(6, 0), dead = make_coexpr(5, 0), reused = make_coexpr(7, live);
+  main_coexpr = Descriptor::of_block(TypeCoexpr, main);
+  coexpr_list = reused;  // dead is no longer listed: it has been collected
+
+  // Routines suspended in each co-expression, never to be resumed.
+  alignas(ConvBuffer) static unsigned char storage[4][sizeof(ConvBuffer)];
+  auto abandoned_in = [&](addr_t c, int i) {
+    current_coexpr = Descriptor::of_block(TypeCoexpr, c);
+    return (new (storage[i]) ConvBuffer)->addr();
+  };
+  addr_t held_by_main = abandoned_in(main, 0), held_by_live = abandoned_in(live, 1);
+  addr_t held_by_dead = abandoned_in(dead, 2), held_by_reused = abandoned_in(reused, 3);
+  at<CoexprBlock>(reused)->id = 8;  // collected, and its place given to a new co-expression
+  current_coexpr = main_coexpr;
+
+  // Take buffers until the pool needs new memory: by then everything it
+  // could take back has been handed out.
+  const addr_t new_memory = static_data_alloc(4);
+  std::vector<std::unique_ptr<ConvBuffer>> taken;
+  std::set<addr_t> seen;
+  while (taken.size() < 1000) {
+    taken.push_back(std::make_unique<ConvBuffer>());
+    if (taken.back()->addr() > new_memory) break;
+    seen.insert(taken.back()->addr());
+  }
+  EXPECT_TRUE(seen.count(held_by_dead));
+  EXPECT_TRUE(seen.count(held_by_reused));
+  EXPECT_FALSE(seen.count(held_by_live));
+  EXPECT_FALSE(seen.count(held_by_main));
+
+  current_coexpr = saved_current;
+  main_coexpr = saved_main;
+  coexpr_list = saved_list;
 }
 
 TEST(ConvCset, FromEveryKindOfValue) {

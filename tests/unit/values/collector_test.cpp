@@ -70,7 +70,8 @@ TEST_F(Collector, EveryDescriptorOfASharedBlockIsUpdated) {
   global(1) = global(0);
   constexpr uint32_t field1 = (RECORD_FIXED + 8) / 4;  // offset in words of field 1
   root_slots[1] = Descriptor::of_var(rec + 4 * field1, field1);
-  root_slot_count = 1;
+  root_slots[2] = Descriptor::of_var(rec + 4 * field1, 0);  // offset 0: ignored
+  root_slot_count = 2;
   at<RecordBlock>(rec)->field[0] = Descriptor::of_block(TypeList, list);
   at<RecordBlock>(rec)->field[1] = Descriptor::of_integer(42);
   at<RecordBlock>(rec)->field[2] = Descriptor::of_block(TypeRecord, rec);  // refers to itself
@@ -82,6 +83,7 @@ TEST_F(Collector, EveryDescriptorOfASharedBlockIsUpdated) {
   EXPECT_EQ(moved, block_region.base);
   EXPECT_EQ(global(1), global(0));
   EXPECT_EQ(root_slots[1], Descriptor::of_var(moved + 4 * field1, field1));
+  EXPECT_EQ(root_slots[2], Descriptor::of_var(rec + 4 * field1, 0));
   auto* r = global(0).block<RecordBlock>();
   EXPECT_EQ(r->type, TypeRecord);
   EXPECT_EQ(r->constructor, Descriptor::of_block(TypeProc, fake_proc));
@@ -368,6 +370,44 @@ TEST_F(QualifierTest, OverflowForTheStringRegionCollectsAgain) {
   EXPECT_EQ(collections_total, before + 2);
   expect_strings();
   EXPECT_EQ(string_region.used(), 10u * 2 + 90 * 3);
+}
+
+// Growth of the static region and of the string or block region in one
+// collection: everything above a grown region moves up, and every pointer
+// into a moved region still finds its data.
+TEST_F(Collector, GrowingSeveralRegionsAtOnceMovesTheOnesAbove) {
+  for (int region : {GC_STRING, GC_BLOCK}) {
+    SCOPED_TRACE(region);
+    make_heap(10240, 10240);
+    make_string("garbage");
+    global(0) = make_string("string data");
+    global(1) = real_value(6.5);
+    make_garbage();
+    ASSERT_EQ(reserve_block(record_block_bytes(1)), ST_OK);
+    addr_t rec = alloc_record(1, fake_proc);
+    at<RecordBlock>(rec)->field[0] = global(0);
+    global(2) = Descriptor::of_block(TypeRecord, rec);
+    Region st = static_region, str = string_region, blk = block_region;
+
+    static_need = 2048;
+    uint32_t n = region == GC_STRING ? 3 * str.size() : 3 * blk.size();
+    ASSERT_EQ(region == GC_STRING ? reserve_string(n) : reserve_block(n), ST_OK);
+
+    EXPECT_EQ(static_region.base, st.base);
+    EXPECT_EQ(static_region.end, st.end + 2048);
+    EXPECT_EQ(string_region.base, str.base + 2048);
+    EXPECT_EQ(block_region.base, string_region.end);
+    EXPECT_LE(block_region.end, qualifier_limit);
+    EXPECT_EQ(qualifier_limit, program_break());
+    Region& grown = region == GC_STRING ? string_region : block_region;
+    EXPECT_GE(grown.free_space(), 2 * n);
+    const Region& same = region == GC_STRING ? block_region : string_region;
+    EXPECT_EQ(same.size(), (region == GC_STRING ? blk : str).size());
+    EXPECT_EQ(text(global(0)), "string data");
+    EXPECT_EQ(real_of(global(1)), 6.5);
+    EXPECT_EQ(global(2).block<RecordBlock>()->field[0], global(0));
+    EXPECT_TRUE(in_block_region(global(2).value));
+  }
 }
 
 TEST_F(Collector, CollectBuiltinGrowsOnlyAPendingStaticRegion) {
