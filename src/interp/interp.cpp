@@ -592,7 +592,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       if (gkind == GEN_PROC) {
         arg_base = frame_word(g, GenFrame::saved_arg_base);
         if (trace_enabled()) {
-          stack_top = sp;
+          PUBLISH();
           trace_resume(slot_proc_block(arg_base));
         }
       }
