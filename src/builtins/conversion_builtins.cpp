@@ -7,6 +7,7 @@
 #include "diag/errors.h"
 #include "interp/registers.h"
 #include "values/regions.h"
+#include "values/reserve_or_report.h"
 
 namespace {
 int16_t real_result(Descriptor* args, double r) {
@@ -19,10 +20,7 @@ int16_t real_result(Descriptor* args, double r) {
 }  // namespace
 
 int16_t bi_cset(Descriptor* args) {
-  if (reserve_block(sizeof(CsetBlock)) == ST_ERROR) {
-    run_error(0, nullptr);
-    return RC_FAIL;
-  }
+  if (!reserve_block_or_report(sizeof(CsetBlock))) return RC_FAIL;
   if (args[1].has_type(TypeCset)) {
     args[0] = args[1];
     return RC_VALUE;
@@ -68,7 +66,7 @@ int16_t bi_string(Descriptor* args) {
   if (cv == CV_FAIL) return RC_FAIL;
   if (cv == CV_NEW) {
     const uint32_t n = args[1].length();
-    if (!reserve_chars(n)) return RC_FAIL;
+    if (!reserve_string_or_report(n)) return RC_FAIL;
     args[1] = Descriptor::of_string(n, alloc_string(args[1].char_ptr(), n));
   }
   args[0] = args[1];
@@ -95,7 +93,7 @@ int16_t bi_char(Descriptor* args) {
     run_error(205, &args[1]);
     return RC_FAIL;
   }
-  if (!reserve_chars(1)) return RC_FAIL;
+  if (!reserve_string_or_report(1)) return RC_FAIL;
   uint8_t c = static_cast<uint8_t>(i);
   args[0] = Descriptor::of_string(1, alloc_string(&c, 1));
   return RC_VALUE;

@@ -46,14 +46,13 @@ int16_t output_loop(OutputKind kind, int16_t nargs, Descriptor* args) {
     std::fwrite(s.char_ptr(), 1, s.length(), current);
     if (is_stop) continue;
     if (std::ferror(current)) return output_error(-214, nullptr);
-    if (kind == OutputKind::Writes) std::fflush(current);
+    // The flush's own failure is reported now, not on the next call.
+    if (kind == OutputKind::Writes && std::fflush(current) != 0) return output_error(-214, nullptr);
   }
   if (kind != OutputKind::Writes) std::fputc('\n', current);
   if (is_stop) exit_program(1);
-  if (kind == OutputKind::Write) {
-    if (std::ferror(current)) return output_error(-214, nullptr);
-    std::fflush(current);
-  }
+  if (kind == OutputKind::Write && (std::ferror(current) || std::fflush(current) != 0))
+    return output_error(-214, nullptr);
   root_slot_count = 0;
   if (nargs > 0) args[0] = args[nargs];
   return RC_VALUE;

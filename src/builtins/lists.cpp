@@ -7,6 +7,7 @@
 #include "diag/errors.h"
 #include "interp/registers.h"
 #include "values/regions.h"
+#include "values/reserve_or_report.h"
 
 namespace {
 constexpr word_t MIN_SLOTS = 8;
@@ -109,10 +110,7 @@ int16_t bi_list(Descriptor* args) {
     return RC_FAIL;
   }
   word_t slots = std::max(n, MIN_SLOTS);
-  if (reserve_block(sizeof(ListBlock) + list_elem_block_bytes(slots)) == ST_ERROR) {
-    run_error(0, nullptr);
-    return RC_FAIL;
-  }
+  if (!reserve_block_or_report(sizeof(ListBlock) + list_elem_block_bytes(slots))) return RC_FAIL;
   addr_t l = alloc_list(n);
   Descriptor e = Descriptor::of_block(TypeListElem, alloc_list_elem(slots, 0, n));
   at<ListBlock>(l)->first = at<ListBlock>(l)->last = e;

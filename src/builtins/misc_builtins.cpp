@@ -23,13 +23,11 @@ const Descriptor& type_name(uint32_t type) {
   return names[type];
 }
 
-bool reserve_or_report(uint32_t n) { return reserve_block_or_report(n); }
-
 // Copies a table or set: the header, then each chain element by element.
 template <class Header, class Elem>
 int16_t copy_hashed(Descriptor* args, uint32_t type, uint32_t elem_type) {
   const word_t count = args[1].block<Header>()->count;
-  if (!reserve_or_report(sizeof(Header) + count * sizeof(Elem))) return RC_FAIL;
+  if (!reserve_block_or_report(sizeof(Header) + count * sizeof(Elem))) return RC_FAIL;
   addr_t h = alloc_block(type, sizeof(Header));
   std::memcpy(at<Header>(h), args[1].block<Header>(), sizeof(Header));
   for (int b = 0; b < BUCKETS; ++b) {
@@ -79,7 +77,7 @@ int16_t bi_copy(Descriptor* args) {
     case TypeSet: return copy_hashed<SetBlock, SetElemBlock>(args, TypeSet, TypeSetElem);
     case TypeRecord: {
       const uint32_t size = static_cast<uint32_t>(args[1].block<RecordBlock>()->size);
-      if (!reserve_or_report(size)) return RC_FAIL;
+      if (!reserve_block_or_report(size)) return RC_FAIL;
       addr_t r = alloc_block(TypeRecord, size);
       std::memcpy(at(r), args[1].block<RecordBlock>(), size);
       args[0] = Descriptor::of_block(TypeRecord, r);

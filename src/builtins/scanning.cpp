@@ -9,6 +9,7 @@
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
+#include "interp/scan_position.h"
 #include "startup/static_values.h"
 
 namespace {
@@ -97,13 +98,7 @@ int16_t move_to(Descriptor* args, word_t p, word_t q) {
   args[0] = Descriptor::of_string(static_cast<uint32_t>(std::max(p, q) - from), subject.value + from - 1);
   int16_t rc = interp(GEN_NATIVE, &args[0]);
   if (rc != RC_RESUME) return rc;
-  if (static_cast<uint32_t>(p) > keyword_value(keyword_subject).length() + 1) {
-    Descriptor pos = keyword_value(keyword_pos);
-    run_error(205, &pos);
-    return RC_FAIL;
-  }
-  set_keyword_int(keyword_pos, p);
-  return RC_FAIL;
+  return restore_scan_position(p);
 }
 }  // namespace
 

@@ -22,12 +22,6 @@ bool integer_arg(Descriptor* d, word_t* out, word_t def) {
   return false;
 }
 
-bool reserve_chars(uint32_t n) {
-  if (reserve_string(n) == ST_OK) return true;
-  run_error(0, nullptr);
-  return false;
-}
-
 namespace {
 enum class Field { Left, Right, Center };
 
@@ -54,7 +48,7 @@ int16_t field(Descriptor* args, Field kind) {
     return RC_FAIL;
   }
   if (args[3].length() == 0) args[3] = blank_desc;
-  if (!reserve_chars(static_cast<uint32_t>(n))) return RC_FAIL;
+  if (!reserve_string_or_report(static_cast<uint32_t>(n))) return RC_FAIL;
   // Strings are read only after the reservation, which may move them.
   uint8_t* f = at(alloc_string(nullptr, static_cast<uint32_t>(n)));
   const uint8_t* s = args[1].char_ptr();
@@ -112,7 +106,7 @@ int16_t bi_repl(Descriptor* args) {
     args[0] = empty_desc;
     return RC_VALUE;
   }
-  if (!reserve_chars(static_cast<uint32_t>(total))) return RC_FAIL;
+  if (!reserve_string_or_report(static_cast<uint32_t>(total))) return RC_FAIL;
   addr_t first = 0;
   for (word_t k = 0; k < i; ++k) {
     addr_t a = alloc_string(args[1].char_ptr(), args[1].length());
@@ -126,7 +120,7 @@ int16_t bi_reverse(Descriptor* args) {
   ConvBuffer buf;
   if (!string_arg(&args[1], buf)) return RC_FAIL;
   const uint32_t n = args[1].length();
-  if (!reserve_chars(n)) return RC_FAIL;
+  if (!reserve_string_or_report(n)) return RC_FAIL;
   addr_t a = alloc_string(args[1].char_ptr(), n);
   std::reverse(at(a), at(a) + n);
   args[0] = Descriptor::of_string(n, a);
@@ -138,7 +132,7 @@ int16_t bi_trim(Descriptor* args) {
   ConvBuffer buf;
   if (!string_arg(&args[1], buf)) return RC_FAIL;
   const uint32_t n = args[1].length();
-  if (!reserve_chars(n)) return RC_FAIL;
+  if (!reserve_string_or_report(n)) return RC_FAIL;
   addr_t a = alloc_string(args[1].char_ptr(), n);
   uint16_t cbuf[CSET_WORDS];
   const uint16_t* c;
@@ -175,7 +169,7 @@ int16_t bi_map(Descriptor* args) {
     args[0] = empty_desc;
     return RC_VALUE;
   }
-  if (!reserve_chars(n)) return RC_FAIL;
+  if (!reserve_string_or_report(n)) return RC_FAIL;
   addr_t a = alloc_string(nullptr, n);
   const uint8_t* s = args[1].char_ptr();
   for (uint32_t k = 0; k < n; ++k) at(a)[k] = table[s[k]];

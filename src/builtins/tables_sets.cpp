@@ -5,14 +5,9 @@
 #include "diag/errors.h"
 #include "interp/registers.h"
 #include "values/regions.h"
+#include "values/reserve_or_report.h"
 
 namespace {
-bool reserve_or_report(uint32_t bytes) {
-  if (reserve_block(bytes) == ST_OK) return true;
-  run_error(0, nullptr);
-  return false;
-}
-
 // S must be a table or a set (122).
 bool table_or_set(Descriptor* s) {
   if (s->has_type(TypeTable) || s->has_type(TypeSet)) return true;
@@ -22,7 +17,7 @@ bool table_or_set(Descriptor* s) {
 }  // namespace
 
 int16_t bi_table(Descriptor* args) {
-  if (!reserve_or_report(sizeof(TableBlock))) return RC_FAIL;
+  if (!reserve_block_or_report(sizeof(TableBlock))) return RC_FAIL;
   args[0] = Descriptor::of_block(TypeTable, alloc_table(args[1]));
   return RC_VALUE;
 }
@@ -34,7 +29,7 @@ int16_t bi_set(Descriptor* args) {
     return RC_FAIL;
   }
   uint32_t n = l.is_null() ? 0 : static_cast<uint32_t>(l.block<ListBlock>()->count);
-  if (!reserve_or_report(sizeof(SetBlock) + n * sizeof(SetElemBlock))) return RC_FAIL;
+  if (!reserve_block_or_report(sizeof(SetBlock) + n * sizeof(SetElemBlock))) return RC_FAIL;
   addr_t set = alloc_set();
   args[0] = Descriptor::of_block(TypeSet, set);
   if (n == 0) return RC_VALUE;
@@ -56,7 +51,7 @@ int16_t bi_set(Descriptor* args) {
 int16_t bi_insert(Descriptor* args) {
   if (!table_or_set(&args[1])) return RC_FAIL;
   const bool is_set = args[1].has_type(TypeSet);
-  if (!reserve_or_report(is_set ? sizeof(SetElemBlock) : sizeof(TableElemBlock))) return RC_FAIL;
+  if (!reserve_block_or_report(is_set ? sizeof(SetElemBlock) : sizeof(TableElemBlock))) return RC_FAIL;
   addr_t s = args[1].value;
   word_t h = hash_number(args[2]);
   Descriptor* link;

@@ -29,6 +29,13 @@ bool is_printable(uint8_t x) {
   return c >= 32 && c <= 126;
 }
 
+// The column after writing x (neither a tab nor, for entab, a blank) at c.
+int16_t column_after(uint8_t x, int16_t c) {
+  if (x == 8) return static_cast<int16_t>(c - 1);
+  if (x == '\n' || x == '\r') return 1;
+  return is_printable(x) ? static_cast<int16_t>(c + 1) : c;
+}
+
 // Converts s and the stops (in place); false after a reported error.
 bool tab_args(int16_t nargs, Descriptor* args, ConvBuffer& buf, TabStops* stops) {
   if (nargs == 0) {
@@ -75,9 +82,7 @@ uint32_t expand(const uint8_t* s, uint32_t n, const TabStops& stops, uint8_t* ou
       while (c < t) put(' '), ++c;
     } else {
       put(x);
-      if (x == 8) --c;
-      else if (x == '\n' || x == '\r') c = 1;
-      else if (is_printable(x)) ++c;
+      c = column_after(x, c);
     }
   }
   return len;
@@ -106,10 +111,7 @@ uint32_t compress(const uint8_t* s, uint32_t n, const TabStops& stops, uint8_t* 
       k += run - 1;
     } else {
       put(x);
-      if (x == 8) --c;
-      else if (x == '\n' || x == '\r') c = 1;
-      else if (x == '\t') c = stops.next_after(c);
-      else if (is_printable(x)) ++c;
+      c = x == '\t' ? stops.next_after(c) : column_after(x, c);
     }
   }
   return len;
@@ -125,7 +127,7 @@ int16_t retab(int16_t nargs, Descriptor* args, uint8_t trigger,
     return RC_VALUE;
   }
   const uint32_t len = convert(args[1].char_ptr(), args[1].length(), stops, nullptr);
-  if (!reserve_chars(len)) return RC_FAIL;
+  if (!reserve_string_or_report(len)) return RC_FAIL;
   addr_t a = alloc_string(nullptr, len);
   convert(args[1].char_ptr(), args[1].length(), stops, at(a));
   args[0] = Descriptor::of_string(len, a);

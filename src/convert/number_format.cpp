@@ -22,7 +22,7 @@ namespace {
 constexpr int REAL_DIGITS = 8;
 
 // A non-negative integer in base 10^9 limbs, least significant first; big
-// enough for 2^1024 and for 2^53 x 5^1074.
+// enough for 2^1024 and for 2^53 x 5^1126 (803 digits).
 class Decimal {
  public:
   explicit Decimal(uint64_t v) {
@@ -90,6 +90,10 @@ int leading_digits(double r, char* digits) {
   double frac = std::frexp(r, &e2);  // r = frac x 2^e2, 0.5 <= frac < 1
   uint64_t mant = static_cast<uint64_t>(std::ldexp(frac, 53));
   e2 -= 53;
+  while (e2 < 0 && (mant & 1) == 0) {  // fewer powers of five to multiply in
+    mant >>= 1;
+    ++e2;
+  }
   Decimal d(mant);
   if (e2 >= 0) {
     d.multiply_pow(2, 1u << 29, 29, e2);  // 2^29 per step

@@ -7,9 +7,11 @@
 #include "diag/errors.h"
 #include "interp/constructs.h"
 #include "interp/registers.h"
+#include "interp/scan_position.h"
 #include "operators/variables.h"
 #include "startup/static_values.h"
 #include "values/regions.h"
+#include "values/reserve_or_report.h"
 
 namespace {
 // The scanning-environment word of the current procedure frame.
@@ -33,10 +35,7 @@ int16_t scan_begin(int16_t, Descriptor* args) {
   }
   if (cv == CV_NEW) {
     uint32_t n = args[0].length();
-    if (reserve_string(n) == ST_ERROR) {
-      run_error(0, nullptr);
-      return RC_FAIL;
-    }
+    if (!reserve_string_or_report(n)) return RC_FAIL;
     args[0] = Descriptor::of_string(n, alloc_string(args[0].char_ptr(), n));
   }
   keyword_value(keyword_subject) = args[0];
@@ -68,4 +67,14 @@ int16_t escan(int16_t, Descriptor* args) {
   exchange_scan_env(v);
   if (scan_env_pointer() == 0) set_scan_env_pointer(v);
   return rc == RC_RESUME ? RC_FAIL : rc;
+}
+
+int16_t restore_scan_position(word_t p) {
+  if (static_cast<uint32_t>(p) > keyword_value(keyword_subject).length() + 1) {
+    Descriptor pos = keyword_value(keyword_pos);
+    run_error(205, &pos);
+  } else {
+    set_keyword_int(keyword_pos, p);
+  }
+  return RC_FAIL;
 }

@@ -4,15 +4,13 @@
 #include "interp/registers.h"
 #include "operators/set_ops.h"
 #include "values/regions.h"
+#include "values/reserve_or_report.h"
 
 namespace {
 enum class CsetOp { Complement, Difference, Intersection, Union };
 
 int16_t cset_operation(Descriptor* args, CsetOp op) {
-  if (reserve_block(sizeof(CsetBlock)) == ST_ERROR) {
-    run_error(0, nullptr);
-    return RC_FAIL;
-  }
+  if (!reserve_block_or_report(sizeof(CsetBlock))) return RC_FAIL;
   uint16_t buf1[CSET_WORDS], buf2[CSET_WORDS];
   const uint16_t* m1;
   const uint16_t* m2 = nullptr;

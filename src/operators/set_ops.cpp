@@ -10,6 +10,7 @@
 #include "diag/errors.h"
 #include "interp/registers.h"
 #include "values/regions.h"
+#include "values/reserve_or_report.h"
 
 namespace {
 SetBlock* set_of(const Descriptor& d) { return d.block<SetBlock>(); }
@@ -26,10 +27,7 @@ bool chain_contains(Descriptor chain, const SetElemBlock* e) {
 
 // Reserves a SetBlock and n elements, and makes slot 0 the new empty set.
 bool new_result_set(Descriptor* args, uint32_t n) {
-  if (reserve_block(sizeof(SetBlock) + n * sizeof(SetElemBlock)) == ST_ERROR) {
-    run_error(0, nullptr);
-    return false;
-  }
+  if (!reserve_block_or_report(sizeof(SetBlock) + n * sizeof(SetElemBlock))) return false;
   args[0] = Descriptor::of_block(TypeSet, alloc_set());
   return true;
 }
@@ -54,32 +52,32 @@ void copy_chains(Descriptor* args, const Descriptor& from, Keep keep) {
 }
 }  // namespace
 
+// Operands are named by slot and read after the reservation, which may
+// move them.
 int16_t set_difference(Descriptor* args) {
   if (!new_result_set(args, static_cast<uint32_t>(set_of(args[1])->count))) return RC_FAIL;
-  const Descriptor b = args[2];
-  copy_chains(args, args[1], [&](int k, const SetElemBlock* e) { return !chain_contains(set_of(b)->bucket[k], e); });
+  copy_chains(args, args[1], [&](int k, const SetElemBlock* e) { return !chain_contains(set_of(args[2])->bucket[k], e); });
   return RC_VALUE;
 }
 
 int16_t set_intersection(Descriptor* args) {
-  const bool a_smaller = set_of(args[1])->count <= set_of(args[2])->count;
-  const Descriptor small = a_smaller ? args[1] : args[2];
-  const Descriptor other = a_smaller ? args[2] : args[1];
-  if (!new_result_set(args, static_cast<uint32_t>(set_of(small)->count))) return RC_FAIL;
-  copy_chains(args, small, [&](int k, const SetElemBlock* e) { return chain_contains(set_of(other)->bucket[k], e); });
+  const int small = set_of(args[1])->count <= set_of(args[2])->count ? 1 : 2;
+  const int other = 3 - small;
+  if (!new_result_set(args, static_cast<uint32_t>(set_of(args[small])->count))) return RC_FAIL;
+  copy_chains(args, args[small],
+              [&](int k, const SetElemBlock* e) { return chain_contains(set_of(args[other])->bucket[k], e); });
   return RC_VALUE;
 }
 
 int16_t set_union(Descriptor* args) {
-  const bool a_larger = set_of(args[1])->count >= set_of(args[2])->count;
-  const Descriptor large = a_larger ? args[1] : args[2];
-  const Descriptor small = a_larger ? args[2] : args[1];
-  uint32_t n = static_cast<uint32_t>(set_of(large)->count + set_of(small)->count);
+  const int large = set_of(args[1])->count >= set_of(args[2])->count ? 1 : 2;
+  const int small = 3 - large;
+  uint32_t n = static_cast<uint32_t>(set_of(args[1])->count + set_of(args[2])->count);
   if (!new_result_set(args, n)) return RC_FAIL;
-  copy_chains(args, large, [](int, const SetElemBlock*) { return true; });
+  copy_chains(args, args[large], [](int, const SetElemBlock*) { return true; });
   addr_t result = args[0].value;
   for (int b = 0; b < BUCKETS; ++b)
-    for (Descriptor c = set_of(small)->bucket[b]; c.has_type(TypeSetElem); c = c.block<SetElemBlock>()->link) {
+    for (Descriptor c = set_of(args[small])->bucket[b]; c.has_type(TypeSetElem); c = c.block<SetElemBlock>()->link) {
       const SetElemBlock* e = c.block<SetElemBlock>();
       Descriptor* link;
       if (!hash_lookup(result, e->member, e->hash, &link))

@@ -15,18 +15,6 @@ bool take_operand(Descriptor* args, int work_slot) {
   return true;
 }
 
-bool reserve_block_or_report(uint32_t n) {
-  if (reserve_block(n) == ST_OK) return true;
-  run_error(0, nullptr);
-  return false;
-}
-
-bool reserve_string_or_report(uint32_t n) {
-  if (reserve_string(n) == ST_OK) return true;
-  run_error(0, nullptr);
-  return false;
-}
-
 Descriptor inner_variable(addr_t b, const Descriptor* d) {
   addr_t a = addr_of(d);
   return Descriptor::of_var(a, (a - b) / 4);

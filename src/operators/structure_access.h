@@ -4,14 +4,12 @@
 #include <cstdint>
 
 #include "values/descriptor.h"
+#include "values/reserve_or_report.h"
 
 // Copies slot 1 into the work slot and dereferences slot 1 in place. False
 // after a reported dereferencing error.
 bool take_operand(Descriptor* args, int work_slot);
 
-// Reserves n bytes of one region; false after reporting the failure.
-bool reserve_block_or_report(uint32_t n);
-bool reserve_string_or_report(uint32_t n);
 
 // A variable designating slot k (0-based) of the element Block e.
 Descriptor list_slot_variable(addr_t e, word_t k);

@@ -5,8 +5,10 @@
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
+#include "interp/scan_position.h"
 #include "startup/static_values.h"
 #include "values/regions.h"
+#include "values/reserve_or_report.h"
 
 int16_t op_tab_match(Descriptor* args) {
   ConvBuffer buf;
@@ -22,21 +24,12 @@ int16_t op_tab_match(Descriptor* args) {
     return RC_FAIL;
   if (cv == CV_NEW) {
     // The converted text lives in the local buffer; give it a lasting home.
-    if (reserve_string(n) == ST_ERROR) {
-      run_error(0, nullptr);
-      return RC_FAIL;
-    }
+    if (!reserve_string_or_report(n)) return RC_FAIL;
     args[1] = Descriptor::of_string(n, alloc_string(args[1].char_ptr(), n));
   }
   set_keyword_int(keyword_pos, p + static_cast<word_t>(n));
   args[0] = args[1];
   int16_t rc = interp(GEN_NATIVE, &args[0]);
   if (rc != RC_RESUME) return rc;
-  if (static_cast<uint32_t>(p) > keyword_value(keyword_subject).length() + 1) {
-    Descriptor pos = keyword_value(keyword_pos);
-    run_error(205, &pos);
-    return RC_FAIL;
-  }
-  set_keyword_int(keyword_pos, p);
-  return RC_FAIL;
+  return restore_scan_position(p);
 }

@@ -2,32 +2,138 @@
 
 #include <signal.h>
 #include <sys/mman.h>
-#include <ucontext.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#define WRUN_ASAN_FIBERS 1
+#endif
+
+// The switch saves the callee-saved registers on the running stack, stores
+// the stack pointer in *save and continues on the stack new_sp, popping the
+// registers that were saved there.
+extern "C" void wrun_stack_switch(void** save, void* new_sp);
+
+#if defined(__x86_64__)
+asm(R"(
+        .pushsection .text
+        .globl wrun_stack_switch
+        .type wrun_stack_switch, @function
+wrun_stack_switch:
+        pushq %rbp
+        pushq %rbx
+        pushq %r12
+        pushq %r13
+        pushq %r14
+        pushq %r15
+        movq %rsp, (%rdi)
+        movq %rsi, %rsp
+        popq %r15
+        popq %r14
+        popq %r13
+        popq %r12
+        popq %rbx
+        popq %rbp
+        ret
+        .size wrun_stack_switch, .-wrun_stack_switch
+        .popsection
+)");
+constexpr int SAVED_WORDS = 6;  // the registers pushed, then the return address
+constexpr int RETURN_SLOT = 6;
+#elif defined(__aarch64__)
+asm(R"(
+        .pushsection .text
+        .globl wrun_stack_switch
+        .type wrun_stack_switch, %function
+wrun_stack_switch:
+        sub sp, sp, #176
+        stp x19, x20, [sp, #0]
+        stp x21, x22, [sp, #16]
+        stp x23, x24, [sp, #32]
+        stp x25, x26, [sp, #48]
+        stp x27, x28, [sp, #64]
+        stp x29, x30, [sp, #80]
+        stp d8, d9, [sp, #96]
+        stp d10, d11, [sp, #112]
+        stp d12, d13, [sp, #128]
+        stp d14, d15, [sp, #144]
+        mov x2, sp
+        str x2, [x0]
+        mov sp, x1
+        ldp x19, x20, [sp, #0]
+        ldp x21, x22, [sp, #16]
+        ldp x23, x24, [sp, #32]
+        ldp x25, x26, [sp, #48]
+        ldp x27, x28, [sp, #64]
+        ldp x29, x30, [sp, #80]
+        ldp d8, d9, [sp, #96]
+        ldp d10, d11, [sp, #112]
+        ldp d12, d13, [sp, #128]
+        ldp d14, d15, [sp, #144]
+        add sp, sp, #176
+        ret
+        .size wrun_stack_switch, .-wrun_stack_switch
+        .popsection
+)");
+constexpr int SAVED_WORDS = 22;  // 176 bytes; x30 (the return address) is word 11
+constexpr int RETURN_SLOT = 11;
+#else
+#error "no machine-stack switch for this processor"
+#endif
 
 namespace {
 constexpr size_t MACHINE_STACK_BYTES = 256 * 1024;
 
 struct Context {
-  ucontext_t uc;
-  void* stack = nullptr;  // mapping, guard page first
+  void* sp = nullptr;       // saved stack pointer while not running
+  void* mapping = nullptr;  // guard page, then the stack
   size_t bytes = 0;
-  bool in_use = false;
+  void (*entry)() = nullptr;
+  const void* stack_low = nullptr;  // for the address sanitizer
+  size_t stack_size = 0;
 };
 
-std::vector<Context*> contexts{new Context{{}, nullptr, 0, true}};
+std::vector<Context*> contexts{new Context};
+int32_t running = MAIN_CONTEXT;
+int32_t switched_from = MAIN_CONTEXT;
 
 size_t page_size() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
 
+#if WRUN_ASAN_FIBERS
+void* fake_stack = nullptr;
+// Learns the bounds of the stack left behind (the main stack's are known
+// only this way).
+void finish_switch() {
+  const void* low;
+  size_t size;
+  __sanitizer_finish_switch_fiber(fake_stack, &low, &size);
+  Context* from = contexts[switched_from];
+  if (from && from->stack_size == 0) {
+    from->stack_low = low;
+    from->stack_size = size;
+  }
+}
+#else
+void finish_switch() {}
+#endif
+
+// First code run on a new machine stack.
+[[noreturn]] void context_start() {
+  finish_switch();
+  contexts[running]->entry();
+  std::abort();  // entry never returns
+}
+
 void overflow_handler(int, siginfo_t* info, void*) {
   // A fault inside a guard page is a machine-stack overflow; anything else
-  // is a genuine fault and keeps its default action.
+  // keeps its default action.
   const char* addr = static_cast<const char*>(info->si_addr);
   for (Context* c : contexts)
-    if (c && c->stack && addr >= static_cast<char*>(c->stack) && addr < static_cast<char*>(c->stack) + page_size())
+    if (c && c->mapping && addr >= static_cast<char*>(c->mapping) && addr < static_cast<char*>(c->mapping) + page_size())
       stack_overflow();
   signal(SIGSEGV, SIG_DFL);
 }
@@ -61,14 +167,18 @@ int32_t context_create(void (*entry)()) {
   if (m == MAP_FAILED) return -1;
   mprotect(m, page_size(), PROT_NONE);
   Context* c = new Context;
-  c->stack = m;
+  c->mapping = m;
   c->bytes = bytes;
-  c->in_use = true;
-  getcontext(&c->uc);
-  c->uc.uc_stack.ss_sp = static_cast<char*>(m) + page_size();
-  c->uc.uc_stack.ss_size = MACHINE_STACK_BYTES;
-  c->uc.uc_link = nullptr;
-  makecontext(&c->uc, entry, 0);
+  c->entry = entry;
+  c->stack_low = static_cast<char*>(m) + page_size();
+  c->stack_size = MACHINE_STACK_BYTES;
+  // An initial frame that the switch "returns" through into context_start,
+  // which then sees the stack alignment of a function entry.
+  uintptr_t top = (reinterpret_cast<uintptr_t>(m) + bytes) & ~uintptr_t(15);
+  void** frame = reinterpret_cast<void**>(top) - (SAVED_WORDS + 2);
+  for (int i = 0; i < SAVED_WORDS + 2; ++i) frame[i] = nullptr;
+  frame[RETURN_SLOT] = reinterpret_cast<void*>(&context_start);
+  c->sp = frame;
   for (size_t i = 1; i < contexts.size(); ++i)
     if (!contexts[i]) {
       contexts[i] = c;
@@ -80,11 +190,18 @@ int32_t context_create(void (*entry)()) {
 
 void context_release(int32_t index) {
   if (index <= MAIN_CONTEXT || static_cast<size_t>(index) >= contexts.size() || !contexts[index]) return;
-  munmap(contexts[index]->stack, contexts[index]->bytes);
+  munmap(contexts[index]->mapping, contexts[index]->bytes);
   delete contexts[index];
   contexts[index] = nullptr;
 }
 
 void context_switch(int32_t from, int32_t to) {
-  swapcontext(&contexts[from]->uc, &contexts[to]->uc);
+  Context* target = contexts[to];
+#if WRUN_ASAN_FIBERS
+  __sanitizer_start_switch_fiber(&fake_stack, target->stack_low, target->stack_size);
+#endif
+  running = to;
+  switched_from = from;
+  wrun_stack_switch(&contexts[from]->sp, target->sp);
+  finish_switch();
 }

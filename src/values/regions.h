@@ -12,7 +12,7 @@
 #include <cstdio>
 
 #include "values/descriptor.h"
-#include "values/status_codes.h"
+#include "values/status.h"
 
 // ---- Region state -----------------------------------------------------------
 struct Region {

@@ -87,13 +87,21 @@ TEST(FormatReal, Examples) {
 
 TEST(FormatReal, ExactForRealsOfEveryMagnitude) {
   std::mt19937_64 random(20261222);
+  auto check = [](double r) {
+    std::string t = real_text(r);
+    ASSERT_EQ(std::strtod(t.c_str(), nullptr), rounded_to_8_digits(r)) << t;
+  };
   for (int i = 0; i < 10000; ++i) {
     uint64_t bits = random();
     double r;
     std::memcpy(&r, &bits, sizeof r);
-    if (!std::isfinite(r) || r == 0.0) continue;
-    std::string t = real_text(r);
-    ASSERT_EQ(std::strtod(t.c_str(), nullptr), rounded_to_8_digits(r)) << t;
+    if (std::isfinite(r) && r != 0.0) check(r);
+    // Denormals, and nine-digit decimals, whose ninth digit is often a
+    // near half once they are rounded to binary.
+    bits &= 0x800fffffffffffffu;
+    std::memcpy(&r, &bits, sizeof r);
+    if (r != 0.0) check(r);
+    check(static_cast<double>(random() % 1000000000) * std::pow(10.0, static_cast<int>(random() % 40) - 20));
   }
 }
 
@@ -103,6 +111,12 @@ TEST(FormatReal, ExactHalvesRoundAwayFromZero) {
       {100000005.0, "100000010.0"}, {999999995.0, "1.e9"},          {-999999995.0, "-1.e9"},
   };
   for (auto [r, want] : cases) EXPECT_EQ(real_text(r), want) << r;
+}
+
+TEST(FormatReal, NonFiniteRealsWhenTrapsAreOff) {
+  EXPECT_EQ(real_text(std::numeric_limits<double>::infinity()), "inf");
+  EXPECT_EQ(real_text(-std::numeric_limits<double>::infinity()), "-inf");
+  EXPECT_EQ(real_text(std::numeric_limits<double>::quiet_NaN()), "nan");
 }
 
 TEST(FormatCset, MembersInOrder) {

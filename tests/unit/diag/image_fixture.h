@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/memory.h"
+#include "startup/static_values.h"
 #include "values/descriptor.h"
 #include "values/regions.h"
 
@@ -21,6 +22,7 @@ class ImageValues : public ::testing::Test {
     if (!string_region.base) {
       ASSERT_TRUE(init_regions(0, 8192, 65536, 1 << 20, 1 << 20));
     }
+    init_static_values();
   }
 
   static Descriptor str(const std::string& s) {

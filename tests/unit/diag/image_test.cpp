@@ -129,6 +129,30 @@ TEST_F(WrittenImage, Variables) {
   EXPECT_EQ(written(tv), "9");
 }
 
+TEST_F(WrittenImage, StaticObjectsByName) {
+  EXPECT_EQ(written(Descriptor::of_block(TypeCset, cset_ascii)), "&ascii");
+  EXPECT_EQ(written(Descriptor::of_block(TypeCset, cset_all)), "&cset");
+  EXPECT_EQ(written(Descriptor::of_block(TypeCset, cset_digits)), "&digits");
+  EXPECT_EQ(written(Descriptor::of_block(TypeCset, cset_lcase)), "&lcase");
+  EXPECT_EQ(written(Descriptor::of_block(TypeCset, cset_ucase)), "&ucase");
+  // A cset with the same members is not the keyword.
+  EXPECT_EQ(written(cset("0123456789")), "'0123456789'");
+  EXPECT_EQ(written(Descriptor::of_block(TypeFile, file_input)), "&input");
+  EXPECT_EQ(written(Descriptor::of_block(TypeFile, file_output)), "&output");
+  EXPECT_EQ(written(Descriptor::of_block(TypeFile, file_errout)), "&errout");
+  EXPECT_EQ(written(keyword_variable(keyword_pos)), "&pos = 1");
+
+  // A substring of &subject names the keyword and shows the substring
+  // while it lies within the subject.
+  keyword_value(keyword_subject) = str("abcd");
+  EXPECT_EQ(reserve_block(sizeof(SubstrVarBlock)), ST_OK);
+  Descriptor sub{SubstrVarTag, alloc_substr_var(2, 3, keyword_variable(keyword_subject))};
+  EXPECT_EQ(written(sub), "&subject[3+:2] = \"cd\"");
+  keyword_value(keyword_subject) = str("abc");
+  EXPECT_EQ(written(sub), "&subject[3+:2]");
+  keyword_value(keyword_subject) = empty_desc;
+}
+
 class StringImage : public ImageValues {
  protected:
   static std::string image(const Descriptor& x) {
@@ -143,6 +167,9 @@ TEST_F(StringImage, NeverAbbreviates) {
   EXPECT_EQ(image(str("seventeen chars..")), "\"seventeen chars..\"");
   EXPECT_EQ(image(cset("abcdefghijklmnopq'")), "'\\'abcdefghijklmnopq'");
   EXPECT_EQ(image(Descriptor::null()), "&null");
+  EXPECT_EQ(image(Descriptor::of_block(TypeCset, cset_lcase)), "&lcase");
+  EXPECT_EQ(image(Descriptor::of_block(TypeFile, file_errout)), "&errout");
+  EXPECT_EQ(image(Descriptor::of_integer(-5)), "-5");
   auto i = [](word_t v) { return Descriptor::of_integer(v); };
   EXPECT_EQ(image(list({i(1), i(2), i(3), i(4), i(5), i(6), i(7)})), "list(7)");
   EXPECT_EQ(image(record(proc("point", 2, -2), {i(1), i(2)})), "record point(2)");

@@ -70,7 +70,8 @@ TEST_F(Collector, EveryDescriptorOfASharedBlockIsUpdated) {
   global(1) = global(0);
   constexpr uint32_t field1 = (RECORD_FIXED + 8) / 4;  // offset in words of field 1
   root_slots[1] = Descriptor::of_var(rec + 4 * field1, field1);
-  root_slot_count = 1;
+  root_slots[2] = Descriptor::of_var(rec + 4 * field1, 0);  // offset 0: ignored
+  root_slot_count = 2;
   at<RecordBlock>(rec)->field[0] = Descriptor::of_block(TypeList, list);
   at<RecordBlock>(rec)->field[1] = Descriptor::of_integer(42);
   at<RecordBlock>(rec)->field[2] = Descriptor::of_block(TypeRecord, rec);  // refers to itself
@@ -82,6 +83,7 @@ TEST_F(Collector, EveryDescriptorOfASharedBlockIsUpdated) {
   EXPECT_EQ(moved, block_region.base);
   EXPECT_EQ(global(1), global(0));
   EXPECT_EQ(root_slots[1], Descriptor::of_var(moved + 4 * field1, field1));
+  EXPECT_EQ(root_slots[2], Descriptor::of_var(rec + 4 * field1, 0));
   auto* r = global(0).block<RecordBlock>();
   EXPECT_EQ(r->type, TypeRecord);
   EXPECT_EQ(r->constructor, Descriptor::of_block(TypeProc, fake_proc));
