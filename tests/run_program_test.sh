@@ -73,6 +73,9 @@ fi
 (cd "$work" && exec env "${unset_args[@]}" "${set_args[@]}" timeout 120 "$runner" "${opts[@]}" "$wcx" "${prog_args[@]}") \
   <"$stdin" >"$tmp/stdout" 2>"$tmp/stderr"
 status=$?
+# The sanitizer build warns once about co-expression context switches; that
+# line is the tool's, not the program's.
+sed -i "/^==[0-9]*==WARNING: ASan doesn't fully support makecontext\/swapcontext/d" "$tmp/stderr"
 
 expect() {  # stream -> expected file in $tmp
   if [ -f "$base.$1" ]; then subst "$base.$1" >"$tmp/expected.$1"; else : >"$tmp/expected.$1"; fi

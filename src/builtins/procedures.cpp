@@ -1,7 +1,7 @@
 // The procedure Blocks of the built-in functions and operators, the names
 // string invocation finds them by, and the native routine table their
 // entries index.
-#include <cstring>
+#include <cstdio>
 
 #include "builtins/build_flavour.h"
 #include "builtins/routines.h"

@@ -44,8 +44,10 @@ class ConvBuffer {
 };
 
 // ---- Conversions ------------------------------------------------------------
-// conv_integer, conv_real and conv_numeric may rewrite a cset argument into
-// its string form (in the numeric conversion buffer); see conv_numeric.
+// conv_integer, conv_real and conv_numeric rewrite a cset argument into its
+// string form (in a numeric conversion buffer, valid for the next few
+// numeric conversions). For a string longer than CONV_BUF_LEN - 1 they
+// reserve string space, which can collect.
 int16_t conv_integer(Descriptor* d, word_t* out);        // TypeInteger or CV_FAIL
 int16_t conv_real(Descriptor* d, double* out);           // TypeReal or CV_FAIL
 int16_t conv_numeric(Descriptor* d, NumericValue* out);  // TypeInteger, TypeReal or CV_FAIL
@@ -57,6 +59,8 @@ word_t conv_position(word_t p, word_t n);
 // String invocation: d (a string) becomes the procedure it names for a call with arity arguments.
 int16_t conv_procedure(Descriptor* d, word_t arity);  // TypeProc or CV_FAIL
 // d (a string) becomes a NUL-terminated copy; its length counts the NUL.
+// Longer strings than fit buf go to the string region (which can collect),
+// so d must then be where the collector sees it.
 int16_t conv_cstring(Descriptor* d, ConvBuffer& buf);  // ST_OK or ST_ERROR
 int16_t new_real(double r, Descriptor* out);           // ST_OK or ST_ERROR
 

@@ -78,4 +78,10 @@ failing scan "$(report 103 'string expected' '&null' '{&null ? ..}')" <<'WCS'
 PUSH_NULL
 SCAN_BEGIN
 WCS
+failing activate "$(report 118 'co-expression expected' 2 '{1 @ 2}')" <<'WCS'
+PUSH_NULL
+PUSH_ONE
+PUSH_INT 2
+CO_ACTIVATE
+WCS
 finish

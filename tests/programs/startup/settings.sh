@@ -73,12 +73,38 @@ expect "trace from the header" 0 "" "2\n" "$wrun" -e /dev/null trace.wcx
 expect "TRACE overrides the header" 0 "" "-1\n" env TRACE=-1 "$wrun" -e /dev/null trace.wcx
 expect "TRACE=0 turns it off" 0 "" "0\n" env TRACE=0 "$wrun" -e /dev/null trace.wcx
 
-# WRENCORE: the block-region dump follows the report.
-(cd "$tmp" && "${clean_env[@]}" WRENCORE=1 "$wrun" p.wcx) >"$tmp/out" 2>"$tmp/err"
+# WRENCORE: after the report, the dump of the block region: each Block with
+# its name and size, and each of its Descriptors.
+assemble "$tmp/dump.wcx" <<'WCS'
+.file "t.wrn"
+.global main proc
+.proc main
+        EXPR_BEGIN_REL  L1              [line 2]
+        PUSH_NULL
+        PUSH_NULL
+        PUSH_ONE
+        PUSH_STR_REL    "a"
+        MAKE_LIST       2               [line 2]
+        PUSH_ONE
+        ADD                             [line 2]
+        EXPR_END
+L1:     PROC_FAIL                       [line 3]
+WCS
+(cd "$tmp" && "${clean_env[@]}" WRENCORE=1 "$wrun" dump.wcx) >"$tmp/out" 2>"$tmp/err"
 status=$?
-if [ $status != 1 ] || ! head -c 200 "$tmp/err" | grep -q "^Dump of allocated block region.  base:" ||
-   ! tail -n 1 "$tmp/err" | grep -qx "end of block region."; then
-  echo "---- WRENCORE dump missing (status $status)"
+hex='[0-9a-f]\{8\}'
+blanks=$(printf '%33s' '')
+dump_ok=1
+[ $status = 1 ] || dump_ok=0
+grep -q "^Dump of allocated block region.  base:$hex free:$hex max:$hex\$" "$tmp/err" || dump_ok=0
+grep -qx "  loc     type              size  contents" "$tmp/err" || dump_ok=0
+grep -q "^ $hex              list     24\$" "$tmp/err" || dump_ok=0
+grep -q "^ $hex      list element    100\$" "$tmp/err" || dump_ok=0
+grep -q "^$blanks$hex:         integer 80000001 00000001\$" "$tmp/err" || dump_ok=0
+grep -q "^$blanks$hex:       qualifier 00000001 $hex\$" "$tmp/err" || dump_ok=0
+tail -n 1 "$tmp/err" | grep -qx "end of block region." || dump_ok=0
+if [ $dump_ok = 0 ]; then
+  echo "---- WRENCORE dump (status $status)"
   cat "$tmp/err"
   failures=$((failures + 1))
 fi
