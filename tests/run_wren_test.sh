@@ -13,6 +13,7 @@
 #   # with: FILES           more source files of the program, translated
 #                           after this one (name them .wrp, so that they
 #                           are not taken for tests themselves)
+#   # options: WORDS        options for wrenc (such as -t)
 #   # args: WORDS           the program's command-line arguments
 #   # stdin: TEXT           the next line of the program's standard input
 #
@@ -37,8 +38,9 @@ status=0
 
 marked expect-wrenc >"$work/wrenc.expected"
 with=$(marked with | head -n 1)
-# shellcheck disable=SC2086  # with is a list of words
-(cd "$dir" && "$wrenc" -o "$work/prog.wcx" "$base" $with) 2>"$work/wrenc.stderr"
+options=$(marked options | head -n 1)
+# shellcheck disable=SC2086  # options and with are lists of words
+(cd "$dir" && "$wrenc" $options -o "$work/prog.wcx" "$base" $with) 2>"$work/wrenc.stderr"
 wrenc_status=$?
 if ! diff -u "$work/wrenc.expected" "$work/wrenc.stderr" >"$work/diff"; then
   echo "wrenc diagnostics differ (expected -, got +):"; cat "$work/diff"; status=1
