@@ -10,6 +10,10 @@
 #                           with none, wrenc must be silent. If one is an
 #                           error, wrenc must fail without writing a file,
 #                           and the program is not run
+#   # with: FILES           more source files of the program, translated
+#                           after this one (name them .wrp, so that they
+#                           are not taken for tests themselves)
+#   # options: WORDS        options for wrenc (such as -t)
 #   # args: WORDS           the program's command-line arguments
 #   # stdin: TEXT           the next line of the program's standard input
 #
@@ -33,7 +37,10 @@ base=$(basename "$src")
 status=0
 
 marked expect-wrenc >"$work/wrenc.expected"
-(cd "$dir" && "$wrenc" -o "$work/prog.wcx" "$base") 2>"$work/wrenc.stderr"
+with=$(marked with | head -n 1)
+options=$(marked options | head -n 1)
+# shellcheck disable=SC2086  # options and with are lists of words
+(cd "$dir" && "$wrenc" $options -o "$work/prog.wcx" "$base" $with) 2>"$work/wrenc.stderr"
 wrenc_status=$?
 if ! diff -u "$work/wrenc.expected" "$work/wrenc.stderr" >"$work/diff"; then
   echo "wrenc diagnostics differ (expected -, got +):"; cat "$work/diff"; status=1
