@@ -1,5 +1,6 @@
 #include "wrenc/command.h"
 
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -22,6 +23,8 @@ void usage(std::ostream& out) {
 }
 
 bool read_file(const std::string& name, std::string& text) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(name, ec)) return false;
   std::ifstream in(name, std::ios::binary);
   if (!in) return false;
   std::ostringstream s;

@@ -83,6 +83,8 @@ TEST_F(WrencCommandFiles, WritesTheFileOrNothing) {
 
   EXPECT_EQ(run({(dir_ / "missing.wrn").string()}), 1);
   EXPECT_NE(err_.str().find("cannot read"), std::string::npos);
+  EXPECT_EQ(run({dir_.string()}), 1);
+  EXPECT_EQ(err_.str(), "wrenc: cannot read " + dir_.string() + "\n");
   EXPECT_EQ(run({"-o", (dir_ / "no/such/dir.wcx").string(), good}), 1);
   EXPECT_NE(err_.str().find("cannot write"), std::string::npos);
 }
