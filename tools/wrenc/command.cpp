@@ -94,6 +94,11 @@ int run_command(const Command& command, std::ostream& out, std::ostream& err) {
   }
   std::vector<Source> sources;
   for (const std::string& name : command.sources) {
+    std::error_code ec;
+    if (name == command.output || std::filesystem::equivalent(name, command.output, ec)) {
+      err << "wrenc: the output file " << command.output << " is also a source file\n";
+      return 1;
+    }
     sources.push_back({name, {}});
     if (!read_file(name, sources.back().text)) {
       err << "wrenc: cannot read " << name << "\n";
