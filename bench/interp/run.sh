@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Times the interpreter on loops of a million iterations.
+# Times the interpreter on loops of a million iterations (the .wcs
+# programs, assembled with wcas) and on a recursive procedure (fib.wrn,
+# translated with wrenc; its figure is per call).
 #   bench/interp/run.sh [BUILD_DIR]   (default: build)
-# Each program is assembled with wcas and run RUNS times (default 5), timed
+# Each program is run RUNS times (default 5), timed
 # by the shell's time keyword; the best wall-clock time and the time per
 # iteration are printed, with the program's output as a check.
 set -eu
@@ -11,13 +13,17 @@ runs=${RUNS:-5}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 printf '%-12s %10s %12s  %s\n' program best_s ns_per_iter output
-for src in "$here"/*.wcs; do
-  name=$(basename "$src" .wcs)
-  "$build/wcas" -o "$tmp/$name.wcx" "$src"
+for src in "$here"/*.wcs "$here"/*.wrn; do
+  name=$(basename "${src%.*}")
+  iterations=1000000
+  case $src in
+    *.wcs) "$build/wcas" -o "$tmp/$name.wcx" "$src" ;;
+    *.wrn) "$build/wrenc" -o "$tmp/$name.wcx" "$src"; iterations=242785 ;;
+  esac
   best=
   for _ in $(seq "$runs"); do
     t=$( { TIMEFORMAT=%3R; time "$build/wrun" "$tmp/$name.wcx" >"$tmp/out"; } 2>&1 )
     if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
   done
-  printf '%-12s %10s %12.0f  %s\n' "$name" "$best" "$(awk "BEGIN{print $best * 1e9 / 1000000}")" "$(cat "$tmp/out")"
+  printf '%-12s %10s %12.0f  %s\n' "$name" "$best" "$(awk "BEGIN{print $best * 1e9 / $iterations}")" "$(cat "$tmp/out")"
 done

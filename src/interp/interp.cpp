@@ -30,6 +30,9 @@
 
 #define PUBLISH() (stack_top = sp, ipc = pc)
 #define RELOAD() (sp = stack_top, pc = ipc)
+// Slot 0 of a routine call with k arguments, recorded for error reports,
+// with the registers published for the call.
+#define ROUTINE_ARGS(k) (args = desc_below_top(sp, (k)), cur_args = args, cur_op = op, PUBLISH())
 
 // Dispatch: computed goto under GCC, a switch elsewhere, on request, and in
 // the sanitizer build (so that both forms stay tested).
@@ -59,8 +62,8 @@ inline word_t operand(addr_t pc) { return read_word(pc); }
 
 constexpr Descriptor null_value = {NullTag, 0};
 
-// Rewrites the instruction whose operand word ends at pc into its absolute
-// twin: new opcode at op_at, absolute address in the last operand.
+// Turns an instruction into its absolute twin in place: the opcode at op_at,
+// the target address in its last operand word.
 inline void rewrite(addr_t op_at, Opcode twin, addr_t last_operand, addr_t target) {
   write_half(op_at, twin);
   write_word(last_operand, static_cast<word_t>(target));
@@ -115,10 +118,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       {
         const OperatorCall& oc = operator_calls[op];
         for (int i = 0; i < oc.work_slots; ++i) push_desc(sp, null_value);
-        args = desc_below_top(sp, oc.nargs);
-        cur_args = args;
-        cur_op = op;
-        PUBLISH();
+        ROUTINE_ARGS(oc.nargs);
         Descriptor* slot = desc_at(args);
         for (int i = 1; i <= oc.nargs; ++i) {
           if ((oc.deref_mask >> i & 1) && slot[i].is_variable() && deref(&slot[i]) == ST_ERROR) {
@@ -132,7 +132,6 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
           sp = second_word(args);
           VM_NEXT;
         }
-        RELOAD();
         goto generator_result;
       }
 
@@ -140,73 +139,46 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       VM_CASE(SCAN_BEGIN) {
         push_desc(sp, keyword_value(keyword_subject));
         push_desc(sp, keyword_value(keyword_pos));
-        args = desc_below_top(sp, 2);
-        cur_args = args;
-        cur_op = op;
-        PUBLISH();
+        ROUTINE_ARGS(2);
         rc = scan_begin(2, desc_at(args));
-        RELOAD();
         goto generator_result;
       }
       VM_CASE(SCAN_END) {
-        args = desc_below_top(sp, 1);
-        cur_args = args;
-        cur_op = op;
-        PUBLISH();
+        ROUTINE_ARGS(1);
         rc = escan(1, desc_at(args));
-        RELOAD();
         goto generator_result;
       }
       VM_CASE(FIELD) {
         push_desc(sp, Descriptor::of_integer(operand(pc)));
         pc += 4;
-        args = desc_below_top(sp, 2);
-        cur_args = args;
-        cur_op = op;
-        PUBLISH();
+        ROUTINE_ARGS(2);
         rc = field_reference(2, desc_at(args));
-        RELOAD();
         goto generator_result;
       }
       VM_CASE(KEYWORD) {
         push_desc(sp, Descriptor::of_integer(operand(pc)));
         pc += 4;
-        args = desc_below_top(sp, 0);
-        cur_args = args;
-        cur_op = op;
-        PUBLISH();
+        ROUTINE_ARGS(0);
         rc = keywd(0, desc_at(args));
-        RELOAD();
         goto generator_result;
       }
       VM_CASE(MAKE_LIST) {
         int16_t n = static_cast<int16_t>(operand(pc));
         pc += 4;
-        args = desc_below_top(sp, n);
-        cur_args = args;
-        cur_op = op;
-        PUBLISH();
+        ROUTINE_ARGS(n);
         rc = construct_list(n, desc_at(args));
-        RELOAD();
         goto generator_result;
       }
       VM_CASE(CO_CREATE) {
         addr_t body = pc + 4 + operand(pc);
         pc += 4;
         push_desc(sp, null_value);
-        args = desc_below_top(sp, 0);
-        cur_args = args;
-        cur_op = op;
-        PUBLISH();
+        ROUTINE_ARGS(0);
         rc = create(body, desc_at(args));
-        RELOAD();
         goto generator_result;
       }
       VM_CASE(LIMIT) {
-        args = desc_below_top(sp, 0);
-        cur_args = args;
-        cur_op = op;
-        PUBLISH();
+        ROUTINE_ARGS(0);
         if (limitation(0, desc_at(args)) == RC_FAIL) goto fail;
         sp = second_word(args);
         goto expr_begin_nofail;
@@ -225,7 +197,6 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         if (r == INV_FAILED) goto fail;
         word_t entry = slot_proc_block(args)->entry;
         rc = r == INV_VARARGS ? call_counted(entry, count, desc_at(args)) : call_fixed(entry, desc_at(args));
-        RELOAD();
         goto generator_result;
       }
 
@@ -477,20 +448,16 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       // ---- Co-expression transfers ------------------------------------------------
       VM_CASE(CO_ACTIVATE) {
         PUBLISH();
-        if (coexpr_activate() == RC_FAIL) {
-          RELOAD();
-          goto fail;
-        }
+        rc = coexpr_activate();
         RELOAD();
+        if (rc == RC_FAIL) goto fail;
         VM_NEXT;
       }
       VM_CASE(CO_RETURN) {
         PUBLISH();
-        if (coexpr_return() == RC_FAIL) {
-          RELOAD();
-          goto fail;
-        }
+        rc = coexpr_return();
         RELOAD();
+        if (rc == RC_FAIL) goto fail;
         VM_NEXT;
       }
       VM_CASE(CO_FAIL) {
@@ -510,6 +477,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
 
     // ---- Result of a routine that may suspend (args, rc) ------------------------
   generator_result:
+    RELOAD();
     switch (rc) {
       case RC_FAIL:
         goto fail;

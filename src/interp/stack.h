@@ -1,8 +1,6 @@
 // Word and Descriptor access on an interpreter stack. sp is the address of
 // the topmost word in use; the top Descriptor's second word is at sp.
 #pragma once
-#include <cstring>
-
 #include "interp/registers.h"
 
 // Address of the Descriptor k places below the top one (k = 0: the top).
@@ -24,9 +22,12 @@ inline void push_desc(addr_t& sp, const Descriptor& d) {
 // Pushes the words from..to (inclusive) in ascending order. An empty region
 // has to == from - 4.
 inline void push_region(addr_t& sp, addr_t from, addr_t to) {
-  uint32_t bytes = to + 4 - from;
-  std::memcpy(at(sp + 4), at(from), bytes);
-  sp += bytes;
+  // Regions are a few words as a rule: a word loop beats a library call.
+  uint32_t* dst = at<uint32_t>(sp + 4);
+  const uint32_t* src = at<uint32_t>(from);
+  uint32_t words = (to + 4 - from) / 4;
+  for (uint32_t i = 0; i < words; ++i) dst[i] = src[i];
+  sp += 4 * words;
 }
 
 // The first word after a generator frame.

@@ -19,8 +19,9 @@ int16_t store_integer(Descriptor* args, word_t i) {
   return RC_VALUE;
 }
 
-// Convertible error 204 without offending value.
-int16_t real_zero_divisor() {
+// Convertible error 204 without offending value: a zero divisor, or zero
+// to a power that would divide by it.
+int16_t division_by_zero() {
   run_error(-204, nullptr);
   return RC_FAIL;
 }
@@ -85,7 +86,7 @@ int16_t op_divide(Descriptor* args) {
     if (a.v.integer == INT32_MIN && b.v.integer == -1) fatal_error(-203, nullptr);
     return store_integer(args, a.v.integer / b.v.integer);
   }
-  if (b.real() == 0.0) return real_zero_divisor();
+  if (b.real() == 0.0) return division_by_zero();
   return store_real(args, fpe_checked(a.real() / b.real()));
 }
 
@@ -101,7 +102,7 @@ int16_t op_remainder(Descriptor* args) {
     if (b.v.integer == -1) return store_integer(args, 0);
     return store_integer(args, a.v.integer % b.v.integer);
   }
-  if (b.real() == 0.0) return real_zero_divisor();
+  if (b.real() == 0.0) return division_by_zero();
   return store_real(args, real_remainder(a.real(), b.real()));
 }
 
@@ -114,7 +115,7 @@ int16_t op_power(Descriptor* args) {
     return store_integer(args, p);
   }
   double r1 = a.real(), r2 = b.real();
-  if (r1 == 0.0 && r2 <= 0.0) return real_zero_divisor();
+  if (r1 == 0.0 && r2 <= 0.0) return division_by_zero();
   if (r1 < 0.0 && !b.is_integer()) {
     run_error(-206, nullptr);
     return RC_FAIL;

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "diag/errors.h"
 #include "interp/registers.h"
@@ -21,7 +22,28 @@ void redirect_errout(const char* name) {
   if (!std::freopen(name, "w", stderr)) system_error("Unable to redirect &errout\n");
 }
 
+// Only as the first argument, so that no program's command line changes
+// meaning (a program file name never begins with "-").
+bool answered_help(int argc, char** argv) {
+  if (argc < 2) return false;
+  if (std::strcmp(argv[1], "--help") == 0) {
+    std::printf(
+        "usage: wrun [-e file | -efile] ... program[.wcx] [arguments...]\n"
+        "Runs a wcode program; its arguments reach its main procedure as a list.\n"
+        "  -e file   send the error output to file (\"-\": the standard output)\n"
+        "Settings (environment): TRACE COEXPSIZE STRSIZE HEAPSIZE STATSIZE STATINCR\n"
+        "MSTKSIZE NOERRBUF WRENCORE WRUN_MAX_IMAGE; see README.md.\n");
+    return true;
+  }
+  if (std::strcmp(argv[1], "--version") == 0) {
+    std::printf("wrun, for wcode version W7.0.000\n");
+    return true;
+  }
+  return false;
+}
+
 int main(int argc, char** argv) {
+  if (answered_help(argc, argv)) return 0;
   init_stream_table();
   if (!image_reserve()) startup_error("insufficient memory");
   int i = 1;

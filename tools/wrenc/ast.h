@@ -98,6 +98,7 @@ struct Statement {
 };
 
 struct Procedure {
+  int order = 0;  // position among the program's declarations
   Name name;
   int file = 0;  // index into the source files
   std::vector<Name> params;
@@ -111,6 +112,7 @@ struct Procedure {
 };
 
 struct Record {
+  int order = 0;
   Name name;
   int file = 0;
   std::vector<Name> fields;
@@ -128,6 +130,7 @@ struct SyntaxTree {
   std::vector<Procedure> procedures;
   std::vector<Record> records;
   std::vector<GlobalDecl> globals;
+  int declarations = 0;  // procedures and records so far
 };
 
 }  // namespace wrenc

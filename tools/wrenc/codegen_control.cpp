@@ -138,7 +138,7 @@ void ProcGen::while_until(const Node* n) {
   --depth_;
   if (!is_while) emit(OP_FAIL);
   if (has_body) {
-    bind(body);
+    if (!is_while) bind(body);
     emit_rel(OP_EXPR_BEGIN_REL, loop.cont);
     ++depth_;
     gen(n->kids[1]);

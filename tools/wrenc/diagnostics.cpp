@@ -14,6 +14,8 @@ void Diagnostics::report(std::string_view file, int line, std::string_view kind,
 
 void Diagnostics::error(std::string_view file, int line, std::string_view message) {
   ++errors_;
+  last_error_file_ = file;
+  last_error_line_ = line;
   report(file, line, "error", message);
 }
 

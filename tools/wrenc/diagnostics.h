@@ -15,6 +15,9 @@ class Diagnostics {
   void warning(std::string_view file, int line, std::string_view message);
 
   int error_count() const { return errors_; }
+  bool has_error_at(std::string_view file, int line) const {
+    return errors_ && last_error_line_ == line && last_error_file_ == file;
+  }
   // Every message written so far, without a trailing newline.
   const std::vector<std::string>& messages() const { return messages_; }
 
@@ -23,6 +26,8 @@ class Diagnostics {
 
   std::ostream* out_;
   int errors_ = 0;
+  std::string last_error_file_;
+  int last_error_line_ = 0;
   std::vector<std::string> messages_;
 };
 

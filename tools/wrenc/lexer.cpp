@@ -160,7 +160,7 @@ class Lexer {
 
   // ---- numeric literals ----
   void malformed(Token& t) {
-    while (is_ident_char(peek())) ++pos_;
+    while (is_ident_char(peek())) t.text.push_back(char(src_[pos_++]));
     error("malformed numeric literal");
     t.kind = T::Int;
     t.int_value = 0;
@@ -171,7 +171,7 @@ class Lexer {
     while (is_digit(peek())) ++pos_;
     if ((peek() == 'r' || peek() == 'R') && pos_ > start) {
       radix(t, src_.substr(start, pos_ - start));
-      t.text = std::string(src_.substr(start, pos_ - start));
+      if (t.text.empty()) t.text = std::string(src_.substr(start, pos_ - start));
       return;
     }
     if (peek() == '.' && is_digit(peek(1))) {
@@ -217,7 +217,10 @@ class Lexer {
     }
     t.kind = T::Int;
     t.int_value = int32_t(v);
-    if (peek() == '_') return malformed(t);
+    if (peek() == '_') {
+      t.text = std::string(base_text) + std::string(src_.substr(first - 1, pos_ - first + 1));
+      return malformed(t);
+    }
     size_t nz = base_text.find_first_not_of('0');
     std::string shown = nz == std::string_view::npos ? "0" : std::string(base_text.substr(nz));
     if (base < 2 || base > 36)
@@ -237,7 +240,7 @@ class Lexer {
     for (;;) {
       int c = peek();
       if (c == -1 || c == '\n') {
-        error("unclosed literal");
+        diag_.error(file_, t.line, "unclosed literal");
         break;
       }
       ++pos_;

@@ -126,12 +126,17 @@ class Parser {
     advance();
     return true;
   }
+  // A syntax error on a line that already has an error mostly follows from
+  // that one, and is not reported.
   void syntax_error(const std::string& message) {
     if (failed_) return;
-    std::string text = message;
-    if (message.starts_with("expected")) text += ", found " + describe(cur());
-    diag_.error(tree_.files[file_], cur().line, text);
+    const Token& t = cur();
     failed_ = true;
+    const std::string& file = tree_.files[file_];
+    if (diag_.has_error_at(file, t.line)) return;
+    std::string text = message;
+    if (message.starts_with("expected")) text += ", found " + describe(t);
+    diag_.error(file, t.line, text);
   }
   void error_at(int line, const std::string& message) { diag_.error(tree_.files[file_], line, message); }
   void expect(T k) {
@@ -164,6 +169,7 @@ class Parser {
   void record_decl() {
     advance();
     Record r;
+    r.order = tree_.declarations++;
     r.name = ident();
     r.file = file_;
     expect(T::LParen);
@@ -178,6 +184,7 @@ class Parser {
   void procedure() {
     advance();
     Procedure p;
+    p.order = tree_.declarations++;
     p.name = ident();
     p.file = file_;
     expect(T::LParen);
@@ -206,7 +213,7 @@ class Parser {
         advance();
         p.initial = expr();
         p.initial_line = line;
-      } else if (t.kind != T::Semi && t.kind != T::End) {
+      } else if (t.kind != T::Semi && t.kind != T::End && t.kind != T::EndOfFile) {
         phase = Statements;
         p.body.push_back({expr(), line});
       }

@@ -30,17 +30,23 @@ bool ProgramNames::build(const SyntaxTree& tree, Diagnostics& diag) {
     return false;
   };
   int main_index = -1;
-  std::vector<int> others;
-  for (size_t i = 0; i < tree.procedures.size(); ++i) {
-    const Procedure& p = tree.procedures[i];
-    check_distinct(p, tree.files[size_t(p.file)], diag, ok);
-    if (!declare(p.name, p.file)) continue;
-    if (p.name.text == "main") main_index = int(i);
-    else others.push_back(int(i));
+  std::vector<int> others, records;
+  // In declaration order, so that the later of two declarations is reported.
+  size_t p = 0, r = 0;
+  while (p < tree.procedures.size() || r < tree.records.size()) {
+    if (r == tree.records.size() || (p < tree.procedures.size() && tree.procedures[p].order < tree.records[r].order)) {
+      const Procedure& proc = tree.procedures[p];
+      check_distinct(proc, tree.files[size_t(proc.file)], diag, ok);
+      if (declare(proc.name, proc.file)) {
+        if (proc.name.text == "main") main_index = int(p);
+        else others.push_back(int(p));
+      }
+      ++p;
+    } else {
+      if (declare(tree.records[r].name, tree.records[r].file)) records.push_back(int(r));
+      ++r;
+    }
   }
-  std::vector<int> records;
-  for (size_t i = 0; i < tree.records.size(); ++i)
-    if (declare(tree.records[i].name, tree.records[i].file)) records.push_back(int(i));
   if (main_index < 0) {
     diag.error(tree.files.empty() ? "" : tree.files[0], 1, "no main procedure");
     return false;

@@ -22,6 +22,7 @@ class ProgramNames {
   // Numbers everything and reports declaration errors; false if there were any.
   bool build(const SyntaxTree& tree, Diagnostics& diag);
 
+  bool has_main() const { return !procedure_order_.empty(); }
   // Global index of a program-level name, or -1.
   int global_of(const std::string& name) const;
   // Built-in number of a name the program may refer to, or 0.

@@ -17,10 +17,13 @@ bool translate(const std::vector<Source>& sources, bool trace, Diagnostics& diag
   }
   // Later errors would mostly follow from earlier ones.
   if (diag.error_count()) return false;
+  // Procedures are translated after declaration errors too, to report
+  // their errors, but not without a main procedure to number the globals.
   ProgramNames names;
-  if (!names.build(tree, diag)) return false;
+  bool declared = names.build(tree, diag);
+  if (!names.has_main()) return false;
   ProgramCode code;
-  if (!generate(tree, names, diag, code)) return false;
+  if (!generate(tree, names, diag, code) || !declared) return false;
   std::string error;
   if (!lay_out(tree, names, code, trace, out, error)) {
     diag.error(sources.empty() ? "" : sources[0].name, 0, "internal error: " + error);
