@@ -4,7 +4,8 @@
 # records, lists and co-expressions.
 #   bench/wrenc/run.sh [BUILD_DIR]      (default: build)
 # wrenc runs RUNS times (default 5), timed by the shell's time keyword; the
-# best wall-clock time, lines per second and the output size are printed,
+# best wall-clock time, lines per second, the output size and wrenc's peak
+# memory (where /usr/bin/time exists) are printed,
 # and the translated program is run once with wrun as a check.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
@@ -61,6 +62,10 @@ for _ in $(seq "$runs"); do
   if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
 done
 size=$(wc -c < "$tmp/big.wcx")
-printf '%-10s %8s %10s %14s %12s  %s\n' program lines best_s lines_per_s wcx_bytes "wrun output"
-printf '%-10s %8d %10s %14.0f %12d  %s\n' big "$count" "$best" "$(awk "BEGIN{print $count / ($best > 0 ? $best : 0.001)}")" \
-  "$size" "$("$build/wrun" "$tmp/big.wcx" 2>&1 | head -c 200)"
+rss=-
+if [ -x /usr/bin/time ]; then
+  rss=$(/usr/bin/time -f %M "$build/wrenc" -o "$tmp/big.wcx" "$tmp/big.wrn" 2>&1 >/dev/null | tail -n 1)
+fi
+printf '%-10s %8s %10s %14s %12s %12s  %s\n' program lines best_s lines_per_s wcx_bytes max_rss_kb "wrun output"
+printf '%-10s %8d %10s %14.0f %12d %12s  %s\n' big "$count" "$best" "$(awk "BEGIN{print $count / ($best > 0 ? $best : 0.001)}")" \
+  "$size" "$rss" "$("$build/wrun" "$tmp/big.wcx" 2>&1 | head -c 200)"

@@ -3,6 +3,7 @@
 // All Descriptors passed in are values (already dereferenced).
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "values/descriptor.h"
@@ -95,7 +96,12 @@ int16_t cset_compare(const uint16_t* m1, const uint16_t* m2);         // -1, 0, 
 word_t hash_number(const Descriptor& d);
 
 // The value of a real and the map of a cset.
-inline double real_value(const Descriptor& d) { return d.block<RealBlock>()->value; }
+// Real constants in the code area need not be aligned.
+inline double real_value(const Descriptor& d) {
+  double r;
+  std::memcpy(&r, at(d.value + offsetof(RealBlock, value)), sizeof r);
+  return r;
+}
 inline const uint16_t* cset_bits(const Descriptor& d) { return d.block<CsetBlock>()->bits; }
 
 // Membership test of a cset map.

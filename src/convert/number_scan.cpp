@@ -1,9 +1,11 @@
 // The textual syntax of numbers: decimal integers and reals with optional
 // exponent, and radix literals such as 16r1f.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
 #include "convert/convert.h"
+#include "platform/fpe.h"
 
 namespace {
 constexpr double TWO_53 = 9007199254740992.0;
@@ -35,11 +37,14 @@ bool scale_by_ten(double m, int64_t s, double* out) {
     if (bits) base *= base;
   }
   m = s > 0 ? m * p : m / p;
-  m = std::ldexp(m, static_cast<int>(s));
-  if (std::isinf(m)) return false;
+  // Overflow and underflow are answered here, so their flags must not reach
+  // the next checked real operation; the tests below look at the bits only,
+  // since a comparison with a denormal would raise a flag again.
+  m = fpe_cleared(std::ldexp(m, static_cast<int>(s)));
+  const unsigned exponent = (std::bit_cast<uint64_t>(m) >> 52) & 0x7ff;
+  if (exponent == 0x7ff) return false;
   // An underflow gives 0.0 rather than a denormal that later arithmetic would trap on.
-  if (m != 0.0 && !std::isnormal(m)) m = 0.0;
-  *out = m;
+  *out = exponent == 0 ? 0.0 : m;
   return true;
 }
 }  // namespace

@@ -85,13 +85,6 @@ void fill_stack(addr_t c, const word_t* marker, const Descriptor* args, word_t n
   b->stack_top = top;
 }
 
-// The running co-expression's stack from its start to stack_top.
-bool on_running_stack(const Descriptor& d) {
-  if (!d.is_variable()) return false;
-  addr_t place = d.is_trapped() ? (d.tag == SubstrVarTag ? d.block<SubstrVarBlock>()->var.value : 0) : d.value;
-  return place >= current_coexpr.value && place <= stack_top;
-}
-
 int32_t context_of(addr_t c) { return c == main_stack ? MAIN_CONTEXT : coexpr_block(c)->context[0]; }
 
 [[noreturn]] void coexpr_entry() {
@@ -224,7 +217,10 @@ int16_t coexpr_activate() {
   }
   const addr_t cur = current_coexpr.value, target = x->value;
   Descriptor t = *desc_at(v_slot);
-  if (on_running_stack(t) && !deref_or_report(&t)) return RC_FAIL;
+  if (deref_escaping(&t) == ST_ERROR) {
+    run_error(0, nullptr);
+    return RC_FAIL;
+  }
   bool first = false;
   if (!coexpr_block(target)->activators) {
     addr_t b = alloc_activation_block();
@@ -255,7 +251,10 @@ int16_t coexpr_activate() {
 int16_t coexpr_return() {
   const addr_t cur = current_coexpr.value;
   Descriptor v = *desc_at(stack_top - 4);
-  if (on_running_stack(v) && !deref_or_report(&v)) return RC_FAIL;
+  if (deref_escaping(&v) == ST_ERROR) {
+    run_error(0, nullptr);
+    return RC_FAIL;
+  }
   ++coexpr_block(cur)->results;
   const addr_t a = pop_activator(cur);
   coexpr_block(a)->transmit = 0;

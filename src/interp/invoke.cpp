@@ -2,16 +2,16 @@
 // a string naming a procedure), the arguments adjusted to the parameters,
 // and the procedure frame of a wcode procedure.
 #include "interp/invoke.h"
-#include "interp/coexpr_ops.h"
-#include "platform/coswitch.h"
 
 #include "builtins/routines.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "diag/trace.h"
+#include "interp/coexpr_ops.h"
 #include "interp/registers.h"
 #include "interp/stack.h"
 #include "operators/variables.h"
+#include "platform/coswitch.h"
 #include "values/regions.h"
 
 namespace {

@@ -42,9 +42,10 @@ inline bool fpe_raised() {
 #endif
 }
 
-// Returns r after checking the flags. The empty asm makes the compiler
-// finish computing r before the flags are read.
-inline double fpe_checked(double r) {
+// Makes the compiler finish computing r (and everything r depends on)
+// before the flags are read or cleared: it does not order arithmetic
+// against the flags by itself.
+inline void fpe_settle(double r) {
 #if defined(__x86_64__)
   asm volatile("" : : "x"(r) : "memory");
 #elif defined(__aarch64__)
@@ -52,6 +53,18 @@ inline double fpe_checked(double r) {
 #else
   asm volatile("" : : "m"(r) : "memory");
 #endif
+}
+
+// Returns r after checking the flags.
+inline double fpe_checked(double r) {
+  fpe_settle(r);
   if (fpe_handler_installed && fpe_raised()) fpe_trap();
+  return r;
+}
+
+// Returns r after clearing the flags its computation raised.
+inline double fpe_cleared(double r) {
+  fpe_settle(r);
+  fpe_clear();
   return r;
 }

@@ -95,6 +95,7 @@ void load_program(const char* name) {
   }
   std::fclose(f);
   check_version();
+  check_layout();
   read_record_count();
   relocate_image();
 

@@ -2,6 +2,7 @@
 // an instruction position to its source line and file.
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "builtins/build_flavour.h"
@@ -24,9 +25,21 @@ bool has_code_extension(const char* name, size_t n) {
 
 bool inside_code(addr_t position) { return position >= program.code_base && position < program.records; }
 
-void relocate_string(addr_t desc) { write_word(desc + 4, read_word(desc + 4) + static_cast<word_t>(program.strings)); }
+[[noreturn]] void malformed() { startup_error("malformed interpreter file"); }
+
+// A stored string Descriptor must name characters inside the identifier strings.
+void relocate_string(addr_t desc) {
+  const uint64_t length = static_cast<uint32_t>(read_word(desc));
+  const uint64_t offset = static_cast<uint32_t>(read_word(desc + 4));
+  const uint64_t strings_size = static_cast<uint32_t>(program_header.code_size - program_header.strings);
+  if ((length & NotStringFlag) || offset + length > strings_size) malformed();
+  write_word(desc + 4, static_cast<word_t>(offset + program.strings));
+}
 
 void relocate_procedure(addr_t block) {
+  // The Block and its names must lie inside the code part.
+  auto fits = [block](uint64_t bytes) { return block - program.code_base + bytes <= uint64_t(program_header.records); };
+  if (!fits(PROC_BLOCK_FIXED)) malformed();
   relocate_string(block + offsetof(ProcBlock, name));
   if (read_word(block + offsetof(ProcBlock, local_count)) == -2) {  // record constructor
     write_word(block + offsetof(ProcBlock, entry), ROUTINE_CONSTRUCT_RECORD);
@@ -34,10 +47,11 @@ void relocate_procedure(addr_t block) {
   }
   write_word(block + offsetof(ProcBlock, entry),
              read_word(block + offsetof(ProcBlock, entry)) + static_cast<word_t>(program.code_base));
-  word_t params = read_word(block + offsetof(ProcBlock, param_count));
-  word_t names = (params < 0 ? -params : params) + read_word(block + offsetof(ProcBlock, local_count)) +
-                 read_word(block + offsetof(ProcBlock, static_count));
-  for (word_t i = 0; i < names; ++i) relocate_string(block + PROC_BLOCK_FIXED + 8 * i);
+  int64_t params = read_word(block + offsetof(ProcBlock, param_count));
+  int64_t names = (params < 0 ? -params : params) + int64_t(read_word(block + offsetof(ProcBlock, local_count))) +
+                  int64_t(read_word(block + offsetof(ProcBlock, static_count)));
+  if (names < 0 || !fits(PROC_BLOCK_FIXED + 8 * uint64_t(names))) malformed();
+  for (int64_t i = 0; i < names; ++i) relocate_string(block + PROC_BLOCK_FIXED + 8 * static_cast<addr_t>(i));
 }
 }  // namespace
 
@@ -89,7 +103,24 @@ void set_section_pointers(addr_t base) {
   program.strings = section(h.strings);
 }
 
-void read_record_count() { program.record_count = read_word(program.records); }
+void check_layout() {
+  // The sections follow one another in this order inside the code section.
+  const WcodeHeader& h = program_header;
+  const word_t bounds[] = {0, h.records, h.field_table, h.field_names, h.globals, h.global_names,
+                           h.statics, h.file_names, h.line_numbers, h.strings, h.code_size};
+  for (size_t i = 1; i < std::size(bounds); ++i)
+    if (bounds[i] < bounds[i - 1]) malformed();
+  if (h.field_table - h.records != 4 || (h.globals - h.field_names) % 8 || (h.global_names - h.globals) % 8 ||
+      h.statics - h.global_names != h.global_names - h.globals || (h.file_names - h.statics) % 8 ||
+      (h.line_numbers - h.file_names) % FILE_ENTRY_BYTES || (h.strings - h.line_numbers) % LINE_ENTRY_BYTES)
+    malformed();
+}
+
+void read_record_count() {
+  program.record_count = read_word(program.records);
+  const int64_t entries = int64_t(program.field_count) * program.record_count;
+  if (program.record_count < 0 || program_header.field_names - program_header.field_table != 4 * entries) malformed();
+}
 
 void relocate_image() {
   for (word_t i = 0; i < program.global_count; ++i) {
@@ -100,6 +131,7 @@ void relocate_image() {
       addr_t block = -v <= builtin_count ? builtin_block_addr(static_cast<int>(-v)) : 0;
       *g = block ? Descriptor::of_block(TypeProc, block) : Descriptor::null();
     } else {
+      if (v >= program_header.records) malformed();
       g->value = program.code_base + static_cast<addr_t>(v);
       relocate_procedure(g->value);
     }

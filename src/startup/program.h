@@ -65,6 +65,9 @@ long read_code(FILE* f, addr_t base, long size);
 // Sets the section pointers from program_header for a code section at base.
 void set_section_pointers(addr_t base);
 // Reads the record count word (once the code is in memory).
+// Ends start-up with "malformed interpreter file" unless the header's
+// sections are in order and of whole entries.
+void check_layout();
 void read_record_count();
 // Turns the stored offsets of globals, procedure Blocks and name Descriptors
 // into addresses.

@@ -1,5 +1,6 @@
 #include "wrenc/command.h"
 
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -22,6 +23,8 @@ void usage(std::ostream& out) {
 }
 
 bool read_file(const std::string& name, std::string& text) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(name, ec)) return false;
   std::ifstream in(name, std::ios::binary);
   if (!in) return false;
   std::ostringstream s;
@@ -91,6 +94,11 @@ int run_command(const Command& command, std::ostream& out, std::ostream& err) {
   }
   std::vector<Source> sources;
   for (const std::string& name : command.sources) {
+    std::error_code ec;
+    if (name == command.output || std::filesystem::equivalent(name, command.output, ec)) {
+      err << "wrenc: the output file " << command.output << " is also a source file\n";
+      return 1;
+    }
     sources.push_back({name, {}});
     if (!read_file(name, sources.back().text)) {
       err << "wrenc: cannot read " << name << "\n";

@@ -64,7 +64,11 @@ NumberValue decimal_value(std::string_view text) {
     if (bits) base *= base;
   }
   m = s > 0 ? m * p : m / p;
-  v.real = std::ldexp(m, int(s));
+  m = std::ldexp(m, int(s));
+  // As at run time: a value beyond the real range is no number, and one
+  // below the normal range is 0.0 (real arithmetic would reject it).
+  if (std::isinf(m)) v.kind = NumberKind::OutOfRange;
+  else v.real = m != 0.0 && !std::isnormal(m) ? 0.0 : m;
   return v;
 }
 

@@ -16,6 +16,7 @@ struct NumberValue {
 
 // Value of a decimal literal (digits, optional fraction and exponent; the
 // caller has checked its form). A digit string above 2147483647 is a real.
+// OutOfRange where the run-time's conversion would find no number.
 NumberValue decimal_value(std::string_view text);
 
 }  // namespace wrenc

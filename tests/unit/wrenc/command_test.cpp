@@ -83,6 +83,13 @@ TEST_F(WrencCommandFiles, WritesTheFileOrNothing) {
 
   EXPECT_EQ(run({(dir_ / "missing.wrn").string()}), 1);
   EXPECT_NE(err_.str().find("cannot read"), std::string::npos);
+  EXPECT_EQ(run({dir_.string()}), 1);
+  EXPECT_EQ(err_.str(), "wrenc: cannot read " + dir_.string() + "\n");
+  // A source is never overwritten by the output.
+  std::string odd = write("odd.wcx", "procedure main() end\n");
+  EXPECT_EQ(run({odd}), 1);
+  EXPECT_EQ(err_.str(), "wrenc: the output file " + odd + " is also a source file\n");
+  EXPECT_EQ(run({"-o", (dir_ / "." / "good.wrn").string(), good}), 1);
   EXPECT_EQ(run({"-o", (dir_ / "no/such/dir.wcx").string(), good}), 1);
   EXPECT_NE(err_.str().find("cannot write"), std::string::npos);
 }

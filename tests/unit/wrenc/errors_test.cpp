@@ -35,6 +35,7 @@ TEST(WrencErrors, LexicalErrors) {
       {"x := 16r", "radix literal without digits"},
       {"x := 1e400", "real literal out of range"},
       {"x := 1234567890.0e300", "real literal out of range"},
+      {"x := 1.7976931348623157e308", "real literal out of range"},
       {R"(x := "\400")", "octal escape above \\377"},
       {R"(x := "\xg")", "\\x without hexadecimal digit"},
       {"x := \"abc\\\ny := 1", "backslash at end of line in literal"},

@@ -1,5 +1,6 @@
 // Random, truncated and mutated sources never crash the translator: each
-// either translates or reports at least one error. Bounded by count.
+// either translates to a well-formed file or reports at least one error.
+// Bounded by count.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -41,7 +42,9 @@ const char* const seed_program =
 
 void translate_without_crash(const std::string& source) {
   wrenc_test::Translation t = wrenc_test::translate(source);
-  if (!t.ok) {
+  if (t.ok) {
+    EXPECT_EQ(wrenc_test::check_module(t.module), "") << source;
+  } else {
     bool has_error = false;
     for (const std::string& m : t.messages) has_error |= m.find(": error: ") != std::string::npos;
     EXPECT_TRUE(has_error) << source;
@@ -51,6 +54,17 @@ void translate_without_crash(const std::string& source) {
 TEST(WrencFuzz, TheSeedProgramTranslates) {
   wrenc_test::Translation t = wrenc_test::translate(seed_program);
   EXPECT_TRUE(t.ok) << testing::PrintToString(t.messages);
+  EXPECT_EQ(wrenc_test::check_module(t.module), "");
+}
+
+// The check itself finds a wrong jump.
+TEST(WrencFuzz, TheModuleCheckFindsABadTarget) {
+  wrenc_test::Translation t = wrenc_test::translate("procedure main()\n  write(1 | 2)\nend\n");
+  ASSERT_TRUE(t.ok);
+  ASSERT_EQ(wrenc_test::check_module(t.module), "");
+  uint32_t entry = wcode::get_word(t.module.code, 8);
+  wcode::put_word(t.module.code, entry + 2, 3);  // the statement's EXPR_BEGIN_REL lands mid-instruction
+  EXPECT_NE(wrenc_test::check_module(t.module), "");
 }
 
 TEST(WrencFuzz, EveryPrefixOfAProgram) {

@@ -110,6 +110,8 @@ TEST(WrencLexer, NumericLiteralValues) {
       {"0.1", T::Real, 0, 0.1},
       {"123456789012345678901234567890", T::Real, 0, 1.2345678901234568e29},
       {"1e-400", T::Real, 0, 0.0},
+      {"1e-310", T::Real, 0, 0.0},  // below the normal range
+      {"2.2250738585072014e-308", T::Real, 0, 0.0},
   };
   for (const Case& c : cases) {
     std::vector<Token> t = lex_ok(c.source);

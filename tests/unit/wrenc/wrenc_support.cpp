@@ -12,6 +12,12 @@
 
 namespace wrenc_test {
 
+namespace {
+uint32_t get_word_or(const wcode::Module& m, uint32_t at) {
+  return at + 4 <= m.code.size() ? wcode::get_word(m.code, at) : 0;
+}
+}  // namespace
+
 std::string token_text(std::string_view source) {
   wrenc::Diagnostics diag;
   std::string out;
@@ -139,6 +145,82 @@ std::string code_listing(const wcode::Module& m) {
     pos += ins.length;
   }
   return out.str();
+}
+
+std::string check_module(const wcode::Module& m) {
+  std::ostringstream bad;
+  uint32_t code_end = uint32_t(m.code.size());
+  // Procedure Blocks to check, and every Block as a boundary of the code before it.
+  std::vector<uint32_t> procs;
+  std::set<uint32_t> boundaries{code_end};
+  for (const Descriptor& d : m.globals)
+    if (d.tag == ProcTag && int32_t(d.value) >= 0) {
+      boundaries.insert(d.value);
+      if (int32_t(get_word_or(m, d.value + 16)) != -2) procs.push_back(d.value);
+    }
+  for (uint32_t block : procs) {
+    uint32_t entry = wcode::get_word(m.code, block + 8);
+    uint32_t end = *boundaries.upper_bound(block);
+    wcode::ProcSpec spec;
+    uint32_t e;
+    if (!wcode::read_proc_block(m.code, block, spec, e)) return "unreadable Block at " + std::to_string(block);
+    std::set<uint32_t> starts;
+    std::vector<std::pair<uint32_t, wcode::Instruction>> code;
+    uint32_t pos = entry;
+    while (pos < end) {
+      wcode::Instruction ins;
+      if (!wcode::read_instruction(m.code, pos, ins)) break;  // padding after the last instruction
+      starts.insert(pos);
+      code.push_back({pos, ins});
+      pos += ins.length;
+    }
+    if (code.empty() || code.back().second.opcode != OP_PROC_FAIL)
+      bad << "procedure at " << block << " does not end in PROC_FAIL\n";
+    for (auto& [at, ins] : code) {
+      const OpcodeInfo& info = opcode_info[ins.opcode];
+      for (int k = 0; k < ins.operand_count; ++k) {
+        int32_t v = ins.operand[k];
+        switch (info.operands[k]) {
+          case Operand::Rel: {
+            int64_t target = wcode::rel_target(at, k, v);
+            if (ins.opcode == OP_PUSH_CSET_REL || ins.opcode == OP_PUSH_REAL_REL) {
+              uint32_t type = ins.opcode == OP_PUSH_CSET_REL ? TypeCset : TypeReal;
+              if (target < block || target >= entry || wcode::get_word(m.code, size_t(target)) != type)
+                bad << at << ": constant target " << target << "\n";
+            } else if (!starts.count(uint32_t(target))) {
+              bad << at << ": " << info.name << " to " << target << " is no instruction of its procedure\n";
+            }
+            break;
+          }
+          case Operand::Index: {
+            size_t limit = ins.opcode == OP_GLOBAL_VAR_N ? m.globals.size() : m.statics.size();
+            if (v < 0 || size_t(v) >= limit) bad << at << ": index " << v << "\n";
+            break;
+          }
+          case Operand::Stroff:
+            if (v < 0 || size_t(v) + size_t(ins.operand[0]) > m.strings.size()) bad << at << ": string " << v << "\n";
+            break;
+          default:
+            break;
+        }
+      }
+      if (ins.opcode == OP_LOCAL_VAR && (ins.operand[0] < 0 || ins.operand[0] >= spec.local_count))
+        bad << at << ": local " << ins.operand[0] << "\n";
+      if (ins.opcode == OP_ARG_VAR && (ins.operand[0] < 0 || ins.operand[0] >= std::abs(spec.param_count)))
+        bad << at << ": argument " << ins.operand[0] << "\n";
+      if (ins.opcode == OP_FIELD && (ins.operand[0] < 0 || size_t(ins.operand[0]) >= m.field_names.size()))
+        bad << at << ": field " << ins.operand[0] << "\n";
+      if (ins.opcode == OP_STATIC_VAR_N &&
+          (ins.operand[0] < spec.first_static || ins.operand[0] >= spec.first_static + spec.static_count))
+        bad << at << ": static " << ins.operand[0] << " of another procedure\n";
+    }
+  }
+  for (size_t i = 1; i < m.lines.size(); ++i)
+    if (m.lines[i].position < m.lines[i - 1].position) bad << "line table out of order at entry " << i << "\n";
+  for (size_t i = 1; i < m.files.size(); ++i)
+    if (m.files[i].position <= m.files[i - 1].position) bad << "file table out of order at entry " << i << "\n";
+  if (!m.lines.empty() && m.lines.back().position > code_end) bad << "line entry past the code\n";
+  return bad.str();
 }
 
 }  // namespace wrenc_test

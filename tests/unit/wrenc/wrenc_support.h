@@ -45,4 +45,10 @@ Generated generate(std::string_view source);
 // procedure and record Blocks that the globals name.
 std::string code_listing(const wcode::Module& m);
 
+// Checks what every translated file must satisfy: each procedure's code
+// decodes instruction by instruction; rel operands reach an instruction of
+// the same procedure (or a constant Block of the right type); indices are
+// within their tables; the line and file tables ascend. "" if all hold.
+std::string check_module(const wcode::Module& m);
+
 }  // namespace wrenc_test
