@@ -21,6 +21,11 @@
 namespace wcode {
 
 namespace {
+// Blanks up to column col, and at least one.
+void pad_to(std::string& s, size_t col) { s.append(s.size() < col ? col - s.size() : 1, ' '); }
+}  // namespace
+
+namespace {
 
 bool is_plain_name(std::string_view s) {
   if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
@@ -235,7 +240,7 @@ bool Disassembler::region(uint32_t from, uint32_t to, const ProcInfo* p) {
     Instruction in;
     if (read_instruction(std::span(m_.code).first(to), at, in)) {
       std::string s = "        " + std::string(opcode_info[in.opcode].name);
-      if (in.operand_count) s.append(std::max<size_t>(1, 26 - s.size()), ' ');
+      if (in.operand_count) pad_to(s, 26);
       bool literal = false;
       if (in.opcode == OP_PUSH_STR_REL) {
         std::string text;
@@ -246,10 +251,10 @@ bool Disassembler::region(uint32_t from, uint32_t to, const ProcInfo* p) {
       }
       for (int i = 0; i < in.operand_count && !literal; ++i) s += (i ? ", " : "") + operand(in, i, at, p);
       if (auto mark = marks_.find(at); mark != marks_.end()) {
-        s.append(std::max<size_t>(1, 48 - s.size()), ' ');
+        pad_to(s, 48);
         s += "[line " + std::to_string(mark->second) + "]";
       }
-      s.append(std::max<size_t>(1, 64 - s.size()), ' ');
+      pad_to(s, 64);
       line(s + "; " + std::to_string(at));
       printed_[at] = in;
       at += in.length;

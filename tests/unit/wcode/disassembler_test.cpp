@@ -96,3 +96,21 @@ TEST(Disassembler, DamagedFilesComeBackByteForByte) {
 }
 
 }  // namespace
+
+namespace {
+TEST(Disassembler, LongOperandsOverrunTheColumns) {
+  std::string text = round_trip(assemble_ok(R"(
+.file "a_source_file_name_long_enough.wrn"
+.global main proc
+.global write builtin
+.proc main
+        GLOBAL_VAR_N      write
+        PUSH_STR_REL      "a string literal long enough to pass every column of the listing"
+        CALL              1                       [line 1]
+        PROC_FAIL                                 [line 2]
+)"));
+  EXPECT_NE(text.find("\"a string literal long enough to pass every column of the listing\" [line 1]"),
+            std::string::npos)
+      << text;
+}
+}  // namespace
