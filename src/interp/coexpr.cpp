@@ -270,10 +270,17 @@ int16_t coexpr_return() {
   }
   ++coexpr_block(cur)->results;
   const addr_t a = pop_activator(cur);
-  coexpr_block(a)->transmit = 0;
-  Descriptor* slot = desc_at(coexpr_block(a)->stack_top - 12);
-  *slot = v;
-  if (tracing()) trace_coexpr_return(coexpr_block(cur), coexpr_block(a), slot);
+  // a's transmit is its pending activation's slot. It is null when a has
+  // been resumed meanwhile and now waits in a return or failure of its own
+  // (it activated cur, cur activated it back): the word below its stack top
+  // is then no slot, and the value has nowhere to go.
+  if (addr_t slot = coexpr_block(a)->transmit) {
+    *desc_at(slot) = v;
+    coexpr_block(a)->transmit = 0;
+    if (tracing()) trace_coexpr_return(coexpr_block(cur), coexpr_block(a), desc_at(slot));
+  } else if (tracing()) {
+    trace_coexpr_return(coexpr_block(cur), coexpr_block(a), &v);
+  }
   transfer(cur, a, XFER_RETURN, false);
   return RC_VALUE;
 }
