@@ -144,6 +144,21 @@ addr_t pop_activator(addr_t c) {
   return a;
 }
 
+constexpr int16_t ACTIVATED_FIRST = 1, ACTIVATED_AGAIN = 2;
+
+// Pushes a as c's activator, giving c its first activation stack block when
+// it has never run: ACTIVATED_FIRST, ACTIVATED_AGAIN, or ST_ERROR (recorded).
+int16_t record_activation(addr_t c, addr_t a) {
+  int16_t kind = ACTIVATED_AGAIN;
+  if (!coexpr_block(c)->activators) {
+    addr_t b = alloc_activation_block();
+    if (!b) return ST_ERROR;
+    coexpr_block(c)->activators = b;
+    kind = ACTIVATED_FIRST;
+  }
+  return push_activator(c, a) ? kind : ST_ERROR;
+}
+
 bool deref_or_report(Descriptor* d) {
   if (deref(d) == ST_OK) return true;
   run_error(0, nullptr);
@@ -221,20 +236,18 @@ int16_t coexpr_activate() {
     run_error(0, nullptr);
     return RC_FAIL;
   }
-  bool first = false;
-  if (!coexpr_block(target)->activators) {
-    addr_t b = alloc_activation_block();
-    if (!b) {
-      run_error(0, nullptr);
-      return RC_FAIL;
-    }
-    coexpr_block(target)->activators = b;
-    first = true;
-  }
-  if (!push_activator(target, cur)) {
+  // Activation stack blocks come from the static region, whose allocator
+  // can collect: t waits in a root slot meanwhile.
+  const int root = ++root_slot_count;
+  root_slots[root] = t;
+  const int16_t pushed = record_activation(target, cur);
+  t = root_slots[root];
+  --root_slot_count;
+  if (pushed == ST_ERROR) {
     run_error(0, nullptr);
     return RC_FAIL;
   }
+  const bool first = pushed == ACTIVATED_FIRST;
   if (tracing()) trace_coexpr_activate(coexpr_block(cur), coexpr_block(target), desc_at(v_slot));
   coexpr_block(cur)->transmit = v_slot;
   if (addr_t slot = coexpr_block(target)->transmit) {
@@ -257,10 +270,17 @@ int16_t coexpr_return() {
   }
   ++coexpr_block(cur)->results;
   const addr_t a = pop_activator(cur);
-  coexpr_block(a)->transmit = 0;
-  Descriptor* slot = desc_at(coexpr_block(a)->stack_top - 12);
-  *slot = v;
-  if (tracing()) trace_coexpr_return(coexpr_block(cur), coexpr_block(a), slot);
+  // a's transmit is its pending activation's slot. It is null when a has
+  // been resumed meanwhile and now waits in a return or failure of its own
+  // (it activated cur, cur activated it back): the word below its stack top
+  // is then no slot, and the value has nowhere to go.
+  if (addr_t slot = coexpr_block(a)->transmit) {
+    *desc_at(slot) = v;
+    coexpr_block(a)->transmit = 0;
+    if (tracing()) trace_coexpr_return(coexpr_block(cur), coexpr_block(a), desc_at(slot));
+  } else if (tracing()) {
+    trace_coexpr_return(coexpr_block(cur), coexpr_block(a), &v);
+  }
   transfer(cur, a, XFER_RETURN, false);
   return RC_VALUE;
 }

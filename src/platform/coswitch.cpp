@@ -95,6 +95,7 @@ struct Context {
   void (*entry)() = nullptr;
   const void* stack_low = nullptr;  // for the address sanitizer
   size_t stack_size = 0;
+  void* fake_stack = nullptr;  // the sanitizer's, saved while switched away
 };
 
 std::vector<Context*> contexts{new Context};
@@ -104,13 +105,12 @@ int32_t switched_from = MAIN_CONTEXT;
 size_t page_size() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
 
 #if WRUN_ASAN_FIBERS
-void* fake_stack = nullptr;
-// Learns the bounds of the stack left behind (the main stack's are known
-// only this way).
+// Completes a switch into the running context, and learns the bounds of the
+// stack left behind (the main stack's are known only this way).
 void finish_switch() {
   const void* low;
   size_t size;
-  __sanitizer_finish_switch_fiber(fake_stack, &low, &size);
+  __sanitizer_finish_switch_fiber(contexts[running]->fake_stack, &low, &size);
   Context* from = contexts[switched_from];
   if (from && from->stack_size == 0) {
     from->stack_low = low;
@@ -198,7 +198,7 @@ void context_release(int32_t index) {
 void context_switch(int32_t from, int32_t to) {
   Context* target = contexts[to];
 #if WRUN_ASAN_FIBERS
-  __sanitizer_start_switch_fiber(&fake_stack, target->stack_low, target->stack_size);
+  __sanitizer_start_switch_fiber(&contexts[from]->fake_stack, target->stack_low, target->stack_size);
 #endif
   running = to;
   switched_from = from;
