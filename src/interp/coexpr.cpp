@@ -205,6 +205,12 @@ int16_t op_refresh(Descriptor* args) {
     run_error(118, &args[1]);
     return RC_FAIL;
   }
+  // The main co-expression was never created from an expression: there is
+  // no state to start over from.
+  if (args[1].block<CoexprBlock>()->refresh.is_null()) {
+    run_error(205, &args[1]);
+    return RC_FAIL;
+  }
   addr_t c = new_coexpr();
   if (!c) {
     run_error(0, nullptr);
