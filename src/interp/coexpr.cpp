@@ -65,9 +65,23 @@ void push_words(addr_t* top, const void* from, uint32_t bytes) {
 
 // Lays the arguments, the procedure frame copy and the locals on a new
 // stack; marker is the ten frame words, saved the na + nl Descriptors.
+// Context word 1 of a co-expression whose first frame did not fit its stack.
+constexpr int OVERFLOW_PENDING = 1;
+// Room the first frame leaves for what its expression pushes before a call
+// checks the stack.
+constexpr uint64_t FIRST_FRAME_MARGIN = 400;
+
 void fill_stack(addr_t c, const word_t* marker, const Descriptor* args, word_t na, const Descriptor* locals,
                 word_t nl, addr_t entry) {
   CoexprBlock* b = coexpr_block(c);
+  // The arguments, the frame and the locals, then two nulls above them.
+  const uint64_t end = uint64_t{stack_start(c)} + 8 * uint64_t(na) + 4 * ProcFrame::words + 8 * uint64_t(nl) + 16;
+  if (end + FIRST_FRAME_MARGIN > coexpr_stack_end(c)) {
+    // Nothing is written past the allocation; the co-expression keeps its
+    // empty stack and overflows when it first runs, as a deep one would.
+    b->context[OVERFLOW_PENDING] = 1;
+    return;
+  }
   addr_t top = stack_start(c) - 4;
   push_words(&top, args, 8 * na);
   const addr_t frame = top + 4;
@@ -260,6 +274,7 @@ int16_t coexpr_activate() {
     *desc_at(slot) = t;
     coexpr_block(target)->transmit = 0;
   }
+  if (coexpr_block(target)->context[OVERFLOW_PENDING]) stack_overflow();
   transfer(cur, target, XFER_ACTIVATE, first);
   // Resumed: the registers are ours again.
   if (transfer_kind == XFER_FAIL) return RC_FAIL;
