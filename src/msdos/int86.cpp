@@ -26,7 +26,7 @@ int16_t bi_Int86(Descriptor* args) {
   CpuRegisters r{in[1], in[2], in[3], in[4], in[5], in[6], in[7], in[8], 0};
   software_interrupt(static_cast<uint8_t>(in[0]), r);
 
-  if (!reserve_block_or_report(REGISTER_LIST_SIZE * 8 + 68)) return RC_FAIL;
+  if (!reserve_block_or_report(sizeof(ListBlock) + list_elem_block_bytes(REGISTER_LIST_SIZE))) return RC_FAIL;
   addr_t list = alloc_list(REGISTER_LIST_SIZE);
   addr_t elems = alloc_list_elem(REGISTER_LIST_SIZE, 0, REGISTER_LIST_SIZE);
   at<ListBlock>(list)->first = at<ListBlock>(list)->last = Descriptor::of_block(TypeListElem, elems);
