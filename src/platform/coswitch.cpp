@@ -166,6 +166,11 @@ int32_t context_create(void (*entry)()) {
   const size_t bytes = MACHINE_STACK_BYTES + page_size();
   void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (m == MAP_FAILED) return -1;
+#if WRUN_ASAN_FIBERS
+  // The range may be that of a released context whose frames never
+  // returned: their poisoned redzones would still mark it in the shadow.
+  __asan_unpoison_memory_region(m, bytes);
+#endif
   mprotect(m, page_size(), PROT_NONE);
   Context* c = new Context;
   c->mapping = m;
