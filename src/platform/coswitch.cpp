@@ -178,12 +178,6 @@ int32_t context_create(void (*entry)()) {
   c->entry = entry;
   c->stack_low = static_cast<char*>(m) + page_size();
   c->stack_size = MACHINE_STACK_BYTES;
-#if WRUN_ASAN_FIBERS
-  // The mapping may reuse the pages of a stack whose co-expression was
-  // abandoned mid-run: the sanitizer still marks the red zones of its
-  // frames, which would be taken for errors in the new stack's frames.
-  __asan_unpoison_memory_region(c->stack_low, c->stack_size);
-#endif
   // An initial frame that the switch "returns" through into context_start,
   // which then sees the stack alignment of a function entry.
   uintptr_t top = (reinterpret_cast<uintptr_t>(m) + bytes) & ~uintptr_t(15);
