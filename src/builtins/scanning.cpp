@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "builtins/routines.h"
+#include "builtins/string_builtins.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
@@ -39,12 +40,6 @@ bool cset_arg(Descriptor* d, CsetArg* out) {
     return false;
   }
   return cset_arg(d, out, nullptr);
-}
-
-bool string_arg(Descriptor* d, ConvBuffer& buf) {
-  if (conv_string(d, buf) != CV_FAIL) return true;
-  run_error(103, d);
-  return false;
 }
 
 // s, i, j at args[k], args[k+1], args[k+2]: defaults, conversions, range.

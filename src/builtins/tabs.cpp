@@ -37,13 +37,19 @@ int16_t column_after(uint8_t x, int16_t c) {
 }
 
 // Converts s and the stops (in place); false after a reported error.
-bool tab_args(int16_t nargs, Descriptor* args, ConvBuffer& buf, TabStops* stops) {
+// *converted tells whether s lies in buf.
+bool tab_args(int16_t nargs, Descriptor* args, ConvBuffer& buf, TabStops* stops, bool* converted) {
   if (nargs == 0) {
     Descriptor null = Descriptor::null();
     run_error(103, &null);
     return false;
   }
-  if (!string_arg(&args[1], buf)) return false;
+  const int16_t cv = conv_string(&args[1], buf);
+  if (cv == CV_FAIL) {
+    run_error(103, &args[1]);
+    return false;
+  }
+  *converted = cv == CV_NEW;
   int16_t prev = 1;
   for (int k = 2; k <= nargs; ++k) {
     word_t t;
@@ -121,15 +127,23 @@ int16_t retab(int16_t nargs, Descriptor* args, uint8_t trigger,
               uint32_t (*convert)(const uint8_t*, uint32_t, const TabStops&, uint8_t*)) {
   ConvBuffer buf;
   TabStops stops;
-  if (!tab_args(nargs, args, buf, &stops)) return RC_FAIL;
-  if (!std::memchr(args[1].char_ptr(), trigger, args[1].length())) {
-    args[0] = args[1];  // nothing to change: the argument itself
+  bool converted;
+  if (!tab_args(nargs, args, buf, &stops, &converted)) return RC_FAIL;
+  const uint32_t n = args[1].length();
+  if (!std::memchr(args[1].char_ptr(), trigger, n)) {
+    // Nothing to change: the argument itself, copied out of buf when it was
+    // converted, since buf ends with this call.
+    if (converted) {
+      if (!reserve_string_or_report(n)) return RC_FAIL;
+      args[1] = Descriptor::of_string(n, alloc_string(args[1].char_ptr(), n));
+    }
+    args[0] = args[1];
     return RC_VALUE;
   }
-  const uint32_t len = convert(args[1].char_ptr(), args[1].length(), stops, nullptr);
+  const uint32_t len = convert(args[1].char_ptr(), n, stops, nullptr);
   if (!reserve_string_or_report(len)) return RC_FAIL;
   addr_t a = alloc_string(nullptr, len);
-  convert(args[1].char_ptr(), args[1].length(), stops, at(a));
+  convert(args[1].char_ptr(), n, stops, at(a));
   args[0] = Descriptor::of_string(len, a);
   return RC_VALUE;
 }

@@ -47,10 +47,20 @@ int16_t num_compare(Descriptor* a, Descriptor* b, Descriptor* r) {
   return three_way(ra, rb);
 }
 
+namespace {
+// Table keys are short strings as a rule, and hash chains hold many that
+// differ early: a byte loop beats the library call for them.
+bool same_chars(const uint8_t* a, const uint8_t* b, uint32_t n) {
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  for (uint32_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+}  // namespace
+
 int16_t values_equivalent(const Descriptor& a, const Descriptor& b) {
   if (a == b) return 1;
-  if (a.is_string() && b.is_string())
-    return a.length() == b.length() && std::memcmp(a.char_ptr(), b.char_ptr(), a.length()) == 0;
+  if (a.is_string() && b.is_string()) return a.length() == b.length() && same_chars(a.char_ptr(), b.char_ptr(), a.length());
   if (a.tag != b.tag) return 0;
   if (a.has_type(TypeReal)) return real_value(a) == real_value(b);
   if (a.has_type(TypeCset)) return std::memcmp(cset_bits(a), cset_bits(b), CSET_WORDS * sizeof(uint16_t)) == 0;

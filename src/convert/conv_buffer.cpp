@@ -1,9 +1,10 @@
 // Pool of conversion buffers inside the image. Buffers are not handed out in
 // strict LIFO order (a suspended routine in one co-expression may hold one
 // while another co-expression runs), so the pool keeps a free list and a
-// list of buffers in use. A co-expression that is collected while one of
-// its routines is suspended never runs that routine's destructors; the
-// buffers it held are taken back when the pool runs dry.
+// list of the buffers in use by co-expressions other than the main one. A
+// co-expression that is collected while one of its routines is suspended
+// never runs that routine's destructors; the buffers it held are taken back
+// when the pool runs dry.
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
@@ -79,6 +80,8 @@ addr_t acquire(bool permanent) {
   bool may_be_abandoned = !permanent && running && running != main_coexpr.value;
   h->owner = may_be_abandoned ? running : 0;
   h->owner_id = may_be_abandoned ? at<CoexprBlock>(running)->id : 0;
+  // Only a buffer that may be abandoned needs to be found again.
+  if (!may_be_abandoned) return b;
   h->prev = 0;
   h->next = in_use;
   if (in_use) header(in_use)->prev = b;
@@ -101,6 +104,6 @@ ConvBuffer::ConvBuffer() : addr_(acquire(false)) {}
 ConvBuffer::ConvBuffer(Permanent) : addr_(acquire(true)) {}
 
 ConvBuffer::~ConvBuffer() {
-  unlink_in_use(addr_);
+  if (header(addr_)->owner) unlink_in_use(addr_);
   push_free(addr_);
 }

@@ -65,9 +65,23 @@ void push_words(addr_t* top, const void* from, uint32_t bytes) {
 
 // Lays the arguments, the procedure frame copy and the locals on a new
 // stack; marker is the ten frame words, saved the na + nl Descriptors.
+// Context word 1 of a co-expression whose first frame did not fit its stack.
+constexpr int OVERFLOW_PENDING = 1;
+// Room the first frame leaves for what its expression pushes before a call
+// checks the stack.
+constexpr uint64_t FIRST_FRAME_MARGIN = 400;
+
 void fill_stack(addr_t c, const word_t* marker, const Descriptor* args, word_t na, const Descriptor* locals,
                 word_t nl, addr_t entry) {
   CoexprBlock* b = coexpr_block(c);
+  // The arguments, the frame and the locals, then two nulls above them.
+  const uint64_t end = uint64_t{stack_start(c)} + 8 * uint64_t(na) + 4 * ProcFrame::words + 8 * uint64_t(nl) + 16;
+  if (end + FIRST_FRAME_MARGIN > coexpr_stack_end(c)) {
+    // Nothing is written past the allocation; the co-expression keeps its
+    // empty stack and overflows when it first runs, as a deep one would.
+    b->context[OVERFLOW_PENDING] = 1;
+    return;
+  }
   addr_t top = stack_start(c) - 4;
   push_words(&top, args, 8 * na);
   const addr_t frame = top + 4;
@@ -144,6 +158,21 @@ addr_t pop_activator(addr_t c) {
   return a;
 }
 
+constexpr int16_t ACTIVATED_FIRST = 1, ACTIVATED_AGAIN = 2;
+
+// Pushes a as c's activator, giving c its first activation stack block when
+// it has never run: ACTIVATED_FIRST, ACTIVATED_AGAIN, or ST_ERROR (recorded).
+int16_t record_activation(addr_t c, addr_t a) {
+  int16_t kind = ACTIVATED_AGAIN;
+  if (!coexpr_block(c)->activators) {
+    addr_t b = alloc_activation_block();
+    if (!b) return ST_ERROR;
+    coexpr_block(c)->activators = b;
+    kind = ACTIVATED_FIRST;
+  }
+  return push_activator(c, a) ? kind : ST_ERROR;
+}
+
 bool deref_or_report(Descriptor* d) {
   if (deref(d) == ST_OK) return true;
   run_error(0, nullptr);
@@ -190,6 +219,12 @@ int16_t op_refresh(Descriptor* args) {
     run_error(118, &args[1]);
     return RC_FAIL;
   }
+  // The main co-expression was never created from an expression: there is
+  // no state to start over from.
+  if (args[1].block<CoexprBlock>()->refresh.is_null()) {
+    run_error(205, &args[1]);
+    return RC_FAIL;
+  }
   addr_t c = new_coexpr();
   if (!c) {
     run_error(0, nullptr);
@@ -221,26 +256,25 @@ int16_t coexpr_activate() {
     run_error(0, nullptr);
     return RC_FAIL;
   }
-  bool first = false;
-  if (!coexpr_block(target)->activators) {
-    addr_t b = alloc_activation_block();
-    if (!b) {
-      run_error(0, nullptr);
-      return RC_FAIL;
-    }
-    coexpr_block(target)->activators = b;
-    first = true;
-  }
-  if (!push_activator(target, cur)) {
+  // Activation stack blocks come from the static region, whose allocator
+  // can collect: t waits in a root slot meanwhile.
+  const int root = ++root_slot_count;
+  root_slots[root] = t;
+  const int16_t pushed = record_activation(target, cur);
+  t = root_slots[root];
+  --root_slot_count;
+  if (pushed == ST_ERROR) {
     run_error(0, nullptr);
     return RC_FAIL;
   }
+  const bool first = pushed == ACTIVATED_FIRST;
   if (tracing()) trace_coexpr_activate(coexpr_block(cur), coexpr_block(target), desc_at(v_slot));
   coexpr_block(cur)->transmit = v_slot;
   if (addr_t slot = coexpr_block(target)->transmit) {
     *desc_at(slot) = t;
     coexpr_block(target)->transmit = 0;
   }
+  if (coexpr_block(target)->context[OVERFLOW_PENDING]) stack_overflow();
   transfer(cur, target, XFER_ACTIVATE, first);
   // Resumed: the registers are ours again.
   if (transfer_kind == XFER_FAIL) return RC_FAIL;
@@ -257,10 +291,17 @@ int16_t coexpr_return() {
   }
   ++coexpr_block(cur)->results;
   const addr_t a = pop_activator(cur);
-  coexpr_block(a)->transmit = 0;
-  Descriptor* slot = desc_at(coexpr_block(a)->stack_top - 12);
-  *slot = v;
-  if (tracing()) trace_coexpr_return(coexpr_block(cur), coexpr_block(a), slot);
+  // a's transmit is its pending activation's slot. It is null when a has
+  // been resumed meanwhile and now waits in a return or failure of its own
+  // (it activated cur, cur activated it back): the word below its stack top
+  // is then no slot, and the value has nowhere to go.
+  if (addr_t slot = coexpr_block(a)->transmit) {
+    *desc_at(slot) = v;
+    coexpr_block(a)->transmit = 0;
+    if (tracing()) trace_coexpr_return(coexpr_block(cur), coexpr_block(a), desc_at(slot));
+  } else if (tracing()) {
+    trace_coexpr_return(coexpr_block(cur), coexpr_block(a), &v);
+  }
   transfer(cur, a, XFER_RETURN, false);
   return RC_VALUE;
 }

@@ -69,6 +69,31 @@ inline void rewrite(addr_t op_at, Opcode twin, addr_t last_operand, addr_t targe
   write_word(last_operand, static_cast<word_t>(target));
 }
 
+// The operator-call sequence of operator opcode Op: its work slot, the
+// operation recorded for error reports, the operands it takes as values
+// dereferenced, then its fast path or its routine. Returns the routine's
+// code; RC_FAIL after a dereferencing error (reported here). args becomes
+// the address of slot 0.
+template <int Op>
+[[gnu::always_inline]] inline int16_t call_operator(addr_t& sp, addr_t pc, addr_t& args) {
+  constexpr OperatorCall oc = operator_calls[Op];
+  for (int i = 0; i < oc.work_slots; ++i) push_desc(sp, null_value);
+  args = desc_below_top(sp, oc.nargs);
+  cur_args = args;
+  cur_op = Op;
+  stack_top = sp;
+  ipc = pc;
+  Descriptor* slot = desc_at(args);
+  for (int i = 1; i <= oc.nargs; ++i) {
+    if ((oc.deref_mask >> i & 1) && slot[i].is_variable() && deref_inline(&slot[i]) == ST_ERROR) {
+      run_error(0, nullptr);
+      return RC_FAIL;
+    }
+  }
+  if (int16_t rc = oc.fast(slot); rc != FAST_PATH_NOT_TAKEN) return rc;
+  return oc.routine(slot);
+}
+
 }  // namespace
 
 int16_t interp(int16_t kind, Descriptor* result_slot) {
@@ -112,28 +137,18 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
 #endif
     VM_DISPATCH(op) {
       // ---- Operators ------------------------------------------------------
-#define WRUN_OPERATOR_CASE(mnemonic, ...) VM_CASE(mnemonic)
+#define WRUN_OPERATOR_CASE(mnemonic, ...)                             \
+  VM_CASE(mnemonic) {                                                 \
+    rc = call_operator<OP_##mnemonic>(sp, pc, args);                  \
+    if constexpr (!operator_calls[OP_##mnemonic].generator) {         \
+      if (rc == RC_FAIL) goto fail;                                   \
+      sp = second_word(args);                                         \
+      VM_NEXT;                                                        \
+    }                                                                 \
+    goto generator_result;                                            \
+  }
       WRUN_OPERATORS(WRUN_OPERATOR_CASE)
 #undef WRUN_OPERATOR_CASE
-      {
-        const OperatorCall& oc = operator_calls[op];
-        for (int i = 0; i < oc.work_slots; ++i) push_desc(sp, null_value);
-        ROUTINE_ARGS(oc.nargs);
-        Descriptor* slot = desc_at(args);
-        for (int i = 1; i <= oc.nargs; ++i) {
-          if ((oc.deref_mask >> i & 1) && slot[i].is_variable() && deref(&slot[i]) == ST_ERROR) {
-            run_error(0, nullptr);
-            goto fail;
-          }
-        }
-        rc = oc.routine(slot);
-        if (!oc.generator) {
-          if (rc == RC_FAIL) goto fail;
-          sp = second_word(args);
-          VM_NEXT;
-        }
-        goto generator_result;
-      }
 
       // ---- Interpreter-run routines ------------------------------------------
       VM_CASE(SCAN_BEGIN) {
@@ -205,7 +220,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         const ProcBlock* block = slot_proc_block(slot0);
         *desc_at(slot0) = *desc_at(desc_below_top(sp, 0));
         PUBLISH();
-        if (deref_escaping(desc_at(slot0)) == ST_ERROR) {
+        if (desc_at(slot0)->is_variable() && deref_escaping(desc_at(slot0)) == ST_ERROR) {
           run_error(0, nullptr);
           goto fail;
         }

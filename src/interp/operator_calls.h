@@ -1,11 +1,15 @@
 // How the interpreter calls the routine of each operator opcode: the slots
-// it passes, the work slot it adds, the operands it dereferences first, and
-// whether the routine may suspend.
+// it passes, the work slot it adds, the operands it dereferences first,
+// whether the routine may suspend, and the inline fast path it tries first.
+// The table is a constant, so that each opcode's call compiles to its own
+// straight-line sequence.
 #pragma once
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 
 #include "builtins/routines.h"
+#include "operators/fast_paths.h"
 
 struct OperatorCall {
   FixedRoutine routine;
@@ -13,10 +17,52 @@ struct OperatorCall {
   uint8_t work_slots;  // nulls the interpreter pushes after the operands
   uint8_t deref_mask;  // bit i: dereference slot i before the call
   bool generator;      // generator result handling (else conditional)
+  FastPath fast;       // tried first (after dereferencing)
 };
 
+namespace operator_call_table {
+
+constexpr uint8_t slots(std::initializer_list<int> s) {
+  uint8_t m = 0;
+  for (int i : s) m |= uint8_t(1u << i);
+  return m;
+}
+
+constexpr std::array<OperatorCall, OPERATOR_COUNT + 1> make() {
+  std::array<OperatorCall, OPERATOR_COUNT + 1> t{};
+  // A negative static count marks the operators that get a work slot.
+  // Unless listed below, every operand slot is dereferenced.
+#define WRUN_OPERATOR_CALL(mnemonic, routine, symbol, params, statics)                   \
+  t[OP_##mnemonic] = {routine, uint8_t(params), uint8_t((statics) < 0 ? 1 : 0),           \
+                      uint8_t(((1u << ((params) - ((statics) < 0 ? 1 : 0) + 1)) - 1) & ~1u), \
+                      false, fast_path::none};
+  WRUN_OPERATORS(WRUN_OPERATOR_CALL)
+#undef WRUN_OPERATOR_CALL
+  // Variables reach these routines as pushed.
+  t[OP_ASSIGN].deref_mask = slots({2});
+  t[OP_REV_ASSIGN].deref_mask = slots({2});
+  t[OP_SUBSCRIPT].deref_mask = slots({2});
+  t[OP_SECTION].deref_mask = slots({2, 3});
+  for (int op : {OP_ELEMENTS, OP_NONNULL_TEST, OP_NULL_TEST, OP_RANDOM, OP_REV_EXCHANGE, OP_EXCHANGE, OP_DEREF})
+    t[op].deref_mask = 0;
+  for (int op : {OP_ELEMENTS, OP_REV_ASSIGN, OP_REV_EXCHANGE, OP_TAB_MATCH, OP_TO_BY}) t[op].generator = true;
+  t[OP_ASSIGN].fast = fast_path::assign;
+  t[OP_ADD].fast = fast_path::add;
+  t[OP_SUBTRACT].fast = fast_path::subtract;
+  t[OP_MULTIPLY].fast = fast_path::multiply;
+  t[OP_NUM_EQ].fast = fast_path::compare<Relation::Equal>;
+  t[OP_NUM_NE].fast = fast_path::compare<Relation::NotEqual>;
+  t[OP_NUM_LT].fast = fast_path::compare<Relation::Less>;
+  t[OP_NUM_LE].fast = fast_path::compare<Relation::LessEqual>;
+  t[OP_NUM_GT].fast = fast_path::compare<Relation::Greater>;
+  t[OP_NUM_GE].fast = fast_path::compare<Relation::GreaterEqual>;
+  return t;
+}
+
+}  // namespace operator_call_table
+
 // Indexed by opcode 0..OPERATOR_COUNT; entry 0 is empty.
-extern const std::array<OperatorCall, OPERATOR_COUNT + 1> operator_calls;
+inline constexpr std::array<OperatorCall, OPERATOR_COUNT + 1> operator_calls = operator_call_table::make();
 
 // The operation table by opcode 0..59: entries 1..43 the operators; the
 // others report the system error "call to 'err'\n".

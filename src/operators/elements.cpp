@@ -69,15 +69,17 @@ int16_t file_elements(Descriptor* args) {
     run_error(212, &args[1]);
     return RC_FAIL;
   }
-  // The stream is taken once; a close during the generation ends it.
+  // The stream is taken once; a close during the generation ends it (the
+  // closed file's status is cleared, and its stream slot may be reused).
   const word_t index = args[1].block<FileBlock>()->stream;
   FILE* f = stream_get(index);
+  auto still_open = [&] { return (args[1].block<FileBlock>()->status & FS_READ) && stream_get(index) == f; };
   char buf[LINE_PIECE];
   for (;;) {
     args[0] = Descriptor::of_string(0, 0);
     bool continued = true;
     while (continued) {
-      if (stream_get(index) != f) return RC_FAIL;
+      if (!still_open()) return RC_FAIL;
       int n = read_piece(f, buf, &continued);
       if (n < 0) {
         if (args[0].length() == 0 && args[0].value == 0) return RC_FAIL;

@@ -13,6 +13,12 @@ constexpr int16_t ST_FAILED = -5;
 // *d (a variable) becomes the value it designates. ST_OK, or ST_ERROR with
 // the error recorded (the caller reports it with run_error(0, ...)).
 int16_t deref(Descriptor* d);
+// deref with the common case, a plain variable, done inline.
+inline int16_t deref_inline(Descriptor* d) {
+  if (d->is_trapped()) return deref(d);
+  *d = *d->target();
+  return ST_OK;
+}
 
 // Stores *value through the variable *var. ST_OK, ST_FAILED or ST_ERROR.
 int16_t doasgn(Descriptor* var, Descriptor* value);

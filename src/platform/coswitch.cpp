@@ -9,6 +9,7 @@
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #define WRUN_ASAN_FIBERS 1
 #endif
@@ -95,6 +96,7 @@ struct Context {
   void (*entry)() = nullptr;
   const void* stack_low = nullptr;  // for the address sanitizer
   size_t stack_size = 0;
+  void* fake_stack = nullptr;  // the sanitizer's, saved while switched away
 };
 
 std::vector<Context*> contexts{new Context};
@@ -104,13 +106,12 @@ int32_t switched_from = MAIN_CONTEXT;
 size_t page_size() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
 
 #if WRUN_ASAN_FIBERS
-void* fake_stack = nullptr;
-// Learns the bounds of the stack left behind (the main stack's are known
-// only this way).
+// Completes a switch into the running context, and learns the bounds of the
+// stack left behind (the main stack's are known only this way).
 void finish_switch() {
   const void* low;
   size_t size;
-  __sanitizer_finish_switch_fiber(fake_stack, &low, &size);
+  __sanitizer_finish_switch_fiber(contexts[running]->fake_stack, &low, &size);
   Context* from = contexts[switched_from];
   if (from && from->stack_size == 0) {
     from->stack_low = low;
@@ -165,6 +166,11 @@ int32_t context_create(void (*entry)()) {
   const size_t bytes = MACHINE_STACK_BYTES + page_size();
   void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (m == MAP_FAILED) return -1;
+#if WRUN_ASAN_FIBERS
+  // The range may be that of a released context whose frames never
+  // returned: their poisoned redzones would still mark it in the shadow.
+  __asan_unpoison_memory_region(m, bytes);
+#endif
   mprotect(m, page_size(), PROT_NONE);
   Context* c = new Context;
   c->mapping = m;
@@ -198,7 +204,7 @@ void context_release(int32_t index) {
 void context_switch(int32_t from, int32_t to) {
   Context* target = contexts[to];
 #if WRUN_ASAN_FIBERS
-  __sanitizer_start_switch_fiber(&fake_stack, target->stack_low, target->stack_size);
+  __sanitizer_start_switch_fiber(&contexts[from]->fake_stack, target->stack_low, target->stack_size);
 #endif
   running = to;
   switched_from = from;

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "builtins/build_flavour.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
 #include "platform/memory.h"
+#include "platform/pc/simulated_pc.h"
 #include "platform/streams.h"
 #include "startup/startup.h"
 
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
   if (answered_help(argc, argv)) return 0;
   init_stream_table();
   if (!image_reserve()) startup_error("insufficient memory");
+  if (extension_build) simulated_pc_init();
   int i = 1;
   while (i < argc && argv[i][0] == '-') {
     if (argv[i][1] == 'e') {

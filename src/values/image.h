@@ -25,19 +25,24 @@ inline addr_t addr_of(const void* p) {
   return static_cast<addr_t>(static_cast<const uint8_t*>(p) - image_base);
 }
 
-// Words in the loaded code area may be unaligned.
+// Words in the loaded code area may be unaligned. Stores go through typed
+// unaligned lvalues rather than memcpy: a byte-wise store could alias
+// image_base itself, which would make the compiler reload it after every
+// push on the interpreter stack.
+using unaligned_word = word_t __attribute__((aligned(1)));
+using unaligned_half = uint16_t __attribute__((aligned(1)));
 inline word_t read_word(addr_t a) {
   word_t w;
   std::memcpy(&w, image_base + a, sizeof w);
   return w;
 }
-inline void write_word(addr_t a, word_t w) { std::memcpy(image_base + a, &w, sizeof w); }
+inline void write_word(addr_t a, word_t w) { *reinterpret_cast<unaligned_word*>(image_base + a) = w; }
 inline uint16_t read_half(addr_t a) {
   uint16_t h;
   std::memcpy(&h, image_base + a, sizeof h);
   return h;
 }
-inline void write_half(addr_t a, uint16_t h) { std::memcpy(image_base + a, &h, sizeof h); }
+inline void write_half(addr_t a, uint16_t h) { *reinterpret_cast<unaligned_half*>(image_base + a) = h; }
 
 // Bump allocator for the static data area (fixed objects made at start-up).
 addr_t static_data_alloc(uint32_t bytes);

@@ -107,6 +107,11 @@ TEST(ValuesEquivalent, Cases) {
       {s, str("abd"), 0},
       {s, str("ab"), 0},
       {str(""), str(""), 1},
+      // Either side of the length where the comparison changes method.
+      {str("abcdefghijklmnop"), str("abcdefghijklmnop"), 1},
+      {str("abcdefghijklmnop"), str("abcdefghijklmnoq"), 0},
+      {str("abcdefghijklmnopq"), str("abcdefghijklmnopq"), 1},
+      {str("abcdefghijklmnopq"), str("abcdefghijklmnopr"), 0},
       {cset("abc"), cset("cba"), 1},
       {cset("abc"), cset("abd"), 0},
       {list, list, 1},

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds wrun (RelWithDebInfo, in BUILD_DIR) and times the Wren programs
+# beside this script, each translated with wrenc and run as a whole process.
+#   bench/programs/run.sh [BUILD_DIR]   (default: build-bench)
+# RUNS (default 5) runs per program; the best wall-clock time is printed
+# with the program's output as a check. With hyperfine installed, HYPERFINE=1
+# hands the timing to it instead.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${1:-$root/build-bench}
+runs=${RUNS:-5}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+ninja -C "$build" wrun wrenc >/dev/null
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+printf '%-12s %10s  %s\n' program best_s output
+for src in "$here"/*.wrn; do
+  name=$(basename "${src%.wrn}")
+  "$build/wrenc" -o "$tmp/$name.wcx" "$src"
+  if [ "${HYPERFINE:-0}" = 1 ] && command -v hyperfine >/dev/null; then
+    hyperfine -N --warmup 1 --runs "$runs" "$build/wrun $tmp/$name.wcx"
+    continue
+  fi
+  best=
+  for _ in $(seq "$runs"); do
+    t=$( { TIMEFORMAT=%3R; time "$build/wrun" "$tmp/$name.wcx" >"$tmp/out"; } 2>&1 )
+    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
+  done
+  printf '%-12s %10s  %s\n' "$name" "$best" "$(tr '\n' ' ' <"$tmp/out")"
+done

@@ -1,0 +1,25 @@
+// getch, getche and kbhit: the console keyboard.
+#if WRUN_EXTENSIONS
+#include "builtins/routines.h"
+#include "interp/registers.h"
+#include "platform/pc/console.h"
+#include "values/regions.h"
+#include "values/reserve_or_report.h"
+
+namespace {
+// Fails at the end of the input.
+int16_t console_char(Descriptor* args, bool echo) {
+  uint8_t c;
+  if (!console_read(echo, &c)) return RC_FAIL;
+  if (!reserve_string_or_report(1)) return RC_FAIL;
+  args[0] = Descriptor::of_string(1, alloc_string(&c, 1));
+  return RC_VALUE;
+}
+}  // namespace
+
+int16_t bi_getch(Descriptor* args) { return console_char(args, false); }
+int16_t bi_getche(Descriptor* args) { return console_char(args, true); }
+
+// Slot 0 is left alone: success gives the function itself.
+int16_t bi_kbhit(Descriptor*) { return console_peek(nullptr) ? RC_VALUE : RC_FAIL; }
+#endif
