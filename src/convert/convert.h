@@ -44,6 +44,12 @@ class ConvBuffer {
   addr_t addr_;
 };
 
+// Tries to have count buffers free, taking them from the static region
+// without collecting (a shortage asks the next collection to grow it): for
+// the places after which routines may hold more buffers (a new
+// co-expression).
+void stock_conv_buffers(int count);
+
 // ---- Conversions ------------------------------------------------------------
 // conv_integer, conv_real and conv_numeric rewrite a cset argument into its
 // string form (in a numeric conversion buffer, valid for the next few

@@ -82,11 +82,7 @@ int table_index(int m) {
 Descriptor message_string(int m) {
   int i = table_index(m);
   if (i < 0) return Descriptor{0, 0};
-  if (!message_strings_made) {
-    image_reserve();
-    for (int k = 0; k < ERROR_ENTRIES; ++k) message_strings[k] = static_string(error_table[k].message);
-    message_strings_made = true;
-  }
+  make_error_messages();
   return message_strings[i];
 }
 
@@ -146,6 +142,13 @@ void traceback() {
   exit_program(1);
 }
 }  // namespace
+
+void make_error_messages() {
+  if (message_strings_made) return;
+  image_reserve();
+  for (int k = 0; k < ERROR_ENTRIES; ++k) message_strings[k] = static_string(error_table[k].message);
+  message_strings_made = true;
+}
 
 const char* error_message(int m) {
   int i = table_index(m);

@@ -21,6 +21,9 @@ extern const ErrorEntry error_table[];  // ended by {0, nullptr}
 
 // Message of error number m, or "" when the table has none.
 const char* error_message(int m);
+// Makes the messages' strings for the error-text keyword; done at start-up,
+// so that no report needs memory when the static data area is full.
+void make_error_messages();
 
 // Records an error without offending value (number -n), as the allocators
 // and conversions do before returning ST_ERROR.
