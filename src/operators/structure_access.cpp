@@ -6,21 +6,10 @@
 #include "operators/variables.h"
 #include "values/regions.h"
 
-bool take_operand(Descriptor* args, int work_slot) {
-  args[work_slot] = args[1];
-  if (args[1].is_variable() && deref_inline(&args[1]) == ST_ERROR) {
-    run_error(0, nullptr);
-    return false;
-  }
-  return true;
+bool take_operand_deref_failed() {
+  run_error(0, nullptr);
+  return false;
 }
-
-Descriptor inner_variable(addr_t b, const Descriptor* d) {
-  addr_t a = addr_of(d);
-  return Descriptor::of_var(a, (a - b) / 4);
-}
-
-Descriptor list_slot_variable(addr_t e, word_t k) { return inner_variable(e, &at<ListElemBlock>(e)->slot[k]); }
 
 void locate_list_element(const Descriptor& l, word_t p, addr_t* elem, word_t* slot, const char* botch) {
   const ListBlock* list = l.block<ListBlock>();
