@@ -31,6 +31,11 @@ void record_error(int n);
 // Records an error with an offending value (number n), as conversions do.
 void record_error_value(int n, const Descriptor* value);
 
+// The offending value as &errorvalue gives it: one that was converted into
+// a buffer is first copied into the string region (which may collect).
+// ST_OK, or ST_ERROR with the allocator's error recorded.
+int16_t settle_error_value();
+
 // n > 0: error n with *value; n < 0: error -n without value; n = 0: the
 // error already recorded. Returns only when converted to failure.
 void run_error(int n, const Descriptor* value);
