@@ -220,7 +220,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         const ProcBlock* block = slot_proc_block(slot0);
         *desc_at(slot0) = *desc_at(desc_below_top(sp, 0));
         PUBLISH();
-        if (desc_at(slot0)->is_variable() && deref_escaping(desc_at(slot0)) == ST_ERROR) {
+        if (deref_escaping(desc_at(slot0)) == ST_ERROR) {
           run_error(0, nullptr);
           goto fail;
         }

@@ -1,6 +1,6 @@
 // The parts of preparing a call that are not on its common path: the
 // integer callee (mutual evaluation), the string callee naming a
-// procedure, the list parameter, and the variables that must not escape.
+// procedure, and the list parameter.
 #include "builtins/routines.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
@@ -52,16 +52,3 @@ int16_t other_callee(int16_t n, addr_t args) {
 }
 
 }  // namespace invoke_detail
-
-int16_t deref_escaping(Descriptor* d) {
-  if (!d->is_variable()) return ST_OK;
-  addr_t place;
-  if (!d->is_trapped())
-    place = d->value;
-  else if (d->tag == SubstrVarTag)
-    place = d->block<SubstrVarBlock>()->var.value;
-  else
-    return ST_OK;
-  if (place < running_stack_start() || place > stack_top) return ST_OK;
-  return deref(d);
-}

@@ -1,6 +1,6 @@
 // Invocation: preparing a CALL, and the variables that must not escape a
-// procedure or co-expression. prepare_call is inline: every call of the
-// interpreter goes through it.
+// procedure or co-expression. Both are inline: every call and return of the
+// interpreter goes through them.
 #pragma once
 #include <cstdint>
 
@@ -19,13 +19,25 @@ constexpr int16_t INV_FAILED = 202;   // the call fails
 constexpr int16_t INV_DONE = 203;     // a procedure was entered, or the result is in slot 0
 constexpr int16_t INV_VARARGS = 204;  // call the built-in's entry with the counted form
 
-// A variable designating a slot of the running co-expression's stack (up to
-// stack_top, which must be current) is replaced by its value, as it is about
-// to be discarded or copied. ST_OK or ST_ERROR.
-int16_t deref_escaping(Descriptor* d);
-
 // The running co-expression's stack region starts at its Block.
 inline addr_t running_stack_start() { return current_coexpr.value ? current_coexpr.value : main_stack; }
+
+// A variable designating a slot of the running co-expression's stack (up to
+// stack_top, which must be current) is replaced by its value, as it is about
+// to be discarded or copied. ST_OK or ST_ERROR. Inline: every procedure
+// return asks it.
+inline int16_t deref_escaping(Descriptor* d) {
+  if (!d->is_variable()) return ST_OK;
+  addr_t place;
+  if (!d->is_trapped())
+    place = d->value;
+  else if (d->tag == SubstrVarTag)
+    place = d->block<SubstrVarBlock>()->var.value;
+  else
+    return ST_OK;
+  if (place < running_stack_start() || place > stack_top) return ST_OK;
+  return deref_inline(d);
+}
 
 namespace invoke_detail {
 // Mutual evaluation: an integer callee selects one of the arguments.
