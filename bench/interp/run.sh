@@ -8,6 +8,7 @@
 # iteration are printed, with the program's output as a check.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../best_of.sh"
 build=${1:-$here/../../build}
 runs=${RUNS:-5}
 tmp=$(mktemp -d)
@@ -20,10 +21,6 @@ for src in "$here"/*.wcs "$here"/*.wrn; do
     *.wcs) "$build/wcas" -o "$tmp/$name.wcx" "$src" ;;
     *.wrn) "$build/wrenc" -o "$tmp/$name.wcx" "$src"; iterations=242785 ;;
   esac
-  best=
-  for _ in $(seq "$runs"); do
-    t=$( { TIMEFORMAT=%3R; time "$build/wrun" "$tmp/$name.wcx" >"$tmp/out"; } 2>&1 )
-    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
-  done
+  best=$(best_of "$runs" "$tmp/out" "$build/wrun" "$tmp/$name.wcx")
   printf '%-12s %10s %12.0f  %s\n' "$name" "$best" "$(awk "BEGIN{print $best * 1e9 / $iterations}")" "$(cat "$tmp/out")"
 done

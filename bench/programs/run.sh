@@ -8,6 +8,7 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+. "$here/../best_of.sh"
 build=${1:-$root/build-bench}
 runs=${RUNS:-5}
 if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -24,10 +25,6 @@ for src in "$here"/*.wrn; do
     hyperfine -N --warmup 1 --runs "$runs" "$build/wrun $tmp/$name.wcx"
     continue
   fi
-  best=
-  for _ in $(seq "$runs"); do
-    t=$( { TIMEFORMAT=%3R; time "$build/wrun" "$tmp/$name.wcx" >"$tmp/out"; } 2>&1 )
-    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
-  done
+  best=$(best_of "$runs" "$tmp/out" "$build/wrun" "$tmp/$name.wcx")
   printf '%-12s %10s  %s\n' "$name" "$best" "$(tr '\n' ' ' <"$tmp/out")"
 done

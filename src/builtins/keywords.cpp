@@ -110,6 +110,10 @@ int16_t keywd(int16_t, Descriptor* args) {
       return value(args, error_text);
     case KW_errorvalue:
       if (error_number <= 0) return RC_FAIL;
+      if (settle_error_value() != ST_OK) {
+        run_error(0, nullptr);
+        return RC_FAIL;
+      }
       return value(args, error_value);
     case KW_errout: return value(args, file_value(file_errout));
     case KW_features: return generate_features(args);

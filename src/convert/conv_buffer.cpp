@@ -1,10 +1,12 @@
 // Pool of conversion buffers inside the image. Buffers are not handed out in
 // strict LIFO order (a suspended routine in one co-expression may hold one
 // while another co-expression runs), so the pool keeps a free list and a
-// list of buffers in use. A co-expression that is collected while one of
-// its routines is suspended never runs that routine's destructors; the
-// buffers it held are taken back when the pool runs dry.
+// list of the buffers in use by co-expressions other than the main one. A
+// co-expression that is collected while one of its routines is suspended
+// never runs that routine's destructors; the buffers it held are taken back
+// when the pool runs dry.
 #include "convert/convert.h"
+#include "diag/errors.h"
 #include "interp/registers.h"
 #include "values/regions.h"
 
@@ -54,14 +56,23 @@ void reclaim_abandoned() {
   }
 }
 
-void add_chunk() {
-  addr_t chunk = static_data_alloc(BUFFER_BYTES * BUFFERS_PER_CHUNK);
+// Live co-expressions suspended inside routines can hold any number of
+// buffers, so the pool grows one buffer at a time in the static region,
+// which fits between its other objects; the static data area serves before
+// that region exists and while it waits to grow.
+void add_buffers() {
+  if (addr_t one = static_alloc_now(BUFFER_BYTES)) {
+    push_free(one + HEADER_BYTES);
+    return;
+  }
+  addr_t chunk = static_data_try_alloc(BUFFER_BYTES * BUFFERS_PER_CHUNK);
+  if (!chunk) fatal_error(-305, nullptr);
   for (int i = 0; i < BUFFERS_PER_CHUNK; ++i) push_free(chunk + i * BUFFER_BYTES + HEADER_BYTES);
 }
 
 addr_t acquire(bool permanent) {
   if (!free_list) reclaim_abandoned();
-  if (!free_list) add_chunk();
+  if (!free_list) add_buffers();
   addr_t b = free_list;
   BufferHeader* h = header(b);
   free_list = h->next;
@@ -69,6 +80,8 @@ addr_t acquire(bool permanent) {
   bool may_be_abandoned = !permanent && running && running != main_coexpr.value;
   h->owner = may_be_abandoned ? running : 0;
   h->owner_id = may_be_abandoned ? at<CoexprBlock>(running)->id : 0;
+  // Only a buffer that may be abandoned needs to be found again.
+  if (!may_be_abandoned) return b;
   h->prev = 0;
   h->next = in_use;
   if (in_use) header(in_use)->prev = b;
@@ -77,10 +90,20 @@ addr_t acquire(bool permanent) {
 }
 }  // namespace
 
+void stock_conv_buffers(int count) {
+  int available = 0;
+  for (addr_t b = free_list; b && available < count; b = header(b)->next) ++available;
+  for (; available < count; ++available) {
+    addr_t one = static_alloc_now(BUFFER_BYTES);
+    if (!one) return;
+    push_free(one + HEADER_BYTES);
+  }
+}
+
 ConvBuffer::ConvBuffer() : addr_(acquire(false)) {}
 ConvBuffer::ConvBuffer(Permanent) : addr_(acquire(true)) {}
 
 ConvBuffer::~ConvBuffer() {
-  unlink_in_use(addr_);
+  if (header(addr_)->owner) unlink_in_use(addr_);
   push_free(addr_);
 }

@@ -118,12 +118,6 @@ int16_t conv_cset(Descriptor* d, const uint16_t** map, uint16_t* buf) {
   return TypeCset;
 }
 
-word_t conv_position(word_t p, word_t n) {
-  int64_t pos = p, len = n;
-  if (pos < -len || pos > len + 1) return CV_FAIL;
-  return static_cast<word_t>(pos > 0 ? pos : len + pos + 1);
-}
-
 int16_t conv_cstring(Descriptor* d, ConvBuffer& buf) {
   uint32_t n = d->length();
   if (n <= SHORT_STRING) {

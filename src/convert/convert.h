@@ -44,6 +44,12 @@ class ConvBuffer {
   addr_t addr_;
 };
 
+// Tries to have count buffers free, taking them from the static region
+// without collecting (a shortage asks the next collection to grow it): for
+// the places after which routines may hold more buffers (a new
+// co-expression).
+void stock_conv_buffers(int count);
+
 // ---- Conversions ------------------------------------------------------------
 // conv_integer, conv_real and conv_numeric rewrite a cset argument into its
 // string form (in a numeric conversion buffer, valid for the next few
@@ -55,8 +61,13 @@ int16_t conv_numeric(Descriptor* d, NumericValue* out);  // TypeInteger, TypeRea
 int16_t conv_string(Descriptor* d, ConvBuffer& buf);     // CV_SAME, CV_NEW or CV_FAIL
 // *map gets the cset's own bits (read only) or buf (CSET_WORDS words).
 int16_t conv_cset(Descriptor* d, const uint16_t** map, uint16_t* buf);  // TypeCset or CV_FAIL
-// Position p of a string of length n as 1..n+1, or CV_FAIL.
-word_t conv_position(word_t p, word_t n);
+// Position p of a string of length n as 1..n+1, or CV_FAIL. Inline: every
+// subscript asks it.
+inline word_t conv_position(word_t p, word_t n) {
+  int64_t pos = p, len = n;
+  if (pos < -len || pos > len + 1) return CV_FAIL;
+  return static_cast<word_t>(pos > 0 ? pos : len + pos + 1);
+}
 // String invocation: d (a string) becomes the procedure it names for a call with arity arguments.
 int16_t conv_procedure(Descriptor* d, word_t arity);  // TypeProc or CV_FAIL
 // d (a string) becomes a NUL-terminated copy; its length counts the NUL.

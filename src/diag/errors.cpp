@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "builtins/routines.h"
+#include "convert/convert.h"
 #include "diag/image.h"
 #include "interp/registers.h"
 #include "platform/memory.h"
@@ -13,6 +14,7 @@
 #include "startup/program.h"
 #include "startup/settings.h"
 #include "startup/static_values.h"
+#include "values/regions.h"
 
 int16_t error_number = 0;
 Descriptor error_text{0, 0};
@@ -82,12 +84,23 @@ int table_index(int m) {
 Descriptor message_string(int m) {
   int i = table_index(m);
   if (i < 0) return Descriptor{0, 0};
-  if (!message_strings_made) {
-    image_reserve();
-    for (int k = 0; k < ERROR_ENTRIES; ++k) message_strings[k] = static_string(error_table[k].message);
-    message_strings_made = true;
-  }
+  make_error_messages();
   return message_strings[i];
+}
+
+// A converted offending value lies in a conversion buffer, which is reused
+// as soon as its routine ends: the error state keeps a copy of its own.
+ConvBuffer* held_value = nullptr;
+
+bool in_static_data(addr_t a) { return a >= STATIC_DATA_BASE && a < PROGRAM_BREAK_START; }
+
+void keep_error_value(const Descriptor* value) {
+  error_value = value ? *value : Descriptor::null();
+  if (!error_value.is_string() || !in_static_data(error_value.chars()) || !held_value) return;
+  uint32_t n = error_value.length();
+  if (n > CONV_BUF_LEN || error_value.chars() == held_value->addr()) return;
+  std::memmove(held_value->chars(), error_value.char_ptr(), n);
+  error_value.value = held_value->addr();
 }
 
 void put_chars(FILE* f, const Descriptor& s) {
@@ -147,6 +160,14 @@ void traceback() {
 }
 }  // namespace
 
+void make_error_messages() {
+  if (message_strings_made) return;
+  image_reserve();
+  held_value = new ConvBuffer(ConvBuffer::Permanent{});
+  for (int k = 0; k < ERROR_ENTRIES; ++k) message_strings[k] = static_string(error_table[k].message);
+  message_strings_made = true;
+}
+
 const char* error_message(int m) {
   int i = table_index(m);
   return i < 0 ? "" : error_table[i].message;
@@ -166,13 +187,21 @@ void record_error(int n) {
 void record_error_value(int n, const Descriptor* value) {
   error_number = static_cast<int16_t>(n);
   error_text = Descriptor{0, 0};
-  error_value = value ? *value : Descriptor::null();
+  keep_error_value(value);
+}
+
+int16_t settle_error_value() {
+  if (!error_value.is_string() || !held_value || error_value.chars() != held_value->addr()) return ST_OK;
+  uint32_t n = error_value.length();
+  if (reserve_string(n) != ST_OK) return ST_ERROR;
+  error_value.value = alloc_string(held_value->chars(), n);
+  return ST_OK;
 }
 
 void run_error(int n, const Descriptor* value) {
   if (n != 0) {
     error_number = static_cast<int16_t>(n);
-    error_value = n > 0 && value ? *value : Descriptor::null();
+    keep_error_value(n > 0 ? value : nullptr);
   }
   int m = error_number < 0 ? -error_number : error_number;
   error_text = message_string(m);

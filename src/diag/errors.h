@@ -21,12 +21,20 @@ extern const ErrorEntry error_table[];  // ended by {0, nullptr}
 
 // Message of error number m, or "" when the table has none.
 const char* error_message(int m);
+// Makes the messages' strings for the error-text keyword; done at start-up,
+// so that no report needs memory when the static data area is full.
+void make_error_messages();
 
 // Records an error without offending value (number -n), as the allocators
 // and conversions do before returning ST_ERROR.
 void record_error(int n);
 // Records an error with an offending value (number n), as conversions do.
 void record_error_value(int n, const Descriptor* value);
+
+// The offending value as &errorvalue gives it: one that was converted into
+// a buffer is first copied into the string region (which may collect).
+// ST_OK, or ST_ERROR with the allocator's error recorded.
+int16_t settle_error_value();
 
 // n > 0: error n with *value; n < 0: error -n without value; n = 0: the
 // error already recorded. Returns only when converted to failure.

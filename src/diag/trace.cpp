@@ -50,8 +50,6 @@ const Descriptor* current_procedure_name() {
 
 }  // namespace
 
-bool trace_enabled() { return keyword_trace && keyword_int(keyword_trace) != 0; }
-
 void trace_call(const ProcBlock* block, int nargs, const Descriptor* args) {
   FILE* f = begin_message(&block->name);
   std::fputc('(', f);

@@ -5,10 +5,11 @@
 #pragma once
 #include <cstdint>
 
+#include "startup/static_values.h"
 #include "values/descriptor.h"
 
-// True when &trace is not 0.
-bool trace_enabled();
+// True when &trace is not 0. Inline: it is asked at every procedure call.
+inline bool trace_enabled() { return keyword_trace && keyword_int(keyword_trace) != 0; }
 
 // Procedure events. args is the address of argument 1; result the address
 // of the returned or suspended value.

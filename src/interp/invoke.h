@@ -1,8 +1,16 @@
 // Invocation: preparing a CALL, and the variables that must not escape a
-// procedure or co-expression.
+// procedure or co-expression. Both are inline: every call and return of the
+// interpreter goes through them.
 #pragma once
 #include <cstdint>
 
+#include "diag/errors.h"
+#include "diag/trace.h"
+#include "interp/coexpr_ops.h"
+#include "interp/registers.h"
+#include "interp/stack.h"
+#include "operators/variables.h"
+#include "platform/coswitch.h"
 #include "values/descriptor.h"
 
 // Results of prepare_call.
@@ -11,12 +19,126 @@ constexpr int16_t INV_FAILED = 202;   // the call fails
 constexpr int16_t INV_DONE = 203;     // a procedure was entered, or the result is in slot 0
 constexpr int16_t INV_VARARGS = 204;  // call the built-in's entry with the counted form
 
-// The callee is the Descriptor n places below the top (stack_top), the
-// arguments the n above it. *args gets slot 0, *count the argument count
-// for the built-in forms.
-int16_t prepare_call(int16_t n, addr_t* args, int16_t* count);
+// The running co-expression's stack region starts at its Block.
+inline addr_t running_stack_start() { return current_coexpr.value ? current_coexpr.value : main_stack; }
 
 // A variable designating a slot of the running co-expression's stack (up to
 // stack_top, which must be current) is replaced by its value, as it is about
-// to be discarded or copied. ST_OK or ST_ERROR.
-int16_t deref_escaping(Descriptor* d);
+// to be discarded or copied. ST_OK or ST_ERROR. Inline: every procedure
+// return asks it.
+inline int16_t deref_escaping(Descriptor* d) {
+  if (!d->is_variable()) return ST_OK;
+  addr_t place;
+  if (!d->is_trapped())
+    place = d->value;
+  else if (d->tag == SubstrVarTag)
+    place = d->block<SubstrVarBlock>()->var.value;
+  else
+    return ST_OK;
+  if (place < running_stack_start() || place > stack_top) return ST_OK;
+  return deref_inline(d);
+}
+
+namespace invoke_detail {
+// Mutual evaluation: an integer callee selects one of the arguments.
+// INV_DONE with the argument (unchanged) in slot 0, or INV_FAILED.
+int16_t select_argument(word_t i, int16_t n, addr_t args);
+// A string callee naming a procedure of arity n becomes that procedure.
+bool invoke_by_name(Descriptor* callee, int16_t n);
+// Gathers the arguments from slot q on into a list in slot q (the list
+// parameter of a procedure with q parameters). False when the list cannot
+// be made (the error has been reported and converted to failure).
+bool gather_list_parameter(addr_t args, int q, int16_t surplus);
+// A callee in slot 0 that is not a procedure: INV_DONE or INV_FAILED when
+// the call is settled (mutual evaluation, error 106), else 0 with slot 0
+// now the procedure a string named.
+int16_t other_callee(int16_t n, addr_t args);
+
+// Bytes that must stay free above the stack top when a procedure is entered
+// on the main stack, besides its frame and locals.
+constexpr uint32_t STACK_MARGIN = 400;
+}  // namespace invoke_detail
+
+// The callee is the Descriptor n places below the top (stack_top), the
+// arguments the n above it. *args gets slot 0, *count the argument count
+// for the built-in forms.
+[[gnu::always_inline]] inline int16_t prepare_call(int16_t n, addr_t* out_args, int16_t* out_count) {
+  using namespace invoke_detail;
+  addr_t sp = stack_top;
+  addr_t args = desc_below_top(sp, n);
+  *out_args = args;
+  cur_args = args;
+  cur_nargs = n;
+  Descriptor* slot = desc_at(args);
+
+  if (slot[0].is_variable() && deref_inline(&slot[0]) == ST_ERROR) {
+    run_error(0, nullptr);
+    return INV_FAILED;
+  }
+  if (!slot[0].has_type(TypeProc)) {
+    if (int16_t r = other_callee(n, args)) return r;
+  }
+
+  for (int i = 1; i <= n; ++i) {
+    if (slot[i].is_variable() && deref_inline(&slot[i]) == ST_ERROR) {
+      run_error(0, nullptr);
+      return INV_FAILED;
+    }
+  }
+
+  // Adjust the arguments to the parameters.
+  const ProcBlock* block = slot[0].block<ProcBlock>();
+  int16_t params = static_cast<int16_t>(block->param_count);
+  if (params >= 0) {
+    for (; n < params; ++n) push_desc(sp, null_desc);
+    if (n > params) sp = second_word(args + 8 * params);
+    n = params;
+    cur_nargs = n;
+  } else if (block->local_count >= 0) {
+    int q = -params;
+    for (; n < q - 1; ++n) push_desc(sp, null_desc);
+    stack_top = sp;
+    if (!gather_list_parameter(args, q, static_cast<int16_t>(n - (q - 1)))) return INV_FAILED;
+    block = slot[0].block<ProcBlock>();
+    sp = second_word(args + 8 * q);
+    n = static_cast<int16_t>(q);
+    cur_nargs = n;
+  }
+
+  if (block->local_count < 0) {
+    *out_count = n;
+    stack_top = sp;
+    return params == -1 || block->local_count == -2 ? INV_VARARGS : INV_FIXED;
+  }
+
+  // Enter the wcode procedure.
+  word_t locals = block->local_count;
+  const uint64_t needed = uint64_t(sp) + STACK_MARGIN + 4 * ProcFrame::words + 8 * uint64_t(locals);
+  if (running_stack_start() == main_stack) {
+    if (needed > stack_end) fatal_error(-301, nullptr);
+  } else if (needed > coexpr_stack_end(running_stack_start())) {
+    stack_overflow();  // a co-expression's stacks share one allocation
+  }
+  addr_t frame = sp + 4;
+  push_word(sp, n);
+  push_word(sp, static_cast<word_t>(proc_frame));
+  push_word(sp, static_cast<word_t>(expr_frame));
+  push_word(sp, static_cast<word_t>(gen_frame));
+  push_word(sp, static_cast<word_t>(arg_base));
+  push_word(sp, static_cast<word_t>(ipc));
+  push_word(sp, interp_depth);
+  push_word(sp, 0);
+  arg_base = args;
+  proc_frame = frame;
+  if (trace_enabled()) {
+    stack_top = sp;
+    trace_call(block, n, &slot[1]);
+  }
+  ipc = static_cast<addr_t>(block->entry);
+  expr_frame = 0;
+  gen_frame = 0;
+  for (word_t i = 0; i < locals; ++i) push_desc(sp, null_desc);
+  stack_top = sp;
+  call_depth += 1;
+  return INV_DONE;
+}

@@ -50,6 +50,8 @@ constexpr std::array<OperatorCall, OPERATOR_COUNT + 1> make() {
   t[OP_ADD].fast = fast_path::add;
   t[OP_SUBTRACT].fast = fast_path::subtract;
   t[OP_MULTIPLY].fast = fast_path::multiply;
+  t[OP_DIVIDE].fast = fast_path::divide;
+  t[OP_REMAINDER].fast = fast_path::remainder;
   t[OP_NUM_EQ].fast = fast_path::compare<Relation::Equal>;
   t[OP_NUM_NE].fast = fast_path::compare<Relation::NotEqual>;
   t[OP_NUM_LT].fast = fast_path::compare<Relation::Less>;

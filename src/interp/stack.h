@@ -1,6 +1,8 @@
 // Word and Descriptor access on an interpreter stack. sp is the address of
 // the topmost word in use; the top Descriptor's second word is at sp.
 #pragma once
+#include <cstring>
+
 #include "interp/registers.h"
 
 // Address of the Descriptor k places below the top one (k = 0: the top).
@@ -13,21 +15,30 @@ inline void push_word(addr_t& sp, word_t w) {
   sp += 4;
   write_word(sp, w);
 }
+// One store of the whole Descriptor: readers load it whole, and a load
+// that spans two separate word stores waits for both to reach the cache.
 inline void push_desc(addr_t& sp, const Descriptor& d) {
-  write_word(sp + 4, static_cast<word_t>(d.tag));
-  write_word(sp + 8, static_cast<word_t>(d.value));
+  uint64_t both = uint64_t(d.tag) | uint64_t(d.value) << 32;
+  std::memcpy(at(sp + 4), &both, sizeof both);
   sp += 8;
 }
 
 // Pushes the words from..to (inclusive) in ascending order. An empty region
 // has to == from - 4.
 inline void push_region(addr_t& sp, addr_t from, addr_t to) {
-  // Regions are a few words as a rule: a word loop beats a library call.
-  uint32_t* dst = at<uint32_t>(sp + 4);
-  const uint32_t* src = at<uint32_t>(from);
-  uint32_t words = (to + 4 - from) / 4;
-  for (uint32_t i = 0; i < words; ++i) dst[i] = src[i];
-  sp += 4 * words;
+  // Regions are a few words as a rule: a loop beats a library call. It
+  // copies Descriptor-sized pairs, as they were pushed.
+  uint8_t* dst = at(sp + 4);
+  const uint8_t* src = at(from);
+  uint32_t bytes = to + 4 - from;
+  uint32_t i = 0;
+  for (; i + 8 <= bytes; i += 8) {
+    uint64_t pair;
+    std::memcpy(&pair, src + i, 8);
+    std::memcpy(dst + i, &pair, 8);
+  }
+  if (i < bytes) std::memcpy(dst + i, src + i, 4);
+  sp += bytes;
 }
 
 // The first word after a generator frame.

@@ -3,6 +3,8 @@
 // is copied, so s := s || t costs the length of t while nothing else is
 // allocated in between. Strings are never changed in place, so the sharing
 // is safe.
+#include <optional>
+
 #include "builtins/routines.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
@@ -14,9 +16,11 @@ constexpr uint32_t MAX_STRING_LENGTH = 0x7fffffffu;  // the tag word's top bit m
 }
 
 int16_t op_concat(Descriptor* args) {
-  ConvBuffer left_buf, right_buf;
+  // A buffer only for an operand that needs converting: most are strings.
+  std::optional<ConvBuffer> buf[2];
   for (int slot = 1; slot <= 2; slot++) {
-    if (conv_string(&args[slot], slot == 1 ? left_buf : right_buf) == CV_FAIL) {
+    if (args[slot].is_string()) continue;
+    if (conv_string(&args[slot], buf[slot - 1].emplace()) == CV_FAIL) {
       run_error(103, &args[slot]);
       return RC_FAIL;
     }

@@ -45,6 +45,20 @@ inline int16_t multiply(Descriptor* args) {
   return store(args, r);
 }
 
+// A zero divisor, and -1 (whose quotient can overflow and whose remainder
+// the hardware cannot always take), are left to the routine.
+inline bool plain_divisor(const Descriptor* args) {
+  return both_integers(args) && args[2].integer() != 0 && args[2].integer() != -1;
+}
+inline int16_t divide(Descriptor* args) {
+  if (!plain_divisor(args)) return FAST_PATH_NOT_TAKEN;
+  return store(args, args[1].integer() / args[2].integer());
+}
+inline int16_t remainder(Descriptor* args) {
+  if (!plain_divisor(args)) return FAST_PATH_NOT_TAKEN;
+  return store(args, args[1].integer() % args[2].integer());
+}
+
 // Like the numeric comparison, the right operand is the result whether or
 // not the relation holds.
 template <Relation rel>

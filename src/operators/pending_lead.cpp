@@ -9,5 +9,4 @@
 [[gnu::weak]] int16_t deref(Descriptor*) { system_error("deref not yet available"); }
 [[gnu::weak]] word_t hash_number(const Descriptor&) { system_error("hash_number not yet available"); }
 [[gnu::weak]] int16_t values_equivalent(const Descriptor&, const Descriptor&) { system_error("values_equivalent not yet available"); }
-[[gnu::weak]] word_t conv_position(word_t, word_t) { system_error("conv_position not yet available"); }
 [[gnu::weak]] void substring_of(const Descriptor&, const Descriptor&, word_t, word_t, Descriptor*) { system_error("substring_of not yet available"); }

@@ -25,6 +25,10 @@ word_t cset_size(CsetBlock* c) {
 }
 
 bool integer_or_report(Descriptor* d, word_t* out) {
+  if (d->is_integer()) {
+    *out = d->integer();
+    return true;
+  }
   if (conv_integer(d, out) != CV_FAIL) return true;
   run_error(101, d);
   return false;
@@ -65,26 +69,34 @@ int16_t op_size(Descriptor* args) {
   return RC_VALUE;
 }
 
+namespace {
+// s[i] of a string, or of a value converted to one; error 114 when the
+// value converts to none.
+int16_t string_subscript(Descriptor* args) {
+  ConvBuffer buf;
+  int16_t cv = conv_string(&args[1], buf);
+  if (cv == CV_FAIL) {
+    run_error(114, &args[1]);
+    return RC_FAIL;
+  }
+  word_t i;
+  if (!integer_or_report(&args[2], &i)) return RC_FAIL;
+  const word_t len = static_cast<word_t>(args[1].length());
+  word_t p = conv_position(i, len);
+  if (p == CV_FAIL || p == len + 1) return RC_FAIL;
+  if (cv == CV_NEW) {
+    if (!new_char_string(&args[0], args[1].char_ptr()[p - 1])) return RC_FAIL;
+  } else {
+    if (!reserve_block_or_report(sizeof(SubstrVarBlock))) return RC_FAIL;
+    substring_of(args[3], args[1], p, 1, &args[0]);
+  }
+  return RC_VALUE;
+}
+}  // namespace
+
 int16_t op_subscript(Descriptor* args) {
   if (!take_operand(args, 3)) return RC_FAIL;
-  ConvBuffer buf;
   word_t i;
-  int16_t cv = args[1].has_type(TypeList) || args[1].has_type(TypeTable) || args[1].has_type(TypeRecord)
-                   ? CV_FAIL
-                   : conv_string(&args[1], buf);
-  if (cv != CV_FAIL) {
-    if (!integer_or_report(&args[2], &i)) return RC_FAIL;
-    const word_t len = static_cast<word_t>(args[1].length());
-    word_t p = conv_position(i, len);
-    if (p == CV_FAIL || p == len + 1) return RC_FAIL;
-    if (cv == CV_NEW) {
-      if (!new_char_string(&args[0], args[1].char_ptr()[p - 1])) return RC_FAIL;
-    } else {
-      if (!reserve_block_or_report(sizeof(SubstrVarBlock))) return RC_FAIL;
-      substring_of(args[3], args[1], p, 1, &args[0]);
-    }
-    return RC_VALUE;
-  }
   switch (args[1].is_string() ? TypeNull : args[1].type()) {
     case TypeList: {
       if (!integer_or_report(&args[2], &i)) return RC_FAIL;
@@ -119,8 +131,7 @@ int16_t op_subscript(Descriptor* args) {
       return RC_VALUE;
     }
     default:
-      run_error(114, &args[1]);
-      return RC_FAIL;
+      return string_subscript(args);
   }
 }
 

@@ -6,30 +6,36 @@
 #include "operators/variables.h"
 #include "values/regions.h"
 
-bool take_operand(Descriptor* args, int work_slot) {
-  args[work_slot] = args[1];
-  if (args[1].is_variable() && deref(&args[1]) == ST_ERROR) {
-    run_error(0, nullptr);
-    return false;
-  }
-  return true;
+bool take_operand_deref_failed() {
+  run_error(0, nullptr);
+  return false;
 }
-
-Descriptor inner_variable(addr_t b, const Descriptor* d) {
-  addr_t a = addr_of(d);
-  return Descriptor::of_var(a, (a - b) / 4);
-}
-
-Descriptor list_slot_variable(addr_t e, word_t k) { return inner_variable(e, &at<ListElemBlock>(e)->slot[k]); }
 
 void locate_list_element(const Descriptor& l, word_t p, addr_t* elem, word_t* slot, const char* botch) {
-  word_t base = 1;
-  Descriptor b = l.block<ListBlock>()->first;
-  while (p >= base + b.block<ListElemBlock>()->used) {
-    const Descriptor next = b.block<ListElemBlock>()->next;
-    if (botch && !next.has_type(TypeListElem)) system_error(botch);
-    base += b.block<ListElemBlock>()->used;
-    b = next;
+  const ListBlock* list = l.block<ListBlock>();
+  // A list grown by put or push has its large Blocks at the end it grew
+  // at: the walk starts from the end nearer to p.
+  Descriptor b;
+  word_t base;
+  if (p > list->count / 2) {
+    b = list->last;
+    word_t top = list->count;  // position of b's last element
+    while (p <= top - b.block<ListElemBlock>()->used) {
+      const Descriptor prev = b.block<ListElemBlock>()->prev;
+      if (botch && !prev.has_type(TypeListElem)) system_error(botch);
+      top -= b.block<ListElemBlock>()->used;
+      b = prev;
+    }
+    base = top - b.block<ListElemBlock>()->used + 1;
+  } else {
+    b = list->first;
+    base = 1;
+    while (p >= base + b.block<ListElemBlock>()->used) {
+      const Descriptor next = b.block<ListElemBlock>()->next;
+      if (botch && !next.has_type(TypeListElem)) system_error(botch);
+      base += b.block<ListElemBlock>()->used;
+      b = next;
+    }
   }
   ListElemBlock* e = b.block<ListElemBlock>();
   *elem = b.value;

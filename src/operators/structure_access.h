@@ -3,18 +3,28 @@
 #pragma once
 #include <cstdint>
 
+#include "operators/variables.h"
 #include "values/descriptor.h"
 #include "values/reserve_or_report.h"
 
+// Reports the recorded dereferencing error; false.
+bool take_operand_deref_failed();
+
 // Copies slot 1 into the work slot and dereferences slot 1 in place. False
 // after a reported dereferencing error.
-bool take_operand(Descriptor* args, int work_slot);
+inline bool take_operand(Descriptor* args, int work_slot) {
+  args[work_slot] = args[1];
+  if (args[1].is_variable() && deref_inline(&args[1]) == ST_ERROR) return take_operand_deref_failed();
+  return true;
+}
 
-
-// A variable designating slot k (0-based) of the element Block e.
-Descriptor list_slot_variable(addr_t e, word_t k);
 // A variable designating a Descriptor at address d inside the Block at b.
-Descriptor inner_variable(addr_t b, const Descriptor* d);
+inline Descriptor inner_variable(addr_t b, const Descriptor* d) {
+  addr_t a = addr_of(d);
+  return Descriptor::of_var(a, (a - b) / 4);
+}
+// A variable designating slot k (0-based) of the element Block e.
+inline Descriptor list_slot_variable(addr_t e, word_t k) { return inner_variable(e, &at<ListElemBlock>(e)->slot[k]); }
 
 // Element p (1-based, within the count) of list l: its element Block and slot.
 void locate_list_element(const Descriptor& l, word_t p, addr_t* elem, word_t* slot, const char* botch);

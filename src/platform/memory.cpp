@@ -76,8 +76,14 @@ bool set_program_break(uint64_t new_break) {
 }
 
 addr_t static_data_alloc(uint32_t bytes) {
+  addr_t a = static_data_try_alloc(bytes);
+  if (!a) std::abort();  // a fixed, known amount
+  return a;
+}
+
+addr_t static_data_try_alloc(uint32_t bytes) {
   bytes = (bytes + 3) & ~3u;
-  if (static_data_free + bytes > STATIC_DATA_BASE + STATIC_DATA_SIZE) std::abort();  // a fixed, known amount
+  if (static_data_free + bytes > STATIC_DATA_BASE + STATIC_DATA_SIZE) return 0;
   addr_t a = static_data_free;
   static_data_free += bytes;
   std::memset(at(a), 0, bytes);

@@ -36,12 +36,36 @@ void relocate_string(addr_t desc) {
   write_word(desc + 4, static_cast<word_t>(offset + program.strings));
 }
 
+// Source file names are read as terminated text: each must start inside the
+// identifier strings and end there with a NUL.
+void check_file_names() {
+  const uint32_t strings_size = static_cast<uint32_t>(program_header.code_size - program_header.strings);
+  const char* strings = at<char>(program.strings);
+  for (word_t k = 0; k < program.file_name_count; ++k) {
+    const uint32_t offset = static_cast<uint32_t>(read_word(program.file_names + FILE_ENTRY_BYTES * k + 4));
+    if (offset >= strings_size || !std::memchr(strings + offset, 0, strings_size - offset)) malformed();
+  }
+}
+
+// A record constructor's record number selects its column of the field
+// table, whose entries must stay inside its records.
+void check_record_fields(addr_t block) {
+  const word_t record = read_word(block + offsetof(ProcBlock, static_count));
+  const word_t fields = read_word(block + offsetof(ProcBlock, param_count));
+  if (record < 1 || record > program.record_count || fields < 0) malformed();
+  for (word_t f = 0; f < program.field_count; ++f) {
+    const addr_t entry = program.field_table + 4 * static_cast<addr_t>(f * program.record_count + record - 1);
+    if (read_word(entry) >= fields) malformed();
+  }
+}
+
 void relocate_procedure(addr_t block) {
   // The Block and its names must lie inside the code part.
   auto fits = [block](uint64_t bytes) { return block - program.code_base + bytes <= uint64_t(program_header.records); };
   if (!fits(PROC_BLOCK_FIXED)) malformed();
   relocate_string(block + offsetof(ProcBlock, name));
   if (read_word(block + offsetof(ProcBlock, local_count)) == -2) {  // record constructor
+    check_record_fields(block);
     write_word(block + offsetof(ProcBlock, entry), ROUTINE_CONSTRUCT_RECORD);
     return;
   }
@@ -138,6 +162,7 @@ void relocate_image() {
   }
   for (word_t i = 0; i < program.field_count; ++i) relocate_string(program.field_names + 8 * i);
   for (word_t i = 0; i < program.global_count; ++i) relocate_string(program.global_names + 8 * i);
+  check_file_names();
 }
 
 int find_line(addr_t position) {

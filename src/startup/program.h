@@ -70,7 +70,8 @@ void set_section_pointers(addr_t base);
 void check_layout();
 void read_record_count();
 // Turns the stored offsets of globals, procedure Blocks and name Descriptors
-// into addresses.
+// into addresses; "malformed interpreter file" for a name outside the
+// identifier strings or a source file name without its NUL.
 void relocate_image();
 
 // Source line of an instruction position, 0 outside the code.

@@ -85,6 +85,7 @@ Descriptor static_string(const char* s) { return static_string(s, static_cast<ui
 void init_static_values() {
   if (!made) {
     make_static_objects();
+    make_error_messages();
     made = true;
   }
   // Values a run may have changed; set again so that tests can start afresh.

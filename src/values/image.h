@@ -46,3 +46,6 @@ inline void write_half(addr_t a, uint16_t h) { *reinterpret_cast<unaligned_half*
 
 // Bump allocator for the static data area (fixed objects made at start-up).
 addr_t static_data_alloc(uint32_t bytes);
+// The same, but 0 when the area is full, for the few users whose needs
+// grow with the program.
+addr_t static_data_try_alloc(uint32_t bytes);

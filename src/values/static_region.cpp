@@ -3,15 +3,19 @@
 // stream buffers. Nothing here ever moves.
 #include <stdio_ext.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unordered_map>
 
+#include "convert/convert.h"
 #include "values/external_refs.h"
 #include "values/gc_internal.h"
 #include "values/regions.h"
 
 namespace {
+constexpr int COEXPR_CONV_BUFFERS = 8;
+
 // The list starts at a zero-size sentinel in static data, below every chunk.
 addr_t sentinel = 0;
 addr_t rover = 0;
@@ -45,6 +49,47 @@ void reset_static_allocator() {
   stream_buffers().clear();
 }
 
+namespace {
+// First fit on the free list; 0 when no chunk is large enough.
+addr_t first_fit(uint32_t units) {
+  addr_t prev = rover;
+  for (addr_t p = chunk(prev).next;; prev = p, p = chunk(p).next) {
+    if (chunk(p).size >= units) {
+      if (chunk(p).size == units) {
+        chunk(prev).next = chunk(p).next;
+      } else {
+        chunk(p).size -= units;
+        p = chunk_end(p);
+        chunk(p).size = units;
+      }
+      rover = prev;
+      return p + sizeof(StaticChunk);
+    }
+    if (p == rover) return 0;
+  }
+}
+
+uint64_t more_bytes(uint32_t units) { return uint64_t{(units + 63) / 64 * 64} * STATIC_UNIT; }
+
+// Growth by whole increments that gives room for bytes more.
+uint32_t growth_for(uint64_t bytes) {
+  // A zero increment would never grow the region; grow by what is asked.
+  uint64_t incr = static_increment ? static_increment : bytes;
+  uint64_t need = (bytes / incr + 1) * incr;
+  return need > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(need);
+}
+
+// Puts the not yet used top of the region on the free list.
+void claim_region_top() {
+  if (static_region.end - static_region.free > STATIC_UNIT) {
+    addr_t h = static_region.free;
+    chunk(h).size = (static_region.end - static_region.free) / STATIC_UNIT;
+    static_region.free += chunk(h).size * STATIC_UNIT;
+    static_free(h + sizeof(StaticChunk));
+  }
+}
+}  // namespace
+
 addr_t static_alloc(uint32_t n) {
   if (!static_region.base) {
     system_error("malloc: static region not initialized");
@@ -53,43 +98,33 @@ addr_t static_alloc(uint32_t n) {
   ensure_sentinel();
   uint32_t units = static_units(n);
   for (int pass = 0; pass < 2; ++pass) {
-    addr_t prev = rover;
-    for (addr_t p = chunk(prev).next;; prev = p, p = chunk(p).next) {
-      if (chunk(p).size >= units) {
-        if (chunk(p).size == units) {
-          chunk(prev).next = chunk(p).next;
-        } else {
-          chunk(p).size -= units;
-          p = chunk_end(p);
-          chunk(p).size = units;
-        }
-        rover = prev;
-        return p + sizeof(StaticChunk);
-      }
-      if (p == rover) break;
-    }
+    if (addr_t p = first_fit(units)) return p;
     static_more(units);
   }
   return 0;
 }
 
+addr_t static_alloc_now(uint32_t n) {
+  if (!static_region.base) return 0;
+  ensure_sentinel();
+  uint32_t units = static_units(n);
+  if (addr_t p = first_fit(units)) return p;
+  claim_region_top();
+  if (addr_t p = first_fit(units)) return p;
+  if (static_need == 0) static_need = growth_for(more_bytes(units));
+  return 0;
+}
+
 void static_more(uint32_t units) {
   ensure_sentinel();
-  uint64_t bytes = uint64_t{(units + 63) / 64 * 64} * STATIC_UNIT;
+  uint64_t bytes = more_bytes(units);
   if (static_region.free + bytes > static_region.end) {
-    // A zero increment would never grow the region; grow by what is asked.
-    uint64_t incr = static_increment ? static_increment : bytes;
-    uint64_t need = (bytes / incr + 1) * incr;
-    static_need = need > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(need);
+    // A growth already asked for (by static_alloc_now) comes on top.
+    static_need = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{growth_for(bytes)} + static_need, UINT32_MAX));
     ++collections_static;
     collect_garbage(GC_STATIC);
   }
-  if (static_region.end - static_region.free > STATIC_UNIT) {
-    addr_t h = static_region.free;
-    chunk(h).size = (static_region.end - static_region.free) / STATIC_UNIT;
-    static_region.free += chunk(h).size * STATIC_UNIT;
-    static_free(h + sizeof(StaticChunk));
-  }
+  claim_region_top();
 }
 
 void static_free(addr_t p) {
@@ -129,7 +164,11 @@ addr_t static_zalloc(uint32_t n, uint32_t size) {
 }
 
 addr_t alloc_coexpr() {
+  // Routines suspended in the new co-expression will hold conversion
+  // buffers: a growth for the Block makes room for them too.
+  stock_conv_buffers(COEXPR_CONV_BUFFERS);
   addr_t a = static_alloc(coexpr_size);
+  stock_conv_buffers(COEXPR_CONV_BUFFERS);
   if (!a) {
     record_error(305);
     return 0;

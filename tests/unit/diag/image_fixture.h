@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "runtime_setup.h"
 #include "platform/memory.h"
 #include "startup/static_values.h"
 #include "values/descriptor.h"
@@ -15,15 +16,7 @@
 
 class ImageValues : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!image_base) {
-      ASSERT_TRUE(image_reserve());
-    }
-    if (!string_region.base) {
-      ASSERT_TRUE(init_regions(0, 8192, 65536, 1 << 20, 1 << 20));
-    }
-    init_static_values();
-  }
+  static void SetUpTestSuite() { start_runtime_for_tests(); }
 
   static Descriptor str(const std::string& s) {
     EXPECT_EQ(reserve_string(static_cast<uint32_t>(s.size())), ST_OK);

@@ -2,6 +2,7 @@
 // at least eight.
 #include <gtest/gtest.h>
 
+#include "runtime_setup.h"
 #include "builtins/routines.h"
 #include "interp/registers.h"
 #include "platform/memory.h"
@@ -12,15 +13,7 @@ namespace {
 
 class ListConstruction : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!image_base) {
-      ASSERT_TRUE(image_reserve());
-    }
-    if (!string_region.base) {
-      ASSERT_TRUE(init_regions(0, 8192, 65536, 1 << 20, 1 << 20));
-    }
-    init_static_values();
-  }
+  static void SetUpTestSuite() { start_runtime_for_tests(); }
 };
 
 TEST_F(ListConstruction, OneBlockOfAtLeastEightSlots) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime_setup.h"
 #include "builtins/routines.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
@@ -44,15 +45,7 @@ using Operator = int16_t (*)(Descriptor*);
 
 class OperatorTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!image_base) {
-      ASSERT_TRUE(image_reserve());
-    }
-    if (!string_region.base) {
-      ASSERT_TRUE(init_regions(0, 8192, 65536, 1 << 20, 1 << 20));
-    }
-    init_static_values();
-  }
+  static void SetUpTestSuite() { start_runtime_for_tests(); }
 
   // A running program whose &error converts every error to failure; the
   // procedure frame is an empty one in static data.

@@ -172,3 +172,74 @@ TEST_F(CodeSection, RelocatesGlobalsBlocksAndNames) {
 }
 
 }  // namespace
+
+// File names are written as terminated text, so each must start inside the
+// identifier strings and end there with a NUL.
+TEST_F(CodeSection, FileNamesMustLieInsideTheStrings) {
+  struct Case {
+    const char* what;
+    uint32_t name_offset;
+    std::string strings;
+    bool good;
+  };
+  for (const Case& c : std::vector<Case>{{"well formed", 2, std::string("x\0t.wrn\0", 8), true},
+                                         {"offset past the strings", 9, std::string("x\0t.wrn\0", 8), false},
+                                         {"offset far away", 0x7f000000, std::string("x\0t.wrn\0", 8), false},
+                                         {"no NUL before the end", 2, std::string("x\0t.wrn", 7), false}}) {
+    bytes_.clear();
+    WcodeHeader h{};
+    bytes_.resize(8);
+    h.records = here();
+    word(0);
+    h.field_table = h.field_names = h.globals = h.global_names = h.statics = h.file_names = here();
+    word(0), word(static_cast<word_t>(c.name_offset));
+    h.line_numbers = h.strings = here();
+    for (char ch : c.strings) bytes_.push_back(static_cast<uint8_t>(ch));
+    h.code_size = here();
+    load(h);
+    if (c.good) {
+      relocate_image();
+      EXPECT_STREQ(find_file(base() + 4), "t.wrn") << c.what;
+    } else {
+      EXPECT_EXIT(relocate_image(), ::testing::ExitedWithCode(1), "malformed interpreter file") << c.what;
+    }
+  }
+}
+
+// A field reference takes the field's position from the field table, so a
+// record constructor's column must stay inside its records.
+TEST_F(CodeSection, FieldTableMustFitTheRecords) {
+  struct Case {
+    const char* what;
+    word_t record_number, fields, entry_x, entry_y;
+    bool good;
+  };
+  for (const Case& c : std::vector<Case>{{"well formed", 1, 2, 1, -1, true},
+                                         {"position past the fields", 1, 2, 2, 0, false},
+                                         {"record number 0", 0, 2, 0, 1, false},
+                                         {"record number past the count", 2, 2, 0, 1, false}}) {
+    bytes_.clear();
+    WcodeHeader h{};
+    // Record constructor Block at 0 with two fields.
+    word(TypeProc), word(PROC_BLOCK_FIXED), word(0), word(c.fields), word(-2), word(c.record_number), word(0);
+    desc(1, 0);  // name "r"
+    h.records = here();
+    word(1);
+    h.field_table = here();
+    word(c.entry_x), word(c.entry_y);
+    h.field_names = here();
+    desc(1, 0), desc(1, 0);
+    h.globals = here();
+    desc(ProcTag, 0);
+    h.global_names = here();
+    desc(1, 0);
+    h.statics = h.file_names = h.line_numbers = h.strings = here();
+    for (char ch : std::string("r\0", 2)) bytes_.push_back(static_cast<uint8_t>(ch));
+    h.code_size = here();
+    load(h);
+    if (c.good)
+      relocate_image();
+    else
+      EXPECT_EXIT(relocate_image(), ::testing::ExitedWithCode(1), "malformed interpreter file") << c.what;
+  }
+}

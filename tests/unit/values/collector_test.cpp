@@ -1,3 +1,4 @@
+#include "convert/convert.h"
 #include "heap_fixture.h"
 
 int16_t bi_collect(Descriptor* args);
@@ -301,6 +302,7 @@ TEST_F(Collector, UnreachableCoexpressionsAreFreedReachableOnesSwept) {
 
 TEST_F(Collector, NewCoexpressionNotYetFilledIsSafeToSweep) {
   coexpr_size = 1000;
+  stock_conv_buffers(8);  // so that making the co-expression takes no more for them
   addr_t used = static_alloc(1000);
   std::memset(at(used), 0xff, 1000);  // old contents of reused static memory
   static_free(used);
