@@ -92,11 +92,12 @@ Descriptor message_string(int m) {
 // as soon as its routine ends: the error state keeps a copy of its own.
 ConvBuffer* held_value = nullptr;
 
-bool in_static_data(addr_t a) { return a >= STATIC_DATA_BASE && a < PROGRAM_BREAK_START; }
+// Conversion buffers lie in the static data area or the static region.
+bool in_buffer_area(addr_t a) { return (a >= STATIC_DATA_BASE && a < PROGRAM_BREAK_START) || static_region.holds(a); }
 
 void keep_error_value(const Descriptor* value) {
   error_value = value ? *value : Descriptor::null();
-  if (!error_value.is_string() || !in_static_data(error_value.chars()) || !held_value) return;
+  if (!error_value.is_string() || !in_buffer_area(error_value.chars()) || !held_value) return;
   uint32_t n = error_value.length();
   if (n > CONV_BUF_LEN || error_value.chars() == held_value->addr()) return;
   std::memmove(held_value->chars(), error_value.char_ptr(), n);
