@@ -28,7 +28,9 @@ sub atom {
   return pick(str_lit(), int_lit(), real_lit(), cset_lit(), pick(@vars), pick(@vars), "&null",
               pick("&lcase", "&digits", "&subject", "&pos", "&ucase", "&null", "&errornumber", "&input"),
               "[" . join(",", map { pick(str_lit(), int_lit(), pick(@vars)) } 1 .. int rand 4) . "]",
-              "r(" . pick(@vars) . ", " . int_lit() . ")");
+              "r(" . pick(@vars) . ", " . int_lit() . ")",
+              # Numeric text longer than a conversion buffer is converted in the string region.
+              "(repl(\" \", 300) || " . pick(int_lit(), real_lit()) . ")");
 }
 
 sub expr {
@@ -63,6 +65,9 @@ sub expr {
       "image(&errortext)", "image(&errorvalue)", "(${v}[$x] := $y)", "(${v}[$x])", "key($x)",
       "\"+\"($x, $y)", "\"||\"($x, $y)", "(" . small() . ")($x, $y)", "errorclear()", "collect()",
       "writes(image($x), \" \")", "p($x, $y)",
+      "read(fin)", "reads(fin, " . small() . ")", "(!fin \\ 2)", "seek(fin, " . small() . ")", "where(fin)",
+      "write(fout, $x, $y)", "writes(fout, $x)", "&features", "&level", "&source", "&current", "&main",
+      "&file", "&line", "&version", "&errout", "&ascii", "&cset",
     );
     push @forms, "q($x)", "q($x, $y, " . atom() . ")" unless $in_q;
     $e = pick(@forms);
@@ -95,10 +100,11 @@ sub body {
   return join("\n   ", @s);
 }
 
-print "record r(f, g)\nrecord s(g, h, f)\nglobal a, b\n\n";
+print "record r(f, g)\nrecord s(g, h, f)\nglobal a, b, fin, fout\n\n";
 print "procedure p(x, y)\n   local c, d, e, n\n   c := x; d := y\n   suspend (x | y | c || d) \\ 3\n   return c\nend\n\n";
 $in_q = 1;
 print "procedure q(x, l[])\n   local a, b, c, d, e, n\n   a := x; b := l\n   " . body() . "\n   return l\nend\n\n";
 $in_q = 0;
-print "procedure main(args)\n   local c, d, e, n\n   a := \"" . ("x" x (1 + int rand 300)) . "\"; b := [1, \"two\", 3.0]\n   "
+print "procedure main(args)\n   local c, d, e, n\n   fin := open(\"p.wrn\"); fout := open(\"/dev/null\", \"w\")\n"
+  . "   a := \"" . ("x" x (1 + int rand 300)) . "\"; b := [1, \"two\", 3.0]\n   "
   . body() . "\n   write(image(q(a, b, c)))\nend\n";
