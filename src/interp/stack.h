@@ -1,9 +1,12 @@
 // Word and Descriptor access on an interpreter stack. sp is the address of
 // the topmost word in use; the top Descriptor's second word is at sp.
 #pragma once
+#include <bit>
 #include <cstring>
 
 #include "interp/registers.h"
+
+static_assert(std::endian::native == std::endian::little, "the image is little-endian");
 
 // Address of the Descriptor k places below the top one (k = 0: the top).
 inline addr_t desc_below_top(addr_t sp, int k) { return sp - 4 - 8 * k; }
@@ -15,8 +18,9 @@ inline void push_word(addr_t& sp, word_t w) {
   sp += 4;
   write_word(sp, w);
 }
-// One store of the whole Descriptor: readers load it whole, and a load
-// that spans two separate word stores waits for both to reach the cache.
+// One store of the whole Descriptor (tag word first): readers load it
+// whole, and a load that spans two separate word stores waits for both to
+// reach the cache.
 inline void push_desc(addr_t& sp, const Descriptor& d) {
   uint64_t both = uint64_t(d.tag) | uint64_t(d.value) << 32;
   std::memcpy(at(sp + 4), &both, sizeof both);
