@@ -10,6 +10,7 @@
 #include "interp/constructs.h"
 #include "interp/invoke.h"
 #include "interp/registers.h"
+#include "interp/stack.h"
 #include "operators/variables.h"
 #include "platform/coswitch.h"
 #include "startup/static_values.h"
@@ -119,6 +120,7 @@ void coswitch(addr_t from, addr_t to, bool first) {
 void transfer(addr_t cur, addr_t target, int16_t kind, bool first) {
   save_registers(coexpr_block(cur));
   load_registers(coexpr_block(target));
+  stack_limit = push_limit(coexpr_stack_end(target));
   current_coexpr = Descriptor::of_block(TypeCoexpr, target);
   transfer_kind = kind;
   coswitch(cur, target, first);
@@ -320,3 +322,8 @@ void release_coexpr_context(addr_t c) {
 }
 
 addr_t coexpr_stack_end(addr_t c) { return c == main_stack ? stack_end : c + coexpr_size; }
+
+void interp_stack_overflow() {
+  if (current_coexpr.value == main_stack) fatal_error(-301, nullptr);
+  stack_overflow();
+}

@@ -29,7 +29,7 @@
 #include "startup/static_values.h"
 
 #define PUBLISH() (stack_top = sp, ipc = pc)
-#define RELOAD() (sp = stack_top, pc = ipc)
+#define RELOAD() (sp = stack_top, pc = ipc, limit = stack_limit)
 // Slot 0 of a routine call with k arguments, recorded for error reports,
 // with the registers published for the call.
 #define ROUTINE_ARGS(k) (args = desc_below_top(sp, (k)), cur_args = args, cur_op = op, PUBLISH())
@@ -75,9 +75,9 @@ inline void rewrite(addr_t op_at, Opcode twin, addr_t last_operand, addr_t targe
 // code; RC_FAIL after a dereferencing error (reported here). args becomes
 // the address of slot 0.
 template <int Op>
-[[gnu::always_inline]] inline int16_t call_operator(addr_t& sp, addr_t pc, addr_t& args) {
+[[gnu::always_inline]] inline int16_t call_operator(addr_t& sp, addr_t pc, addr_t& args, addr_t limit) {
   constexpr OperatorCall oc = operator_calls[Op];
-  for (int i = 0; i < oc.work_slots; ++i) push_desc(sp, null_value);
+  for (int i = 0; i < oc.work_slots; ++i) push_desc(sp, null_value, limit);
   args = desc_below_top(sp, oc.nargs);
   cur_args = args;
   cur_op = Op;
@@ -112,16 +112,17 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
   interp_depth += 1;
   addr_t sp = stack_top;
   addr_t pc = ipc;
+  addr_t limit = stack_limit;  // end of the running stack, for the pushes
 
   if (kind == GEN_NATIVE) {
     // A native generator frame, then a copy of the suspended context so
     // that the stack above the frame looks as after a plain return.
     addr_t g = sp + 4;
-    push_word(sp, GEN_NATIVE);
-    push_word(sp, static_cast<word_t>(expr_frame));
-    push_word(sp, static_cast<word_t>(gen_frame));
-    push_word(sp, static_cast<word_t>(pc));
-    push_region(sp, region_start(gen_frame, expr_frame), second_word(addr_of(result_slot)));
+    push_word(sp, GEN_NATIVE, limit);
+    push_word(sp, static_cast<word_t>(expr_frame), limit);
+    push_word(sp, static_cast<word_t>(gen_frame), limit);
+    push_word(sp, static_cast<word_t>(pc), limit);
+    push_region(sp, region_start(gen_frame, expr_frame), second_word(addr_of(result_slot)), limit);
     gen_frame = g;
   }
 
@@ -139,7 +140,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       // ---- Operators ------------------------------------------------------
 #define WRUN_OPERATOR_CASE(mnemonic, ...)                             \
   VM_CASE(mnemonic) {                                                 \
-    rc = call_operator<OP_##mnemonic>(sp, pc, args);                  \
+    rc = call_operator<OP_##mnemonic>(sp, pc, args, limit);                  \
     if constexpr (!operator_calls[OP_##mnemonic].generator) {         \
       if (rc == RC_FAIL) goto fail;                                   \
       sp = second_word(args);                                         \
@@ -152,8 +153,8 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
 
       // ---- Interpreter-run routines ------------------------------------------
       VM_CASE(SCAN_BEGIN) {
-        push_desc(sp, keyword_value(keyword_subject));
-        push_desc(sp, keyword_value(keyword_pos));
+        push_desc(sp, keyword_value(keyword_subject), limit);
+        push_desc(sp, keyword_value(keyword_pos), limit);
         ROUTINE_ARGS(2);
         rc = scan_begin(2, desc_at(args));
         goto generator_result;
@@ -164,14 +165,14 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         goto generator_result;
       }
       VM_CASE(FIELD) {
-        push_desc(sp, Descriptor::of_integer(operand(pc)));
+        push_desc(sp, Descriptor::of_integer(operand(pc)), limit);
         pc += 4;
         ROUTINE_ARGS(2);
         rc = field_reference(2, desc_at(args));
         goto generator_result;
       }
       VM_CASE(KEYWORD) {
-        push_desc(sp, Descriptor::of_integer(operand(pc)));
+        push_desc(sp, Descriptor::of_integer(operand(pc)), limit);
         pc += 4;
         ROUTINE_ARGS(0);
         rc = keywd(0, desc_at(args));
@@ -187,7 +188,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       VM_CASE(CO_CREATE) {
         addr_t body = pc + 4 + operand(pc);
         pc += 4;
-        push_desc(sp, null_value);
+        push_desc(sp, null_value, limit);
         ROUTINE_ARGS(0);
         rc = create(body, desc_at(args));
         goto generator_result;
@@ -244,17 +245,17 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         }
         addr_t value = desc_below_top(sp, 0);
         addr_t g = sp + 4;
-        push_word(sp, GEN_PROC);
-        push_word(sp, static_cast<word_t>(expr_frame));
-        push_word(sp, static_cast<word_t>(gen_frame));
-        push_word(sp, static_cast<word_t>(pc));
-        push_word(sp, static_cast<word_t>(proc_frame));
-        push_word(sp, static_cast<word_t>(arg_base));
+        push_word(sp, GEN_PROC, limit);
+        push_word(sp, static_cast<word_t>(expr_frame), limit);
+        push_word(sp, static_cast<word_t>(gen_frame), limit);
+        push_word(sp, static_cast<word_t>(pc), limit);
+        push_word(sp, static_cast<word_t>(proc_frame), limit);
+        push_word(sp, static_cast<word_t>(arg_base), limit);
         gen_frame = g;
         push_region(sp, region_start(frame_word(proc_frame, ProcFrame::saved_gen),
                                      frame_word(proc_frame, ProcFrame::saved_expr)),
-                    arg_base - 4);
-        push_desc(sp, *desc_at(value));
+                    arg_base - 4, limit);
+        push_desc(sp, *desc_at(value), limit);
         call_depth -= 1;
         if (trace_enabled()) {
           PUBLISH();
@@ -273,21 +274,21 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         addr_t target = pc + 4 + operand(pc);
         rewrite(pc - 2, OP_EXPR_BEGIN, pc, target);
         pc += 4;
-        push_word(sp, static_cast<word_t>(target));
+        push_word(sp, static_cast<word_t>(target), limit);
         goto expr_begin_rest;
       }
       VM_CASE(EXPR_BEGIN) {
-        push_word(sp, operand(pc));
+        push_word(sp, operand(pc), limit);
         pc += 4;
         goto expr_begin_rest;
       }
       VM_CASE(EXPR_BEGIN_NOFAIL) {
       expr_begin_nofail:
-        push_word(sp, 0);
+        push_word(sp, 0, limit);
       expr_begin_rest:
-        push_word(sp, static_cast<word_t>(expr_frame));
-        push_word(sp, static_cast<word_t>(gen_frame));
-        push_word(sp, interp_depth);
+        push_word(sp, static_cast<word_t>(expr_frame), limit);
+        push_word(sp, static_cast<word_t>(gen_frame), limit);
+        push_word(sp, interp_depth, limit);
         expr_frame = sp - 4 * (ExprFrame::words - 1);
         gen_frame = 0;
         VM_NEXT;
@@ -306,14 +307,14 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         addr_t value = desc_below_top(sp, 0);
         addr_t e = expr_frame;
         addr_t g = sp + 4;
-        push_word(sp, GEN_EXPR);
-        push_word(sp, static_cast<word_t>(e));
-        push_word(sp, static_cast<word_t>(gen_frame));
-        push_word(sp, static_cast<word_t>(pc));
+        push_word(sp, GEN_EXPR, limit);
+        push_word(sp, static_cast<word_t>(e), limit);
+        push_word(sp, static_cast<word_t>(gen_frame), limit);
+        push_word(sp, static_cast<word_t>(pc), limit);
         gen_frame = g;
         expr_frame = frame_word(e, ExprFrame::saved_expr);
-        push_region(sp, region_start(frame_word(e, ExprFrame::saved_gen), expr_frame), e - 4);
-        push_desc(sp, *desc_at(value));
+        push_region(sp, region_start(frame_word(e, ExprFrame::saved_gen), expr_frame), e - 4, limit);
+        push_desc(sp, *desc_at(value), limit);
         VM_NEXT;
       }
       VM_CASE(LIMIT_SUSPEND) {
@@ -327,8 +328,8 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
           if (!gen_frame) gen_frame = saved_gen;
           expr_frame = frame_word(e, ExprFrame::saved_expr);
           sp -= 8;
-          push_region(sp, region_start(saved_gen, expr_frame), counter - 4);
-          push_desc(sp, value);
+          push_region(sp, region_start(saved_gen, expr_frame), counter - 4, limit);
+          push_desc(sp, value, limit);
           VM_NEXT;
         }
         *desc_at(counter) = *desc_at(desc_below_top(sp, 0));
@@ -341,8 +342,8 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         VM_NEXT;
       }
       VM_CASE(CASE_VALUE) {
-        push_desc(sp, null_value);
-        push_desc(sp, *desc_at(expr_frame - 8));
+        push_desc(sp, null_value, limit);
+        push_desc(sp, *desc_at(expr_frame - 8), limit);
         VM_NEXT;
       }
       VM_CASE(FAIL) { goto fail; }
@@ -372,19 +373,19 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
 
       // ---- Pushes ----------------------------------------------------------------------
       VM_CASE(PUSH_NULL) {
-        push_desc(sp, null_value);
+        push_desc(sp, null_value, limit);
         VM_NEXT;
       }
       VM_CASE(PUSH_ONE) {
-        push_desc(sp, Descriptor::of_integer(1));
+        push_desc(sp, Descriptor::of_integer(1), limit);
         VM_NEXT;
       }
       VM_CASE(PUSH_MINUS_ONE) {
-        push_desc(sp, Descriptor::of_integer(-1));
+        push_desc(sp, Descriptor::of_integer(-1), limit);
         VM_NEXT;
       }
       VM_CASE(PUSH_INT) {
-        push_desc(sp, Descriptor::of_integer(operand(pc)));
+        push_desc(sp, Descriptor::of_integer(operand(pc)), limit);
         pc += 4;
         VM_NEXT;
       }
@@ -395,7 +396,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       }
       VM_CASE(PUSH_STR) {
       push_str:
-        push_desc(sp, Descriptor::of_string(static_cast<uint32_t>(operand(pc)), static_cast<addr_t>(operand(pc + 4))));
+        push_desc(sp, Descriptor::of_string(static_cast<uint32_t>(operand(pc)), static_cast<addr_t>(operand(pc + 4))), limit);
         pc += 8;
         VM_NEXT;
       }
@@ -406,7 +407,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       }
       VM_CASE(PUSH_CSET) {
       push_cset:
-        push_desc(sp, Descriptor::of_block(TypeCset, static_cast<addr_t>(operand(pc))));
+        push_desc(sp, Descriptor::of_block(TypeCset, static_cast<addr_t>(operand(pc))), limit);
         pc += 4;
         VM_NEXT;
       }
@@ -417,7 +418,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       }
       VM_CASE(PUSH_REAL) {
       push_real:
-        push_desc(sp, Descriptor::of_block(TypeReal, static_cast<addr_t>(operand(pc))));
+        push_desc(sp, Descriptor::of_block(TypeReal, static_cast<addr_t>(operand(pc))), limit);
         pc += 4;
         VM_NEXT;
       }
@@ -432,27 +433,27 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       VM_CASE(GLOBAL_VAR)
       VM_CASE(STATIC_VAR) {
       push_var:
-        push_desc(sp, Descriptor::of_var(static_cast<addr_t>(operand(pc))));
+        push_desc(sp, Descriptor::of_var(static_cast<addr_t>(operand(pc))), limit);
         pc += 4;
         VM_NEXT;
       }
       VM_CASE(ARG_VAR) {
-        push_desc(sp, Descriptor::of_var(arg_base + 8 * static_cast<addr_t>(operand(pc) + 1)));
+        push_desc(sp, Descriptor::of_var(arg_base + 8 * static_cast<addr_t>(operand(pc) + 1)), limit);
         pc += 4;
         VM_NEXT;
       }
       VM_CASE(LOCAL_VAR) {
-        push_desc(sp, Descriptor::of_var(proc_frame + 4 * ProcFrame::words + 8 * static_cast<addr_t>(operand(pc))));
+        push_desc(sp, Descriptor::of_var(proc_frame + 4 * ProcFrame::words + 8 * static_cast<addr_t>(operand(pc))), limit);
         pc += 4;
         VM_NEXT;
       }
       VM_CASE(DUP) {
-        push_desc(sp, *desc_at(desc_below_top(sp, 0)));
+        push_desc(sp, *desc_at(desc_below_top(sp, 0)), limit);
         VM_NEXT;
       }
       VM_CASE(DUP_SLOT) {
-        push_desc(sp, null_value);
-        push_desc(sp, *desc_at(desc_below_top(sp, 1)));
+        push_desc(sp, null_value, limit);
+        push_desc(sp, *desc_at(desc_below_top(sp, 1)), limit);
         VM_NEXT;
       }
       VM_CASE(DROP) {
@@ -529,7 +530,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
     DEPTH_CHECK(frame_word(expr_frame, ExprFrame::depth), RC_UNWIND_EXPR_RETURN);
     sp = expr_frame - 4;
     expr_frame = frame_word(expr_frame, ExprFrame::saved_expr);
-    push_desc(sp, saved_result);
+    push_desc(sp, saved_result, limit);
     VM_NEXT;
 
   limit_check:

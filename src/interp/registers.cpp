@@ -18,6 +18,7 @@ Descriptor saved_result = {NullTag, 0};
 
 addr_t main_stack = 0;
 addr_t stack_end = 0;
+addr_t stack_limit = 0;
 uint32_t main_stack_bytes = 0;
 Descriptor current_coexpr = {NullTag, 0};
 Descriptor main_coexpr = {NullTag, 0};

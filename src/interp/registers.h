@@ -51,6 +51,12 @@ extern Descriptor saved_result;
 // Main stack and the running co-expression.
 extern addr_t main_stack;        // start of the main stack allocation (its CoexprBlock)
 extern addr_t stack_end;         // end of the main stack
+// The highest stack top from which a single push still fits the running
+// co-expression's interpreter stack (push_limit of interp/stack.h).
+extern addr_t stack_limit;
+// A push would pass stack_limit: fatal run-time error 301 on the main
+// stack, "*** STACK OVERFLOW ***" on a co-expression's.
+[[noreturn]] void interp_stack_overflow();
 extern uint32_t main_stack_bytes;
 extern Descriptor current_coexpr;  // TypeCoexpr Descriptor of the running co-expression
 extern Descriptor main_coexpr;     // TypeCoexpr Descriptor of the main co-expression

@@ -45,6 +45,30 @@ inline void push_region(addr_t& sp, addr_t from, addr_t to) {
   sp += bytes;
 }
 
+// Checked pushes, for every push whose room was not made sure beforehand
+// (procedure entry checks its frame and locals at once): past the end of the
+// running stack lies other static-region memory. limit is that end less
+// PUSH_SLACK, so one comparison of sp covers any single Descriptor or word.
+constexpr uint32_t PUSH_SLACK = 16;
+inline addr_t push_limit(addr_t stack_end_address) { return stack_end_address - 4 - PUSH_SLACK; }
+inline void check_push(addr_t sp, addr_t limit) {
+  if (sp > limit) [[unlikely]]
+    interp_stack_overflow();
+}
+inline void push_word(addr_t& sp, word_t w, addr_t limit) {
+  check_push(sp, limit);
+  push_word(sp, w);
+}
+inline void push_desc(addr_t& sp, const Descriptor& d, addr_t limit) {
+  check_push(sp, limit);
+  push_desc(sp, d);
+}
+inline void push_region(addr_t& sp, addr_t from, addr_t to, addr_t limit) {
+  if (uint64_t(sp) + (to + 4 - from) > uint64_t(limit) + PUSH_SLACK) [[unlikely]]
+    interp_stack_overflow();
+  push_region(sp, from, to);
+}
+
 // The first word after a generator frame.
 inline addr_t after_gen_frame(addr_t g) {
   return g + 4 * (frame_word(g, GenFrame::kind) == GEN_PROC ? GenFrame::proc_words : GenFrame::words);

@@ -5,6 +5,7 @@
 #include "builtins/routines.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
+#include "interp/stack.h"
 #include "startup/program.h"
 #include "startup/startup.h"
 #include "values/regions.h"
@@ -21,6 +22,7 @@ void push(const Descriptor& d) {
 
 void prepare_main_call(int argc, char** argv) {
   stack_end = main_stack + main_stack_bytes;
+  stack_limit = push_limit(stack_end);
   addr_t frame = main_stack + sizeof(CoexprBlock);
   set_frame_word(frame, ExprFrame::failure, static_cast<word_t>(quit_word));
   set_frame_word(frame, ExprFrame::saved_expr, 0);
