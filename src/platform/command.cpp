@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/environment.h"
+#include "platform/pc/console.h"
 
 extern char** environ;
 
@@ -25,11 +26,19 @@ int run_command(const char* command) {
   argv[3] = nullptr;
   // The child shares the standard streams: what was written before comes first.
   std::fflush(nullptr);
+  // The child gets the terminal as it was before the console took it raw.
+  console_leave_raw_mode();
   pid_t pid;
-  if (posix_spawn(&pid, processor, nullptr, nullptr, argv, environ) != 0) return -1;
+  if (posix_spawn(&pid, processor, nullptr, nullptr, argv, environ) != 0) {
+    console_resume_raw_mode();
+    return -1;
+  }
   int status;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return -1;
+  int waited;
+  while ((waited = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+  }
+  console_resume_raw_mode();
+  if (waited < 0) return -1;
   if (WIFEXITED(status)) return WEXITSTATUS(status) << 8;
   if (WIFSIGNALED(status)) return ((128 + WTERMSIG(status)) & 255) << 8;
   return -1;

@@ -24,6 +24,10 @@ void restore_mode() {
   raw_mode = false;
 }
 
+// The raw mode set up by enter_raw_mode, to put back after a child program.
+termios raw_settings{};
+bool left_for_child = false;
+
 void restore_and_resignal(int sig) {
   restore_mode();  // tcsetattr is async-signal-safe
   std::signal(sig, SIG_DFL);
@@ -51,6 +55,7 @@ void enter_raw_mode() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return;
+  raw_settings = raw;
   raw_mode = true;
   std::atexit(restore_mode);
   catch_terminating_signals();
@@ -108,4 +113,15 @@ bool console_peek(uint8_t* c) {
   }
   if (c) *c = static_cast<uint8_t>(pushback);
   return true;
+}
+
+void console_leave_raw_mode() {
+  left_for_child = raw_mode;
+  restore_mode();
+}
+
+void console_resume_raw_mode() {
+  if (!left_for_child) return;
+  left_for_child = false;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw_settings) == 0) raw_mode = true;
 }

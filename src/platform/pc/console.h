@@ -14,6 +14,11 @@
 // of the input.
 bool console_read(bool echo, uint8_t* c);
 
+// Around another program run in the foreground (the system built-in): the
+// terminal's own mode while it runs, the console's raw mode again after.
+void console_leave_raw_mode();
+void console_resume_raw_mode();
+
 // True when a character is waiting; *c (when not null) gets it. The
 // character stays waiting: it is held as the console's pushback.
 bool console_peek(uint8_t* c);
