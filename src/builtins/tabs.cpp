@@ -73,14 +73,20 @@ bool tab_args(int16_t nargs, Descriptor* args, ConvBuffer& buf, TabStops* stops,
   return true;
 }
 
+// The result being written, or only measured when there is no buffer.
+struct Output {
+  uint8_t* buffer;
+  uint32_t length = 0;
+  void operator()(uint8_t x) {
+    if (buffer) buffer[length] = x;
+    ++length;
+  }
+};
+
 // Runs the expansion, writing through out when it is not null; the length.
 uint32_t expand(const uint8_t* s, uint32_t n, const TabStops& stops, uint8_t* out) {
-  uint32_t len = 0;
+  Output put{out};
   int16_t c = 1;
-  auto put = [&](uint8_t x) {
-    if (out) out[len] = x;
-    ++len;
-  };
   for (uint32_t k = 0; k < n; ++k) {
     uint8_t x = s[k];
     if (x == '\t') {
@@ -91,16 +97,12 @@ uint32_t expand(const uint8_t* s, uint32_t n, const TabStops& stops, uint8_t* ou
       c = column_after(x, c);
     }
   }
-  return len;
+  return put.length;
 }
 
 uint32_t compress(const uint8_t* s, uint32_t n, const TabStops& stops, uint8_t* out) {
-  uint32_t len = 0;
+  Output put{out};
   int16_t c = 1;
-  auto put = [&](uint8_t x) {
-    if (out) out[len] = x;
-    ++len;
-  };
   for (uint32_t k = 0; k < n; ++k) {
     uint8_t x = s[k];
     if (x == ' ') {
@@ -120,7 +122,7 @@ uint32_t compress(const uint8_t* s, uint32_t n, const TabStops& stops, uint8_t* 
       c = x == '\t' ? stops.next_after(c) : column_after(x, c);
     }
   }
-  return len;
+  return put.length;
 }
 
 int16_t retab(int16_t nargs, Descriptor* args, uint8_t trigger,

@@ -26,46 +26,28 @@ WREN
 
 # Runs wrun keys.wcx on a pseudo-terminal, typing each key only after the
 # program has said "ready": a, Enter, then Ctrl-C.
-timeout 60 python3 - "$wrun" "$tmp/keys.wcx" <<'PY'
-import fcntl, os, signal, sys, termios
+timeout 60 python3 - "$wrun" "$tmp/keys.wcx" "$(dirname "$0")" <<'PY'
+import os, signal, sys
+sys.path.insert(0, sys.argv[3])
+from pty_session import Session
 
-wrun, wcx = sys.argv[1], sys.argv[2]
-master, slave = os.openpty()
-mode_before = termios.tcgetattr(slave)
-pid = os.fork()
-if pid == 0:
-    os.setsid()
-    fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-    for fd in (0, 1, 2):
-        os.dup2(slave, fd)
-    os.close(master)
-    os.execv(wrun, [wrun, wcx])
-
-out = b""
-def read_until(text):
-    global out
-    while text not in out:
-        chunk = os.read(master, 1024)
-        if not chunk:
-            sys.exit("FAIL: output ended before %r; got %r" % (text, out))
-        out += chunk
-
-read_until(b"ready\r\n")
-os.write(master, b"a")
-read_until(b'"a"\r\n')
-os.write(master, b"\r")
-read_until(b'"\\r"\r\nready\r\n')
-os.write(master, b"\x03")
-_, status = os.waitpid(pid, 0)
-mode_after = termios.tcgetattr(slave)
+run = Session(sys.argv[1], sys.argv[2])
+run.read_until(b"ready\r\n")
+run.type(b"a")
+run.read_until(b'"a"\r\n')
+run.type(b"\r")
+run.read_until(b'"\\r"\r\nready\r\n')
+run.type(b"\x03")
+status = run.wait()
+mode_after = run.mode()
 fail = []
 want = b'ready\r\n"a"\r\n"\\r"\r\nready\r\n'
-if out != want:
-    fail.append("output %r, expected %r" % (out, want))
+if run.out != want:
+    fail.append("output %r, expected %r" % (run.out, want))
 if not (os.WIFSIGNALED(status) and os.WTERMSIG(status) == signal.SIGINT):
     fail.append("status %r: not ended by SIGINT" % status)
-if mode_after != mode_before:
-    fail.append("terminal mode not restored: %r, before %r" % (mode_after, mode_before))
+if mode_after != run.mode_before:
+    fail.append("terminal mode not restored: %r, before %r" % (mode_after, run.mode_before))
 if fail:
     sys.exit("FAIL: " + "; ".join(fail))
 PY

@@ -20,33 +20,16 @@ end
 WREN
 "$wrenc" -o "$tmp/child.wcx" "$tmp/child.wrn" || exit 1
 
-timeout 60 python3 - "$wrun" "$tmp/child.wcx" <<'PY'
-import fcntl, os, sys, termios
+timeout 60 python3 - "$wrun" "$tmp/child.wcx" "$(dirname "$0")" <<'PY'
+import sys
+sys.path.insert(0, sys.argv[3])
+from pty_session import Session
 
-wrun, wcx = sys.argv[1], sys.argv[2]
-master, slave = os.openpty()
-pid = os.fork()
-if pid == 0:
-    os.setsid()
-    fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-    for fd in (0, 1, 2):
-        os.dup2(slave, fd)
-    os.close(master)
-    os.execv(wrun, [wrun, wcx])
-
-out = b""
-def read_until(text):
-    global out
-    while text not in out:
-        chunk = os.read(master, 1024)
-        if not chunk:
-            sys.exit("FAIL: output ended before %r; got %r" % (text, out))
-        out += chunk
-
-read_until(b"ready\r\n")
-os.write(master, b"x")  # no Enter: raw mode again after the child
-read_until(b'"x"\r\n')
-os.waitpid(pid, 0)
-if not out.startswith(b"icanon\r\n"):
-    sys.exit("FAIL: the child saw %r, not the terminal's canonical mode" % out)
+run = Session(sys.argv[1], sys.argv[2])
+run.read_until(b"ready\r\n")
+run.type(b"x")  # no Enter: raw mode again after the child
+run.read_until(b'"x"\r\n')
+run.wait()
+if not run.out.startswith(b"icanon\r\n"):
+    sys.exit("FAIL: the child saw %r, not the terminal's canonical mode" % run.out)
 PY
