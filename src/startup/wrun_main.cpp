@@ -10,7 +10,9 @@
 #include "platform/memory.h"
 #include "platform/pc/simulated_pc.h"
 #include "platform/streams.h"
+#include "startup/program.h"
 #include "startup/startup.h"
+#include "wrun_version.h"
 
 void redirect_errout(const char* name) {
   if (name[0] == '-') {
@@ -38,7 +40,7 @@ bool answered_help(int argc, char** argv) {
     return true;
   }
   if (std::strcmp(argv[1], "--version") == 0) {
-    std::printf("wrun, for wcode version W7.0.000\n");
+    std::printf("wrun %s (wcode version %s)\n", WRUN_VERSION, WCODE_VERSION);
     return true;
   }
   return false;

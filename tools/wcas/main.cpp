@@ -10,6 +10,7 @@
 #include "wcode/assembler.h"
 #include "wcode/disassembler.h"
 #include "wcode/wcode.h"
+#include "wrun_version.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ int main(int argc, char** argv) {
       std::fputs(usage, stdout);
       return 0;
     } else if (a == "--version") {
-      std::printf("wcas 1.0 (wcode version %s)\n", wcode::VERSION);
+      std::printf("wcas %s (wcode version %s)\n", WRUN_VERSION, wcode::VERSION);
       return 0;
     } else if (a == "-d") {
       disasm = true;
