@@ -3,6 +3,7 @@
 
 #include "interp/opcodes.h"
 #include "interp/stack.h"
+#include "values/static_data.h"
 
 addr_t ipc = 0;
 addr_t stack_top = 0;
