@@ -2,6 +2,7 @@
 #include "interp/registers.h"
 
 #include "interp/opcodes.h"
+#include "values/static_data.h"
 
 addr_t ipc = 0;
 addr_t stack_top = 0;
