@@ -131,6 +131,11 @@ bool decode(std::span<const uint8_t> file, Module& out, std::string& error) {
     error = "record count section is " + std::to_string(h[H_FIELD_TABLE] - h[H_RECORDS]) + " bytes, not 4";
     return false;
   }
+  if (h[H_STATICS] - h[H_GLOBAL_NAMES] != h[H_GLOBAL_NAMES] - h[H_GLOBALS]) {
+    error = "section global_names is " + std::to_string(h[H_STATICS] - h[H_GLOBAL_NAMES]) + " bytes, not the " +
+            std::to_string(h[H_GLOBAL_NAMES] - h[H_GLOBALS]) + " that the globals need";
+    return false;
+  }
   auto body = file.subspan(HEADER_SIZE);
   Module m;
   m.trace = int32_t(h[H_TRACE]);
