@@ -189,7 +189,7 @@ void ProcGen::repeat(const Node* n) {
 // next removes the frames opened inside the loop, then goes on with the
 // condition (or, in every, resumes the generator, whose frame stays).
 void ProcGen::next(const Node* n) {
-  if (loops_.empty()) return error(n->line, "next outside a loop");
+  if (loops_.empty()) return error(n->pos(), "next outside a loop");
   const Loop& loop = loops_.back();
   bool in_every = loop.kind == NK::Every;
   for (int i = depth_ - loop.depth - (in_every ? 1 : 0); i > 0; --i) emit(OP_EXPR_END);
@@ -200,7 +200,7 @@ void ProcGen::next(const Node* n) {
 // break removes every frame of the loop, then evaluates its expression
 // outside the loop: break and next inside it refer to the enclosing loop.
 void ProcGen::break_expr(const Node* n) {
-  if (loops_.empty()) return error(n->line, "break outside a loop");
+  if (loops_.empty()) return error(n->pos(), "break outside a loop");
   Loop loop = loops_.back();
   for (int i = depth_ - loop.depth; i > 0; --i) emit(OP_EXPR_END);
   int depth = depth_;
@@ -214,7 +214,7 @@ void ProcGen::break_expr(const Node* n) {
 
 // return e is bounded: its first result is returned; its failure fails the call.
 void ProcGen::return_expr(const Node* n) {
-  if (in_create_) error(n->line, "return inside a create expression");
+  if (in_create_) error(n->pos(), "return inside a create expression");
   if (n->kids.empty()) {
     emit(OP_PUSH_NULL);
     emit(OP_PROC_RETURN, n->line);
@@ -231,8 +231,8 @@ void ProcGen::return_expr(const Node* n) {
 }
 
 void ProcGen::suspend(const Node* n) {
-  if (in_create_) error(n->line, "suspend inside a create expression");
-  else if (is_main_) diag_.warning(tree_.files[size_t(proc_.file)], n->line, "suspend in main ends the program");
+  if (in_create_) error(n->pos(), "suspend inside a create expression");
+  else if (is_main_) diag_.warning(tree_.files[size_t(proc_.file)], n->pos(), "suspend in main ends the program");
   emit(OP_EXPR_BEGIN_NOFAIL);
   ++depth_;
   gen(n->kids[0]);

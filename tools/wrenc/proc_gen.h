@@ -29,7 +29,7 @@ class ProcGen {
   void emit_operand(Opcode op, int32_t a, int line = 0);
   void emit_rel(Opcode op, Label target, int line = 0);
   void emit_fixed(Opcode op, Fix fix, int32_t a, int32_t b = 0, int line = 0);
-  void error(int line, const std::string& message);
+  void error(Pos at, const std::string& message);
 
   // ---- expressions (codegen.cpp) ----
   void gen(const Node* n);

@@ -58,9 +58,10 @@ class WrencCommandFiles : public testing::Test {
   int run(const std::vector<std::string>& args) {
     out_.str("");
     err_.str("");
-    return wrenc::run_command(parse_command(args), out_, err_);
+    return wrenc::run_command(parse_command(args), in_, out_, err_);
   }
   std::filesystem::path dir_;
+  std::istringstream in_;
   std::ostringstream out_, err_;
 };
 
@@ -73,18 +74,18 @@ TEST_F(WrencCommandFiles, WritesTheFileOrNothing) {
   std::string bad = write("bad.wrn", "procedure main()\n  x := (\nend\n");
   EXPECT_EQ(run({bad}), 1);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "bad.wcx"));
-  EXPECT_EQ(err_.str(), bad + ":3: error: expression expected\n");
+  EXPECT_EQ(err_.str(), bad + ":3:1: error: expression expected\nend\n^\n");
 
   // A warning alone still writes the file.
   std::string warn = write("warn.wrn", "procedure main()\n  x := 1\nend\n");
   EXPECT_EQ(run({"-o", (dir_ / "w.wcx").string(), warn}), 0);
   EXPECT_TRUE(std::filesystem::exists(dir_ / "w.wcx"));
-  EXPECT_EQ(err_.str(), warn + ":2: warning: x undeclared; taken as local\n");
+  EXPECT_EQ(err_.str(), warn + ":2:3: warning: x undeclared; taken as local\n  x := 1\n  ^\n");
 
   EXPECT_EQ(run({(dir_ / "missing.wrn").string()}), 1);
   EXPECT_NE(err_.str().find("cannot read"), std::string::npos);
   EXPECT_EQ(run({dir_.string()}), 1);
-  EXPECT_EQ(err_.str(), "wrenc: cannot read " + dir_.string() + "\n");
+  EXPECT_EQ(err_.str(), "wrenc: cannot read " + dir_.string() + ": it is a directory\n");
   // A source is never overwritten by the output.
   std::string odd = write("odd.wcx", "procedure main() end\n");
   EXPECT_EQ(run({odd}), 1);
