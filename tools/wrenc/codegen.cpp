@@ -26,10 +26,11 @@ ProcCode ProcGen::run() {
     Label li = new_label();
     emit_rel(OP_ONCE, li);
     emit_rel(OP_EXPR_BEGIN_REL, li, proc_.initial_line);
-    ++depth_;
-    gen(proc_.initial);
-    emit(OP_EXPR_END);
-    --depth_;
+    {
+      OpenFrame frame(*this);
+      gen(proc_.initial);
+      emit(OP_EXPR_END);
+    }
     bind(li);
   }
   for (const Statement& s : proc_.body) bounded(s.expr, s.line);
