@@ -14,6 +14,7 @@
 #
 #   args="A B"    the program's command-line arguments (split at blanks)
 #   status=N      the exit status expected (default 0)
+#   env="V=X ..." environment settings for the run
 #   plain         run with wrun-plain instead of wrun
 #   file=NAME     the source file's name, as messages show it (prog.wrn)
 #
@@ -57,8 +58,9 @@ while [ -e "$work/$((n + 1)).info" ]; do
   n=$((n + 1)) info="$work/$((n)).info"
   count=$n
   read -r line rest <"$info"
-  args="" status=0 runner=$wrun file=prog.wrn
+  args="" envs="" status=0 runner=$wrun file=prog.wrn
   [[ $rest =~ args=\"([^\"]*)\" ]] && args=${BASH_REMATCH[1]}
+  [[ $rest =~ env=\"([^\"]*)\" ]] && envs=${BASH_REMATCH[1]}
   [[ $rest =~ status=([0-9]+) ]] && status=${BASH_REMATCH[1]}
   [[ $rest =~ file=([^ ]+) ]] && file=${BASH_REMATCH[1]}
   [[ " $rest " == *" plain "* ]] && runner=$wrun_plain
@@ -72,8 +74,8 @@ while [ -e "$work/$((n + 1)).info" ]; do
     [ -e "$work/$n.input" ] || : >"$work/$n.input"
     [ -e "$work/$n.output" ] || : >"$work/$n.output"
     [ -e "$work/$n.stderr" ] || : >"$work/$n.stderr"
-    # shellcheck disable=SC2086  # args are words
-    (cd "$run" && timeout 60 "$runner" "$work/$n.wcx" $args <"$work/$n.input" \
+    # shellcheck disable=SC2086  # args and envs are words
+    (cd "$run" && env $envs timeout 60 "$runner" "$work/$n.wcx" $args <"$work/$n.input" \
         >"$work/stdout" 2>"$work/stderr")
     got=$?
     if ! diff -u "$work/$n.output" "$work/stdout" >"$work/diff"; then
