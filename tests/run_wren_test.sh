@@ -70,8 +70,9 @@ marked expect-stderr >"$work/stderr.expected"
 expected_status=$(marked expect-status | head -n 1)
 expected_status=${expected_status:-0}
 
+# TMPDIR is the test's own folder, for programs that write scratch files.
 # shellcheck disable=SC2086  # args are words
-(cd "$dir" && timeout 60 "$wrun" "$work/prog.wcx" $args <"$work/stdin" >"$work/stdout" 2>"$work/stderr")
+(cd "$dir" && TMPDIR="$work" timeout 60 "$wrun" "$work/prog.wcx" $args <"$work/stdin" >"$work/stdout" 2>"$work/stderr")
 run_status=$?
 
 if ! diff -u "$work/stdout.expected" "$work/stdout" >"$work/diff"; then
