@@ -13,6 +13,7 @@ uint32_t string_need = 0, block_need = 0, static_need = 0;
 addr_t break_end = 0;
 addr_t qualifier_limit = 0;
 uint32_t static_increment = 1024;
+bool static_increment_fixed = false;
 uint32_t coexpr_size = 4000;
 addr_t coexpr_list = 0;
 word_t coexpr_serial = 1;

@@ -40,6 +40,9 @@ extern addr_t qualifier_limit;
 
 // Settings read at start-up, in bytes (STATINCR, COEXPSIZE x 4).
 extern uint32_t static_increment;
+// STATINCR was given: the static region grows by whole increments only.
+// Otherwise it grows by at least a quarter of its size.
+extern bool static_increment_fixed;
 extern uint32_t coexpr_size;
 
 // Co-expression Blocks except the main one, newest first (linked by next).
