@@ -1,10 +1,10 @@
-#include "builtins/hash_index.h"
+#include "values/hash_index.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "builtins/hash_chains.h"
 #include "convert/convert.h"
+#include "values/hash_chains.h"
 
 namespace {
 uint64_t mix(uint64_t x) {

@@ -16,7 +16,7 @@ inline int bucket_of(word_t h) {
 // Result 1: *link designates the element holding key (read it, never store
 // through it). Result 0: *link is the Descriptor (a bucket or an element's
 // link) where an element for key belongs. Valid until the next allocation.
-// Large blocks are looked up through an index (builtins/hash_index.h).
+// Large blocks are looked up through an index (values/hash_index.h).
 int hash_lookup(addr_t block, const Descriptor& key, word_t h, Descriptor** link);
 // Adds element (a Block whose link follows its hash word) at a link that
 // hash_lookup gave for its key; count + 1.

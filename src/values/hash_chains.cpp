@@ -1,11 +1,11 @@
-#include "builtins/hash_chains.h"
+#include "values/hash_chains.h"
 
 #include <memory>
 #include <unordered_map>
 
-#include "builtins/hash_index.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
+#include "values/hash_index.h"
 #include "values/regions.h"
 
 namespace {
