@@ -596,7 +596,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
           call_depth += 1;
           VM_NEXT;
         default:
-          VM_NEXT;
+          PROTECT(system_error("unknown generator frame kind"));
       }
     }
   }
