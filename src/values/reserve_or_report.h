@@ -3,5 +3,5 @@
 #pragma once
 #include <cstdint>
 
-bool reserve_string_or_report(uint32_t n);
-bool reserve_block_or_report(uint32_t n);
+bool reserve_string_or_report(uint64_t n);
+bool reserve_block_or_report(uint64_t n);
