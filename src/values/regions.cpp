@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "diag/assertions.h"
 #include "platform/memory.h"
 #include "values/external_refs.h"
 #include "values/gc_internal.h"
@@ -86,6 +87,7 @@ addr_t alloc_string(const void* s, uint32_t n) {
     system_error("string allocation botch");
     return 0;
   }
+  WRUN_ASSERT(n <= string_need);  // within the reservation before it
   string_need -= n;
   addr_t p = string_region.free;
   if (s) std::memmove(at(p), s, n);
@@ -98,6 +100,7 @@ addr_t alloc_block(uint32_t type, uint32_t n) {
     system_error("block allocation botch");
     return 0;
   }
+  WRUN_ASSERT(n <= block_need);  // within the reservation before it
   block_need -= n;
   addr_t b = block_region.free;
   block_region.free += n;

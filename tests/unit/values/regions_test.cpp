@@ -62,9 +62,14 @@ TEST_F(Reservations, OnlyTheLastReservationIsRemembered) {
   EXPECT_EQ(string_need, 10u);
   alloc_string("abcd", 4);
   EXPECT_EQ(string_need, 6u);
-  // Allocation checks only the free space, not the reservation.
+#if WRUN_CHECKED
+  // Allocating past the reservation is a fault the checking builds catch.
+  EXPECT_DEATH(alloc_string(nullptr, 50), "n <= string_need");
+#else
+  // The normal build checks only the free space, not the reservation.
   alloc_string(nullptr, 50);
   EXPECT_EQ(string_need, static_cast<uint32_t>(6 - 50));
+#endif
 }
 
 TEST_F(Reservations, UnmetRequestGrowsTheRegionByTwiceTheRequest) {
