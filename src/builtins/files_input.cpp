@@ -94,12 +94,10 @@ int16_t bi_read(Descriptor* args) {
   // A long line grows piece by piece in the string region, so the image
   // limit bounds it. It is kept in a root slot, where a collection updates
   // it (slot 0 names the procedure in an error report until the end).
-  if (root_slot_count >= ROOT_SLOTS - 1) system_error("read: no free root slot");
-  Descriptor& line = root_slots[++root_slot_count];
+  RootSlots roots(1);
+  Descriptor& line = roots[0];
   line = Descriptor::of_string(0, string_region.free);
-  const bool whole = gather_line(s, piece, static_cast<uint32_t>(n), continued, line);
-  --root_slot_count;
-  if (!whole) return RC_FAIL;
+  if (!gather_line(s, piece, static_cast<uint32_t>(n), continued, line)) return RC_FAIL;
   args[0] = line;
   return RC_VALUE;
 }
