@@ -15,10 +15,12 @@ uint32_t string_need = 0, block_need = 0, static_need = 0;
 addr_t break_end = 0;
 addr_t qualifier_limit = 0;
 uint32_t static_increment = 1024;
+bool static_increment_fixed = false;
 uint32_t coexpr_size = 4000;
 addr_t coexpr_list = 0;
 word_t coexpr_serial = 1;
 word_t collections_total = 0, collections_static = 0, collections_string = 0, collections_block = 0;
+uint64_t block_epoch = 0;
 Descriptor root_slots[ROOT_SLOTS];
 int root_slot_count = 0;
 
@@ -26,8 +28,12 @@ namespace {
 constexpr uint64_t round_up(uint64_t n, uint64_t m) { return (n + m - 1) / m * m; }
 
 // Collect for a region when n bytes do not fit; true when they fit after.
-bool reserve(Region& r, uint32_t& need, uint32_t n, word_t& counter, int region_code, int16_t error) {
-  need = n;
+bool reserve(Region& r, uint32_t& need, uint64_t n, word_t& counter, int region_code, int16_t error) {
+  if (n > UINT32_MAX) {  // more than the whole image
+    record_error(error);
+    return false;
+  }
+  need = static_cast<uint32_t>(n);
 #ifdef WRUN_GC_STRESS
   bool collect = true;
 #else
@@ -66,6 +72,7 @@ bool init_regions(uint32_t code_size, uint32_t main_stack_bytes, uint32_t stat_s
   coexpr_list = 0;
   coexpr_serial = 1;
   collections_total = collections_static = collections_string = collections_block = 0;
+  ++block_epoch;
   root_slot_count = 0;
   reset_static_allocator();
   return true;
@@ -77,11 +84,11 @@ RootSlots::RootSlots(int n) : first_(root_slot_count + 1), n_(n) {
   root_slot_count += n;
 }
 
-int16_t reserve_string(uint32_t n) {
+int16_t reserve_string(uint64_t n) {
   return reserve(string_region, string_need, n, collections_string, GC_STRING, 306) ? ST_OK : ST_ERROR;
 }
 
-int16_t reserve_block(uint32_t n) {
+int16_t reserve_block(uint64_t n) {
   return reserve(block_region, block_need, n, collections_block, GC_BLOCK, 307) ? ST_OK : ST_ERROR;
 }
 

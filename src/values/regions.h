@@ -40,6 +40,9 @@ extern addr_t qualifier_limit;
 
 // Settings read at start-up, in bytes (STATINCR, COEXPSIZE x 4).
 extern uint32_t static_increment;
+// STATINCR was given: the static region grows by whole increments only.
+// Otherwise it grows by at least a quarter of its size.
+extern bool static_increment_fixed;
 extern uint32_t coexpr_size;
 
 // Co-expression Blocks except the main one, newest first (linked by next).
@@ -48,6 +51,10 @@ extern word_t coexpr_serial;  // last serial number handed out; 1 = main
 
 // Collection counters.
 extern word_t collections_total, collections_static, collections_string, collections_block;
+// Changes whenever Blocks may have moved or been freed (each collection, each
+// new image) and never repeats: host-side indexes keyed by Block addresses
+// are valid only while it stays the same.
+extern uint64_t block_epoch;
 
 // Temporary roots: slots 1..root_slot_count are marked (slot 0 is unused).
 // Routines take them through a RootSlots guard.
@@ -87,8 +94,10 @@ bool init_regions(uint32_t code_size, uint32_t main_stack_bytes, uint32_t stat_s
 
 // ---- Reservation and allocation ------------------------------------------------
 // ST_OK, or ST_ERROR with error 306 / 307 recorded (no offending value).
-int16_t reserve_string(uint32_t n);
-int16_t reserve_block(uint32_t n);
+// Sizes are 64-bit so that one computed from a huge count cannot wrap to a
+// small reservation; beyond 32 bits it never fits.
+int16_t reserve_string(uint64_t n);
+int16_t reserve_block(uint64_t n);
 
 // n bytes at the string free pointer, copied from s unless s is null.
 addr_t alloc_string(const void* s, uint32_t n);
@@ -110,10 +119,10 @@ addr_t alloc_table_elem_var(Descriptor table, Descriptor key, word_t hash);
 // Room for count + local_count saved Descriptors; the caller fills them.
 addr_t alloc_refresh(addr_t entry, word_t count, word_t local_count);
 
-// Sizes of the variable-size Blocks.
-constexpr uint32_t record_block_bytes(uint32_t nfields) { return RECORD_FIXED + 8 * nfields; }
-constexpr uint32_t list_elem_block_bytes(uint32_t slots) { return LIST_ELEM_FIXED + 8 * slots; }
-constexpr uint32_t refresh_block_bytes(uint32_t ndescs) { return REFRESH_FIXED + 8 * ndescs; }
+// Sizes of the variable-size Blocks, in 64 bits (for the reservation).
+constexpr uint64_t record_block_bytes(uint32_t nfields) { return RECORD_FIXED + 8ull * nfields; }
+constexpr uint64_t list_elem_block_bytes(uint32_t slots) { return LIST_ELEM_FIXED + 8ull * slots; }
+constexpr uint64_t refresh_block_bytes(uint32_t ndescs) { return REFRESH_FIXED + 8ull * ndescs; }
 
 // Static region objects; null with error 305 recorded when space is short.
 addr_t alloc_coexpr();
