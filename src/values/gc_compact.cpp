@@ -2,6 +2,7 @@
 // regions slide up after growth.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "values/external_refs.h"
@@ -15,6 +16,34 @@ uint32_t walk_size(addr_t b, uint32_t type) {
   if (size == 0 || size > block_region.free - b) system_error("invalid block in block region");
   return size;
 }
+// Orders keys by their upper halves (character pointers); the order among
+// equal pointers does not matter. Marking meets most strings in address
+// order, so a list that is already in order is only checked; any other is
+// sorted in linear time by three stable passes of 11 bits, each skipped
+// when every key has the same digit there.
+void sort_by_upper_half(std::vector<uint64_t>& keys) {
+  const size_t n = keys.size();
+  auto upper_less = [](uint64_t a, uint64_t b) { return (a >> 32) < (b >> 32); };
+  if (std::is_sorted(keys.begin(), keys.end(), upper_less)) return;
+  static std::vector<uint64_t> spare;
+  spare.resize(n);
+  uint64_t* from = keys.data();
+  uint64_t* to = spare.data();
+  constexpr int DIGIT_BITS = 11;
+  constexpr size_t DIGITS = size_t{1} << DIGIT_BITS;
+  for (int shift = 32; shift < 64; shift += DIGIT_BITS) {
+    size_t start[DIGITS] = {};
+    for (size_t i = 0; i < n; ++i) ++start[(from[i] >> shift) & (DIGITS - 1)];
+    if (std::find(std::begin(start), std::end(start), n) != std::end(start)) continue;
+    size_t sum = 0;
+    for (size_t& s : start) sum += std::exchange(s, sum);
+    for (size_t i = 0; i < n; ++i) to[start[(from[i] >> shift) & (DIGITS - 1)]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != keys.data()) std::copy(from, from + n, keys.data());
+  if (spare.capacity() > (1u << 16)) std::vector<uint64_t>().swap(spare);
+}
+
 // Sorts the qualifier list by the character pointers of its Descriptors.
 // The Descriptors lie all over the block region; sorting (pointer, slot)
 // keys side by side avoids a cache miss per comparison.
@@ -23,7 +52,7 @@ void sort_by_character_pointer(addr_t* first, addr_t* last) {
   keys.clear();
   keys.reserve(static_cast<size_t>(last - first));
   for (addr_t* q = first; q != last; ++q) keys.push_back(uint64_t{at<Descriptor>(*q)->value} << 32 | *q);
-  std::sort(keys.begin(), keys.end());
+  sort_by_upper_half(keys);
   for (size_t i = 0; i < keys.size(); ++i) first[i] = static_cast<addr_t>(keys[i]);
   if (keys.capacity() > (1u << 16)) std::vector<uint64_t>().swap(keys);
 }
