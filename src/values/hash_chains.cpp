@@ -5,6 +5,7 @@
 
 #include "convert/convert.h"
 #include "diag/errors.h"
+#include "values/gc_internal.h"
 #include "values/hash_index.h"
 #include "values/regions.h"
 
@@ -22,11 +23,11 @@ constexpr word_t BUILD_STEPS = 8;
 
 word_t& count_of(addr_t block) { return at<SetBlock>(block)->count; }
 
-// The indexes of the large tables and sets, dropped whenever Blocks move.
+// The indexes of the large tables and sets, relocated by each collection.
 // A block gets one once its lookups since then have walked enough chain
 // elements that building it never costs more than walking has.
 struct Indexes {
-  uint64_t epoch = ~uint64_t{0};
+  uint64_t epoch = 0;
   std::unordered_map<addr_t, std::unique_ptr<HashIndex>> by_block;
   std::unordered_map<addr_t, word_t> walked;  // chain elements walked, by block without an index
   addr_t last_block = 0;
@@ -34,6 +35,7 @@ struct Indexes {
   Descriptor found;  // designates the element an indexed lookup found
 } indexes;
 
+// A new image holds none of the Blocks indexed.
 void forget_moved_blocks() {
   if (indexes.epoch == block_epoch) return;
   indexes.by_block.clear();
@@ -97,6 +99,21 @@ int indexed_lookup(HashIndex* index, addr_t block, const Descriptor& key, word_t
   return 0;
 }
 }  // namespace
+
+void relocate_hash_indexes() {
+  indexes.walked.clear();
+  indexes.last_block = 0;
+  std::unordered_map<addr_t, std::unique_ptr<HashIndex>> moved;
+  for (auto& [block, index] : indexes.by_block) {
+    // The elements of a block that survived survived with it.
+    if (addr_t now = moved_block(block)) {
+      index->relocate(moved_block);
+      moved.emplace(now, std::move(index));
+    }
+  }
+  indexes.by_block.swap(moved);
+  indexes.epoch = block_epoch;
+}
 
 Descriptor* hash_buckets(addr_t block) {
   if (read_word(block) == TypeTable) return at<TableBlock>(block)->bucket;
