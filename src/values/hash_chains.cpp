@@ -16,7 +16,7 @@ static_assert(offsetof(TableElemBlock, key) == offsetof(SetElemBlock, member));
 static_assert(offsetof(TableBlock, count) == offsetof(SetBlock, count));
 
 // Below this many elements the chains are short enough to walk.
-constexpr word_t INDEX_FROM = 1024;
+constexpr word_t INDEX_FROM = 256;
 // An index costs about as much to build as this many steps of a walk per
 // element it holds.
 constexpr word_t BUILD_STEPS = 8;
