@@ -20,6 +20,11 @@ constexpr int16_t RC_UNWIND_EXPR_RETURN = 9;
 constexpr word_t GEN_NATIVE = 1;
 constexpr word_t GEN_EXPR = 2;
 constexpr word_t GEN_PROC = 3;
+// A generator the loop resumes itself (interp/loop_generators.h), in the
+// layout of a GEN_NATIVE frame. Each such frame counts in interp_depth as
+// the nested activation it replaces, so that every depth recorded in a
+// frame is what it would be with one.
+constexpr word_t GEN_TO_BY = 4;
 
 // ---- Frame layouts (word indices) -----------------------------------------
 namespace ExprFrame {
