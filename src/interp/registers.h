@@ -25,6 +25,8 @@ constexpr word_t GEN_PROC = 3;
 // the nested activation it replaces, so that every depth recorded in a
 // frame is what it would be with one.
 constexpr word_t GEN_TO_BY = 4;
+// A frame of any other kind is corrupt.
+inline bool is_gen_frame_kind(word_t kind) { return kind >= GEN_NATIVE && kind <= GEN_TO_BY; }
 
 // ---- Frame layouts (word indices) -----------------------------------------
 namespace ExprFrame {

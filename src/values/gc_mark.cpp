@@ -35,7 +35,7 @@ void mark_coexpr(addr_t c, addr_t via) {
 uint32_t gen_frame_words(addr_t gf) {
   if (!gf) return GenFrame::words;
   const word_t kind = frame_word(gf, GenFrame::kind);
-  WRUN_ASSERT(kind == GEN_NATIVE || kind == GEN_EXPR || kind == GEN_PROC);
+  WRUN_ASSERT(is_gen_frame_kind(kind));
   return kind == GEN_PROC ? GenFrame::proc_words : GenFrame::words;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "diag/assertions.h"
+#include "diag/errors.h"
 #include "platform/memory.h"
 #include "values/external_refs.h"
 #include "values/gc_internal.h"
@@ -68,6 +69,12 @@ bool init_regions(uint32_t code_size, uint32_t main_stack_bytes, uint32_t stat_s
   root_slot_count = 0;
   reset_static_allocator();
   return true;
+}
+
+RootSlots::RootSlots(int n) : first_(root_slot_count + 1), n_(n) {
+  if (root_slot_count + n >= ROOT_SLOTS) system_error("no free root slot");
+  for (int i = 0; i < n; ++i) root_slots[first_ + i] = Descriptor::null();
+  root_slot_count += n;
 }
 
 int16_t reserve_string(uint32_t n) {
