@@ -172,6 +172,11 @@ class Parser {
       if (o.procedure) text += "of procedure " + excerpt(*o.procedure);
       else text += "matching \"" + std::string(kind_text(o.opener)) + "\"";
       text += " at line " + std::to_string(o.at.line);
+    } else if (starts_declaration(t.kind) && !open_.empty() && open_.back().procedure) {
+      // The "end" of the procedure before is most likely missing.
+      const Open& o = open_.back();
+      text = "expected \"end\" of procedure " + excerpt(*o.procedure) + " at line " + std::to_string(o.at.line) +
+             ", found " + describe(t);
     } else if (message.starts_with("expected")) {
       text += ", found " + describe(t);
     }
@@ -191,12 +196,11 @@ class Parser {
     advance();
     return n;
   }
+  static bool starts_declaration(T k) { return k == T::Procedure || k == T::Record || k == T::Global; }
   // Skips to the next token that can only begin a declaration.
   void recover() {
     failed_ = false;
-    while (at_token().kind != T::EndOfFile && at_token().kind != T::Procedure &&
-           at_token().kind != T::Record && at_token().kind != T::Global)
-      ++pos_;
+    while (at_token().kind != T::EndOfFile && !starts_declaration(at_token().kind)) ++pos_;
   }
   // Accepts a statement separator. When the line-end rule made it and the
   // next line begins with an operator that is binary in intent, the
