@@ -165,7 +165,11 @@ void hash_insert(addr_t block, const Descriptor& element, Descriptor* link) {
   element.block<SetElemBlock>()->link = *link;
   *link = element;
   ++count_of(block);
-  if (index) index->inserted(element.value);
+  if (index) {
+    Descriptor* buckets = hash_buckets(block);
+    bool heads_bucket = link >= buckets && link < buckets + BUCKETS;
+    index->inserted(element.value, heads_bucket ? 0 : addr_of(link) - static_cast<addr_t>(offsetof(SetElemBlock, link)));
+  }
 }
 
 void hash_remove(addr_t block, Descriptor* found) {

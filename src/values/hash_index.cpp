@@ -85,6 +85,7 @@ bool SortedHashes::below(word_t h, word_t* result) const {
 }
 
 uint32_t HashIndex::Run::home() const { return static_cast<uint32_t>(mix(static_cast<uint32_t>(hash))); }
+uint32_t HashIndex::Pred::home() const { return static_cast<uint32_t>(mix(element)); }
 
 HashIndex::HashIndex(addr_t block) : keys_(at<SetBlock>(block)->count), runs_(at<SetBlock>(block)->count) {
   Descriptor* buckets = hash_buckets(block);
@@ -122,11 +123,27 @@ Descriptor* HashIndex::insertion_link(Descriptor* buckets, word_t h) {
 }
 
 Descriptor* HashIndex::link_to(Descriptor* buckets, addr_t element) {
-  const word_t h = elem(element)->hash;
-  addr_t p = run_of(h)->head;
-  if (p == element) return link_before_run(buckets, h);
-  while (elem(p)->link.value != element) p = elem(p)->link.value;
-  return &elem(p)->link;
+  if (!preds_) {
+    preds_ = std::make_unique<ProbeTable<Pred>>(keys_.size());
+    for (int b = 0; b < BUCKETS; ++b) {
+      addr_t p = 0;
+      for (Descriptor d = buckets[b]; !d.is_null(); d = elem(d.value)->link) {
+        preds_->insert(Pred{d.value, p});
+        p = d.value;
+      }
+    }
+  }
+  const addr_t p = pred_of(element)->pred;
+  return p ? &elem(p)->link : &buckets[bucket_of(elem(element)->hash)];
+}
+
+HashIndex::Pred* HashIndex::pred_of(addr_t element) {
+  return preds_->find(Pred{element, 0}.home(), [element](const Pred& p) { return p.element == element; });
+}
+
+void HashIndex::set_pred(addr_t element, addr_t pred) {
+  if (Pred* p = pred_of(element)) p->pred = pred;
+  else preds_->insert(Pred{element, pred});
 }
 
 Descriptor* HashIndex::link_before_run(Descriptor* buckets, word_t h) {
@@ -135,8 +152,12 @@ Descriptor* HashIndex::link_before_run(Descriptor* buckets, word_t h) {
   return &buckets[bucket_of(h)];
 }
 
-void HashIndex::inserted(addr_t element) {
+void HashIndex::inserted(addr_t element, addr_t pred) {
   const word_t h = elem(element)->hash;
+  if (preds_) {
+    set_pred(element, pred);
+    if (addr_t next = elem(element)->link.value) set_pred(next, element);
+  }
   keys_.insert(Key{key_hash(elem(element)->member), element});
   if (Run* run = run_of(h)) {
     run->tail = element;
@@ -147,6 +168,12 @@ void HashIndex::inserted(addr_t element) {
 }
 
 void HashIndex::removing(addr_t element, Descriptor* link) {
+  if (preds_) {
+    Pred* p = pred_of(element);
+    const addr_t pred = p->pred;
+    preds_->erase(p);
+    if (addr_t next = elem(element)->link.value) set_pred(next, pred);
+  }
   keys_.erase(keys_.find(key_hash(elem(element)->member), [element](const Key& k) { return k.element == element; }));
   const word_t h = elem(element)->hash;
   Run* run = run_of(h);
