@@ -25,19 +25,25 @@ constexpr size_t CHUNK = 512;
 // Descriptor itself.
 uint32_t key_hash(const Descriptor& key) {
   if (key.is_string()) {
+    // Words of the characters, the last ones overlapping, never read past
+    // the end: most keys are short.
     const uint8_t* p = key.char_ptr();
     const uint32_t n = key.length();
+    auto load = [p](uint32_t at, int bytes) {
+      uint64_t w = 0;
+      std::memcpy(&w, p + at, bytes);
+      return w;
+    };
     uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
-    uint32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-      uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      h = (h ^ w) * 0xff51afd7ed558ccdull;
-      h ^= h >> 32;
+    if (n >= 8) {
+      for (uint32_t i = 0; i + 8 < n; i += 8) h = mix(h ^ load(i, 8));
+      h ^= load(n - 8, 8);
+    } else if (n >= 4) {
+      h ^= load(0, 4) | load(n - 4, 4) << 32;
+    } else if (n > 0) {
+      h ^= p[0] | uint64_t{p[n / 2]} << 8 | uint64_t{p[n - 1]} << 16;
     }
-    uint64_t w = 0;
-    std::memcpy(&w, p + i, n - i);
-    return static_cast<uint32_t>(mix(h ^ w));
+    return static_cast<uint32_t>(mix(h));
   }
   if (key.has_type(TypeReal)) {
     double r = real_value(key);
