@@ -141,7 +141,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
     push_word(sp, static_cast<word_t>(expr_frame), limit, site);
     push_word(sp, static_cast<word_t>(gen_frame), limit, site);
     push_word(sp, static_cast<word_t>(pc), limit, site);
-    push_region(sp, region_start(gen_frame, expr_frame), second_word(addr_of(result_slot)), limit, site);
+    push_region(sp, suspension_region_start(gen_frame, expr_frame), second_word(addr_of(result_slot)), limit, site);
     gen_frame = g;
   }
 
@@ -266,7 +266,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         PUSH_WORD(static_cast<word_t>(proc_frame));
         PUSH_WORD(static_cast<word_t>(arg_base));
         gen_frame = g;
-        PUSH_REGION(region_start(frame_word(proc_frame, ProcFrame::saved_gen), frame_word(proc_frame, ProcFrame::saved_expr)),
+        PUSH_REGION(suspension_region_start(frame_word(proc_frame, ProcFrame::saved_gen), frame_word(proc_frame, ProcFrame::saved_expr)),
                     arg_base - 4);
         PUSH(*desc_at(value));
         call_depth -= 1;
@@ -324,7 +324,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         PUSH_WORD(static_cast<word_t>(pc));
         gen_frame = g;
         expr_frame = frame_word(e, ExprFrame::saved_expr);
-        PUSH_REGION(region_start(frame_word(e, ExprFrame::saved_gen), expr_frame), e - 4);
+        PUSH_REGION(suspension_region_start(frame_word(e, ExprFrame::saved_gen), expr_frame), e - 4);
         PUSH(*desc_at(value));
         VM_NEXT;
       }
@@ -339,7 +339,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
           if (!gen_frame) gen_frame = saved_gen;
           expr_frame = frame_word(e, ExprFrame::saved_expr);
           sp -= 8;
-          PUSH_REGION(region_start(saved_gen, expr_frame), counter - 4);
+          PUSH_REGION(suspension_region_start(saved_gen, expr_frame), counter - 4);
           PUSH(value);
           VM_NEXT;
         }
@@ -564,6 +564,8 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
     // ---- Failure: resume the newest generator, or leave the frame --------------------
   fail:
     if (!gen_frame) {
+      if (!expr_frame) [[unlikely]]
+        PROTECT(no_expression_frame());
       addr_t e = expr_frame;
       pc = frame_word(e, ExprFrame::failure);
       gen_frame = frame_word(e, ExprFrame::saved_gen);

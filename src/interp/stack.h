@@ -92,5 +92,16 @@ inline addr_t after_gen_frame(addr_t g) {
 // newest generator frame g, else after the expression frame e.
 inline addr_t region_start(addr_t g, addr_t e) { return g ? after_gen_frame(g) : e + 4 * ExprFrame::words; }
 
+// A failure or a suspension with no expression frame of the running
+// procedure to go to: the code let it escape (which routines fail or
+// suspend is not known before they run). Ends the run with a system error.
+[[noreturn]] void no_expression_frame();
+// region_start for a suspension, which copies from a frame of its own.
+inline addr_t suspension_region_start(addr_t g, addr_t e) {
+  if (!g && !e) [[unlikely]]
+    no_expression_frame();
+  return region_start(g, e);
+}
+
 // The procedure Block of the Descriptor at slot 0 of an argument array.
 inline ProcBlock* slot_proc_block(addr_t slot0) { return desc_at(slot0)->block<ProcBlock>(); }
