@@ -19,6 +19,7 @@
 #include "diag/errors.h"
 #include "diag/trace.h"
 #include "interp/constructs.h"
+#include "interp/fetch_check.h"
 #include "interp/coexpr_ops.h"
 #include "interp/invoke.h"
 #include "interp/opcodes.h"
@@ -69,6 +70,7 @@
 // Each instruction fetches and dispatches the next one itself.
 #define VM_NEXT                                                        \
   do {                                                                 \
+    FETCH_CHECK(pc);                                                   \
     op = static_cast<int16_t>(read_half(pc));                          \
     pc += 2;                                                           \
     if (static_cast<uint32_t>(op) > MAX_OPCODE) goto L_unimplemented; \
@@ -150,6 +152,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
   int16_t rc = 0;
 
   for (;;) {
+    FETCH_CHECK(pc);
     op = static_cast<int16_t>(read_half(pc));
     pc += 2;
 #ifdef VM_COMPUTED_GOTO

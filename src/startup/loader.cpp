@@ -16,6 +16,10 @@ WcodeHeader program_header;
 LoadedProgram program;
 
 namespace {
+VerifyResult verified;  // the accepted instruction starts, for the fetch checks
+}
+
+namespace {
 constexpr long CODE_PIECE = 32767;
 constexpr size_t NAME_LIMIT = 100;
 
@@ -157,7 +161,10 @@ void verify_program() {
   in.record_count = static_cast<uint32_t>(program.record_count);
   VerifyResult r = verify_code(in);
   if (!r.ok) startup_error(("malformed interpreter file\n" + r.reason).c_str());
+  verified = std::move(r);
 }
+
+bool verified_instruction(addr_t position) { return verified.starts_at(position - program.code_base); }
 
 void relocate_image() {
   // Two globals may name one procedure Block: it is relocated once.
