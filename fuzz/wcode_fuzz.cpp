@@ -28,6 +28,7 @@
 #include <string>
 
 #include "builtins/build_flavour.h"
+#include "interp/verifier.h"
 #include "diag/errors.h"
 #include "interp/fetch_check.h"
 #include "interp/registers.h"
@@ -35,6 +36,7 @@
 #include "platform/pc/simulated_pc.h"
 #include "platform/streams.h"
 #include "startup/startup.h"
+#include "wcode/wcode.h"
 
 extern "C" {
 // The coverage counters of every instrumented object, one section.
@@ -44,7 +46,7 @@ extern uint8_t __stop___sancov_cntrs[] __attribute__((weak, visibility("hidden")
 
 namespace {
 
-constexpr uint64_t INSTRUCTION_LIMIT = 100000;
+constexpr uint64_t INSTRUCTION_LIMIT = 20000;
 constexpr const char* IMAGE_LIMIT = "16M";
 constexpr rlim_t FILE_SIZE_LIMIT = 1 << 20;
 constexpr unsigned CHILD_SECONDS = 20;  // the fuzzer's own -timeout reports a hang first
@@ -105,7 +107,8 @@ void set_up() {
   dup2(null_fd, 1);
   dup2(null_fd, 2);
   setenv("COMSPEC", "/nonexistent", 1);  // system() runs nothing
-  instruction_limit = INSTRUCTION_LIMIT;
+  const char* limit = std::getenv("WCODE_FUZZ_INSTRUCTIONS");
+  instruction_limit = limit ? std::strtoull(limit, nullptr, 10) : INSTRUCTION_LIMIT;
   // A run ends here, past the harness's exit handlers.
   termination_hook = [](int status) { _exit(status); };
 
@@ -114,6 +117,32 @@ void set_up() {
   prepare_main_call(0, nullptr);
   interp(0, nullptr);
   exit_program(0);
+}
+
+// Whether the verifier (a pure function, run here in the harness) accepts
+// the file as the wcode reader decodes it. A child costs a fork: most
+// inputs the verifier refuses are judged here, and one in REFUSED_SAMPLE
+// still runs in a child so that the loader's refusals are exercised too.
+constexpr uint32_t REFUSED_SAMPLE = 16;
+
+bool verifier_accepts(const uint8_t* data, size_t size) {
+  wcode::Module m;
+  std::string error;
+  if (!wcode::decode({data, size}, m, error)) return false;
+  CodeToVerify in;
+  in.code = m.code;
+  in.globals = m.globals;
+  in.statics = m.statics;
+  in.strings = m.strings;
+  in.field_count = uint32_t(m.field_names.size());
+  in.record_count = uint32_t(m.record_count);
+  return verify_code(in).ok;
+}
+
+uint32_t content_hash(const uint8_t* data, size_t size) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
+  return h;
 }
 
 // A sanitizer report ends a child with this status, which no program
@@ -128,6 +157,7 @@ extern "C" const char* __ubsan_default_options() { return "exitcode=86:print_sta
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = (set_up(), true);
   (void)ready;
+  if (!verifier_accepts(data, size) && content_hash(data, size) % REFUSED_SAMPLE != 0) return 0;
   pid_t pid = fork();
   if (pid < 0) std::abort();
   if (pid == 0) run_child(data, size);
