@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "diag/assertions.h"
+#include "diag/errors.h"
 #include "platform/memory.h"
 #include "values/external_refs.h"
 #include "values/gc_internal.h"
@@ -69,6 +71,12 @@ bool init_regions(uint32_t code_size, uint32_t main_stack_bytes, uint32_t stat_s
   return true;
 }
 
+RootSlots::RootSlots(int n) : first_(root_slot_count + 1), n_(n) {
+  if (root_slot_count + n >= ROOT_SLOTS) system_error("no free root slot");
+  for (int i = 0; i < n; ++i) root_slots[first_ + i] = Descriptor::null();
+  root_slot_count += n;
+}
+
 int16_t reserve_string(uint32_t n) {
   return reserve(string_region, string_need, n, collections_string, GC_STRING, 306) ? ST_OK : ST_ERROR;
 }
@@ -82,6 +90,7 @@ addr_t alloc_string(const void* s, uint32_t n) {
     system_error("string allocation botch");
     return 0;
   }
+  WRUN_ASSERT(n <= string_need);  // within the reservation before it
   string_need -= n;
   addr_t p = string_region.free;
   if (s) std::memmove(at(p), s, n);
@@ -94,6 +103,7 @@ addr_t alloc_block(uint32_t type, uint32_t n) {
     system_error("block allocation botch");
     return 0;
   }
+  WRUN_ASSERT(n <= block_need);  // within the reservation before it
   block_need -= n;
   addr_t b = block_region.free;
   block_region.free += n;
