@@ -161,7 +161,7 @@ struct StackEffect {
   bool procedure_only = false;  // leaves or suspends the procedure: not in a co-expression body
 };
 
-constexpr StackEffect stack_effect(int op) {
+constexpr StackEffect stack_effect_of(int op) {
   using F = FrameUse;
   switch (op) {
     case OP_SCAN_BEGIN: return {1, 0, F::OpenScan};
@@ -214,3 +214,10 @@ constexpr StackEffect stack_effect(int op) {
     default: return {-2};  // an operator opcode, or not an instruction
   }
 }
+
+// The same, as a table indexed by opcode 0..MAX_OPCODE.
+inline constexpr std::array<StackEffect, MAX_OPCODE + 1> stack_effects = [] {
+  std::array<StackEffect, MAX_OPCODE + 1> t{};
+  for (int op = 0; op <= MAX_OPCODE; ++op) t[op] = stack_effect_of(op);
+  return t;
+}();

@@ -206,7 +206,7 @@ class Verifier {
     const int op = static_cast<int16_t>(in_.code[at] | in_.code[at + 1] << 8);
     const int length = instruction_length(op);
     if (!length) refuse(at, "opcode " + std::to_string(op) + " is not an instruction");
-    if (!stack_effect(op).in_file) refuse(at, std::string(opcode_info[op].name) + " is made only by the interpreter");
+    if (!stack_effects[op].in_file) refuse(at, std::string(opcode_info[op].name) + " is made only by the interpreter");
     if (uint64_t(at) + length > in_.code.size()) refuse(at, "instruction runs past the end of the code");
     for (uint32_t k = at + 1; k < at + uint32_t(length); ++k)
       if (owner_[k] != FREE) refuse(at, "instruction overlaps " + std::string(owner_[k] == INSIDE_INSTRUCTION || owner_[k] >= FIRST_INSTRUCTION ? "another instruction" : "a Block"));
@@ -312,7 +312,7 @@ class Verifier {
       reach(at, next, s, "next instruction");
       return;
     }
-    const StackEffect e = stack_effect(op);
+    const StackEffect e = stack_effects[op];
     if (e.procedure_only && root(s.node) != PROCEDURE_BASE) refuse(at, std::string(opcode_info[op].name) + " inside a co-expression body");
     take(at, s, e.pops == POPS_COUNT ? uint32_t(operand(at, 0)) + 1 : uint32_t(e.pops));
     s.height += uint32_t(e.pushes);
