@@ -15,10 +15,12 @@ uint32_t string_need = 0, block_need = 0, static_need = 0;
 addr_t break_end = 0;
 addr_t qualifier_limit = 0;
 uint32_t static_increment = 1024;
+bool static_increment_fixed = false;
 uint32_t coexpr_size = 4000;
 addr_t coexpr_list = 0;
 word_t coexpr_serial = 1;
 word_t collections_total = 0, collections_static = 0, collections_string = 0, collections_block = 0;
+uint64_t block_epoch = 0;
 Descriptor root_slots[ROOT_SLOTS];
 int root_slot_count = 0;
 
@@ -66,6 +68,7 @@ bool init_regions(uint32_t code_size, uint32_t main_stack_bytes, uint32_t stat_s
   coexpr_list = 0;
   coexpr_serial = 1;
   collections_total = collections_static = collections_string = collections_block = 0;
+  ++block_epoch;
   root_slot_count = 0;
   reset_static_allocator();
   return true;

@@ -40,6 +40,9 @@ extern addr_t qualifier_limit;
 
 // Settings read at start-up, in bytes (STATINCR, COEXPSIZE x 4).
 extern uint32_t static_increment;
+// STATINCR was given: the static region grows by whole increments only.
+// Otherwise it grows by at least a quarter of its size.
+extern bool static_increment_fixed;
 extern uint32_t coexpr_size;
 
 // Co-expression Blocks except the main one, newest first (linked by next).
@@ -48,6 +51,10 @@ extern word_t coexpr_serial;  // last serial number handed out; 1 = main
 
 // Collection counters.
 extern word_t collections_total, collections_static, collections_string, collections_block;
+// Changes whenever Blocks may have moved or been freed (each collection, each
+// new image) and never repeats: host-side indexes keyed by Block addresses
+// are valid only while it stays the same.
+extern uint64_t block_epoch;
 
 // Temporary roots: slots 1..root_slot_count are marked (slot 0 is unused).
 // Routines take them through a RootSlots guard.
