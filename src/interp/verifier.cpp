@@ -145,8 +145,9 @@ class Verifier {
       const Descriptor& d = values[i];
       if (d.tag == NullTag || d.tag == IntegerTag) continue;
       if (d.tag != ProcTag) throw Refusal{0, std::string(kind) + " " + std::to_string(i) + " holds a value a file cannot hold"};
-      if (static_cast<word_t>(d.value) < 0) continue;  // a built-in function
+      // Only globals are relocated: a static is used as stored.
       if (!procedures_allowed) throw Refusal{0, std::string(kind) + " " + std::to_string(i) + " holds a procedure"};
+      if (static_cast<word_t>(d.value) < 0) continue;  // a built-in function
       claim_procedure(d.value, i);
     }
   }

@@ -35,6 +35,10 @@ enum SettingStatus { SETTING_OK, SETTING_OUT_OF_RANGE, SETTING_NOT_NUMERIC };
 // are allowed), decimal digits that fit 32 bits, nothing after them.
 SettingStatus parse_setting(const char* text, bool non_negative_only, word_t* value);
 
+// Parses a size in bytes: optional "+", decimal digits, an optional K, M or
+// G suffix (either case); zero or more than 64 bits is out of range.
+SettingStatus parse_size_setting(const char* text, uint64_t* bytes);
+
 // Reads one variable into *setting (unchanged when absent or empty: result
 // false); a bad value is a start-up error naming the variable and its value.
 bool read_setting(const char* variable, word_t* setting, bool non_negative_only);

@@ -1,7 +1,7 @@
-# Damaged wcode files that once crashed or misled the run-time (hostile/,
-# each a minimised mutant of a test program): every one must be refused at
-# load time or stopped with a clean error, exit status 0 or 1, never a
-# signal, a hang or a sanitizer report.
+# Wcode files that once crashed, hung or misled the run-time (hostile/):
+# minimised mutants of the test programs, and valid_*, valid programs. Each
+# must be refused at load time, stopped with a clean error or run to its
+# end: exit status 0 or 1, never a signal, a hang or a sanitizer report.
 set -u
 wrun=$2
 here=$(cd "$(dirname "$0")" && pwd)
