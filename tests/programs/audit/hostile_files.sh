@@ -1,5 +1,6 @@
 # Wcode files that once crashed, hung or misled the run-time (hostile/):
-# minimised mutants of the test programs, and valid_*, valid programs. Each
+# minimised mutants of the test programs, and valid_*, valid programs (the
+# endless read() is tests/programs/io/read_long_lines.sh). Each
 # must be refused at load time, stopped with a clean error or run to its
 # end: exit status 0 or 1, never a signal, a hang or a sanitizer report.
 set -u
