@@ -28,7 +28,6 @@
 #include <string>
 
 #include "builtins/build_flavour.h"
-#include "interp/verifier.h"
 #include "diag/errors.h"
 #include "interp/fetch_check.h"
 #include "interp/registers.h"
@@ -129,14 +128,7 @@ bool verifier_accepts(const uint8_t* data, size_t size) {
   wcode::Module m;
   std::string error;
   if (!wcode::decode({data, size}, m, error)) return false;
-  CodeToVerify in;
-  in.code = m.code;
-  in.globals = m.globals;
-  in.statics = m.statics;
-  in.strings = m.strings;
-  in.field_count = uint32_t(m.field_names.size());
-  in.record_count = uint32_t(m.record_count);
-  return verify_code(in).ok;
+  return verify_code(wcode::verifier_input(m)).ok;
 }
 
 uint32_t content_hash(const uint8_t* data, size_t size) {

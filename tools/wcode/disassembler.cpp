@@ -14,7 +14,6 @@
 #include <map>
 #include <set>
 
-#include "interp/verifier.h"
 #include "wcode/assembler.h"
 #include "wcode/text.h"
 #include "wcode/wcode.h"
@@ -437,14 +436,7 @@ bool Disassembler::run(std::string& out, std::string& why) {
 // A file the run-time's verifier refuses: its reason heads the listing and
 // marks the instruction at its offset.
 static void show_refusal(const Module& m, std::string& text, std::string& error) {
-  CodeToVerify in;
-  in.code = m.code;
-  in.globals = m.globals;
-  in.statics = m.statics;
-  in.strings = m.strings;
-  in.field_count = uint32_t(m.field_names.size());
-  in.record_count = uint32_t(m.record_count);
-  const VerifyResult r = verify_code(in);
+  const VerifyResult r = verify_code(verifier_input(m));
   if (r.ok) return;
   error = "refused by the verifier: " + r.reason;
   const std::string mark = "; " + std::to_string(r.offset) + "\n";
