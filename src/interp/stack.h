@@ -18,7 +18,8 @@ inline Descriptor load_desc(const Descriptor* p) {
 }
 // The store is typed (as write_word's is): a byte-wise one could alias
 // image_base, which would then be reloaded after every push.
-using unaligned_pair = uint64_t __attribute__((aligned(1)));
+// (typedef: clang lowers the alignment only through a typedef.)
+typedef uint64_t unaligned_pair __attribute__((aligned(1)));
 inline void store_desc(Descriptor* p, const Descriptor& d) {
   *reinterpret_cast<unaligned_pair*>(p) = uint64_t(d.tag) | uint64_t(d.value) << 32;
 }
