@@ -30,8 +30,8 @@ bool commit_to(uint64_t end) {
   committed = end;
   return true;
 }
+}  // namespace
 
-// Parses "123", "64K", "16M", "2G"; returns 0 when malformed.
 uint64_t parse_size(const char* s) {
   char* end = nullptr;
   unsigned long long v = std::strtoull(s, &end, 10);
@@ -44,7 +44,6 @@ uint64_t parse_size(const char* s) {
   }
   return *end ? 0 : v;
 }
-}  // namespace
 
 bool image_reserve() {
   if (image_base) return true;

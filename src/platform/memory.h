@@ -9,6 +9,9 @@
 // K, M or G suffix). Used by tests to make memory run out.
 constexpr const char* MAX_IMAGE_VARIABLE = "WRUN_MAX_IMAGE";
 
+// Parses a size such as "123", "64K", "16M", "2G"; 0 when malformed.
+uint64_t parse_size(const char* s);
+
 // Reserves the range and commits the static data area. Returns false when
 // the host refuses the reservation.
 bool image_reserve();

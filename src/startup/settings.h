@@ -29,6 +29,14 @@ extern int32_t start_time;
 // Smallest stack sizes that hold a CoexprBlock and a few stack words.
 constexpr word_t MIN_STACK_WORDS = 64;
 
+// Implementation setting: the largest main or co-expression stack accepted
+// (bytes, or with a K, M or G suffix); above it start-up stops with 316/318.
+constexpr const char* MAX_STACK_VARIABLE = "WRUN_MAX_STACK";
+constexpr uint32_t DEFAULT_MAX_STACK_BYTES = 65535;  // the 16-bit sizes of the platform
+
+// Start-up error: text, ": ", the variable, "=", its value, cut to 99 characters.
+[[noreturn]] void setting_error(const char* text, const char* variable, const char* value);
+
 enum SettingStatus { SETTING_OK, SETTING_OUT_OF_RANGE, SETTING_NOT_NUMERIC };
 // Parses a setting's text: optional sign ("-" only when negative values
 // are allowed), decimal digits that fit 32 bits, nothing after them.

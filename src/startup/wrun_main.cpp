@@ -7,10 +7,12 @@
 #include "builtins/build_flavour.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
+#include "platform/coswitch.h"
 #include "platform/memory.h"
 #include "platform/pc/simulated_pc.h"
 #include "platform/streams.h"
 #include "startup/program.h"
+#include "startup/settings.h"
 #include "startup/startup.h"
 #include "wrun_version.h"
 
@@ -46,6 +48,17 @@ bool answered_help(int argc, char** argv) {
   return false;
 }
 
+namespace {
+int program_argc = 0;
+char** program_argv = nullptr;
+
+[[noreturn]] void run_main() {
+  prepare_main_call(program_argc, program_argv);
+  interp(0, nullptr);
+  exit_program(0);
+}
+}  // namespace
+
 int main(int argc, char** argv) {
   if (answered_help(argc, argv)) return 0;
   init_stream_table();
@@ -66,7 +79,10 @@ int main(int argc, char** argv) {
   const char* program_name = i < argc ? argv[i] : nullptr;
   load_program(program_name);
   int first_argument = program_name ? i + 1 : argc;
-  prepare_main_call(argc - first_argument, argv + first_argument);
-  interp(0, nullptr);
-  exit_program(0);
+  program_argc = argc - first_argument;
+  program_argv = argv + first_argument;
+  // A main stack beyond the usual limit nests interp() deeper than the
+  // thread's stack may allow.
+  if (main_stack_bytes > DEFAULT_MAX_STACK_BYTES) main_context_move(run_main, machine_stack_bytes(main_stack_bytes));
+  run_main();
 }
