@@ -47,7 +47,10 @@ enum KeywordNumber : word_t {
   WRUN_KEYWORDS(WRUN_KEYWORD_ENUM)
 #undef WRUN_KEYWORD_ENUM
 };
-constexpr word_t KEYWORD_COUNT = 34;
+#define WRUN_KEYWORD_COUNT_ONE(n, name) +1
+constexpr word_t KEYWORD_COUNT = 0 WRUN_KEYWORDS(WRUN_KEYWORD_COUNT_ONE);
+#undef WRUN_KEYWORD_COUNT_ONE
+static_assert(KW_version == KEYWORD_COUNT);  // numbered 1, 2, ... in order
 
 // The keyword routine: slot 0 holds the integer keyword number on entry and
 // the result on exit; nargs is 0. Generators (3, 15, 27, 29) suspend through

@@ -4,7 +4,7 @@
 #include "builtins/routines.h"
 #include "builtins/string_builtins.h"
 #include "diag/errors.h"
-#include "diag/image.h"
+#include "diag/value_image.h"
 #include "interp/registers.h"
 #include "operators/structure_access.h"
 #include "startup/static_values.h"

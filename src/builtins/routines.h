@@ -96,8 +96,22 @@ using CountedRoutine = int16_t (*)(int16_t nargs, Descriptor* args);
   X(75, InPort, 1, FIXED)          \
   X(76, OutPort, 2, FIXED)
 
-constexpr int BUILTINS_PLAIN = 66;
-constexpr int BUILTINS_ALL = 76;
+#define WRUN_COUNT_ONE(...) +1
+constexpr int BUILTINS_PLAIN = 0 WRUN_BUILTINS(WRUN_COUNT_ONE);
+constexpr int BUILTINS_ALL = BUILTINS_PLAIN WRUN_EXTENSION_BUILTINS(WRUN_COUNT_ONE);
+
+// The numbers of the lists run 1, 2, 3, ... without a gap.
+namespace routine_list_checks {
+#define WRUN_NUMBER_OF(n, ...) n,
+constexpr int builtin_numbers[] = {0, WRUN_BUILTINS(WRUN_NUMBER_OF) WRUN_EXTENSION_BUILTINS(WRUN_NUMBER_OF)};
+#undef WRUN_NUMBER_OF
+constexpr bool numbered_in_order() {
+  for (int i = 0; i < BUILTINS_ALL + 1; ++i)
+    if (builtin_numbers[i] != i) return false;
+  return true;
+}
+static_assert(numbered_in_order());
+}  // namespace routine_list_checks
 
 // Operators, in opcode order: X(MNEMONIC of interp/opcodes.h, routine,
 // block name, param_count, static_count). Every operator routine has the
@@ -148,7 +162,8 @@ constexpr int BUILTINS_ALL = 76;
   X(UNION, op_union, "++", 2, 0)                      \
   X(DEREF, op_deref, ".", 1, 0)
 
-constexpr int OPERATOR_COUNT = 43;  // opcodes 1..43
+constexpr int OPERATOR_COUNT = 0 WRUN_OPERATORS(WRUN_COUNT_ONE);  // opcodes 1..43
+#undef WRUN_COUNT_ONE
 
 // ---- Declarations -----------------------------------------------------------
 #define WRUN_DECLARE_FIXED(name) int16_t bi_##name(Descriptor* args);

@@ -1,9 +1,9 @@
 // The built-ins table, set, insert, delete and member.
-#include "builtins/hash_chains.h"
 #include "builtins/routines.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
+#include "values/hash_chains.h"
 #include "values/regions.h"
 #include "values/reserve_or_report.h"
 

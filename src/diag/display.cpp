@@ -1,6 +1,6 @@
 #include "diag/display.h"
 
-#include "diag/image.h"
+#include "diag/value_image.h"
 #include "interp/registers.h"
 #include "startup/program.h"
 

@@ -7,7 +7,7 @@
 
 #include "builtins/routines.h"
 #include "convert/convert.h"
-#include "diag/image.h"
+#include "diag/value_image.h"
 #include "interp/registers.h"
 #include "platform/memory.h"
 #include "platform/streams.h"

@@ -4,7 +4,7 @@
 
 #include "convert/convert.h"
 #include "diag/char_image.h"
-#include "diag/image.h"
+#include "diag/value_image.h"
 #include "diag/errors.h"
 #include "startup/static_values.h"
 

@@ -5,7 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "diag/image.h"
+#include "diag/value_image.h"
 #include "diag/errors.h"
 #include "startup/program.h"
 #include "startup/static_values.h"

@@ -9,7 +9,7 @@ int16_t coexpr_activate();
 int16_t coexpr_return();
 int16_t coexpr_fail();
 
-#include "values/image.h"
+#include "values/memory_image.h"
 
 // The activator of the newest entry of c's activator stack, or 0.
 addr_t top_activator(addr_t c);

@@ -2,9 +2,10 @@
 // failure and resumption, and unwinding across nested activations.
 //
 // The loop keeps the stack top and the instruction pointer in the locals sp
-// and pc. PUBLISH() writes them back to stack_top and ipc before any call
-// that can allocate, report an error, trace, suspend or switch; RELOAD()
-// takes them back after a call that can suspend or switch.
+// and pc. Every call that can allocate, report an error, trace, suspend or
+// switch is made through PROTECT, ROUTINE or SWITCHING, which write them
+// back (PUBLISH) to stack_top and ipc first; every push through PUSH and its
+// kin, whose overflow report publishes them too.
 #include <cstdio>
 
 // Keep one indirect jump per instruction (threaded dispatch) rather than
@@ -30,9 +31,33 @@
 
 #define PUBLISH() (stack_top = sp, ipc = pc)
 #define RELOAD() (sp = stack_top, pc = ipc, limit = stack_limit)
-// Slot 0 of a routine call with k arguments, recorded for error reports,
-// with the registers published for the call.
-#define ROUTINE_ARGS(k) (args = desc_below_top(sp, (k)), cur_args = args, cur_op = op, PUBLISH())
+
+// PROTECT(call): a call that can raise an error, collect or trace, with the
+// registers published.
+// ROUTINE(k, call): the call of the operation op's routine, whose slot 0 is
+// k Descriptors below the top: args and cur_args get slot 0, cur_op the
+// operation, and the registers are published. The call may suspend or
+// switch: generator_result takes the registers back (RELOAD).
+// SWITCHING(call): a call that can also suspend or switch, taking the
+// registers back after it.
+#define PROTECT(call) (PUBLISH(), (call))
+#define ROUTINE(k, call) (args = desc_below_top(sp, (k)), cur_args = args, cur_op = op, PUBLISH(), (call))
+#define SWITCHING(call)    \
+  ({                       \
+    PUBLISH();             \
+    auto result_ = (call); \
+    RELOAD();              \
+    result_;               \
+  })
+
+// Checked pushes of the running instruction. An overflow reports the line
+// of the push and the instruction as the operation in progress; PUSH_FOR_OP
+// pushes for the operation whose slot 0 is already in args.
+#define HERE (PushSite{pc, op, sp + 4})
+#define PUSH(d) push_desc(sp, (d), limit, HERE)
+#define PUSH_WORD(w) push_word(sp, (w), limit, HERE)
+#define PUSH_REGION(from, to) push_region(sp, (from), (to), limit, HERE)
+#define PUSH_FOR_OP(d) push_desc(sp, (d), limit, PushSite{pc, op, args})
 
 // Dispatch: computed goto under GCC, a switch elsewhere, on request, and in
 // the sanitizer build (so that both forms stay tested).
@@ -69,21 +94,13 @@ inline void rewrite(addr_t op_at, Opcode twin, addr_t last_operand, addr_t targe
   write_word(last_operand, static_cast<word_t>(target));
 }
 
-// The operator-call sequence of operator opcode Op: its work slot, the
-// operation recorded for error reports, the operands it takes as values
+// The operator-call sequence of operator opcode Op once its work slot is
+// pushed and the operation recorded: the operands it takes as values
 // dereferenced, then its fast path or its routine. Returns the routine's
-// code; RC_FAIL after a dereferencing error (reported here). args becomes
-// the address of slot 0.
+// code; RC_FAIL after a dereferencing error (reported here).
 template <int Op>
-[[gnu::always_inline]] inline int16_t call_operator(addr_t& sp, addr_t pc, addr_t& args, addr_t limit) {
+[[gnu::always_inline]] inline int16_t call_operator(Descriptor* slot) {
   constexpr OperatorCall oc = operator_calls[Op];
-  for (int i = 0; i < oc.work_slots; ++i) push_desc(sp, null_value, limit);
-  args = desc_below_top(sp, oc.nargs);
-  cur_args = args;
-  cur_op = Op;
-  stack_top = sp;
-  ipc = pc;
-  Descriptor* slot = desc_at(args);
   for (int i = 1; i <= oc.nargs; ++i) {
     if ((oc.deref_mask >> i & 1) && slot[i].is_variable() && deref_inline(&slot[i]) == ST_ERROR) {
       run_error(0, nullptr);
@@ -117,12 +134,14 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
   if (kind == GEN_NATIVE) {
     // A native generator frame, then a copy of the suspended context so
     // that the stack above the frame looks as after a plain return.
+    // An overflow here belongs to the suspending routine's operation.
+    const PushSite site{pc, cur_op, cur_args};
     addr_t g = sp + 4;
-    push_word(sp, GEN_NATIVE, limit);
-    push_word(sp, static_cast<word_t>(expr_frame), limit);
-    push_word(sp, static_cast<word_t>(gen_frame), limit);
-    push_word(sp, static_cast<word_t>(pc), limit);
-    push_region(sp, region_start(gen_frame, expr_frame), second_word(addr_of(result_slot)), limit);
+    push_word(sp, GEN_NATIVE, limit, site);
+    push_word(sp, static_cast<word_t>(expr_frame), limit, site);
+    push_word(sp, static_cast<word_t>(gen_frame), limit, site);
+    push_word(sp, static_cast<word_t>(pc), limit, site);
+    push_region(sp, region_start(gen_frame, expr_frame), second_word(addr_of(result_slot)), limit, site);
     gen_frame = g;
   }
 
@@ -138,64 +157,66 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
 #endif
     VM_DISPATCH(op) {
       // ---- Operators ------------------------------------------------------
-#define WRUN_OPERATOR_CASE(mnemonic, ...)                             \
-  VM_CASE(mnemonic) {                                                 \
-    rc = call_operator<OP_##mnemonic>(sp, pc, args, limit);                  \
-    if constexpr (!operator_calls[OP_##mnemonic].generator) {         \
-      if (rc == RC_FAIL) goto fail;                                   \
-      sp = second_word(args);                                         \
-      VM_NEXT;                                                        \
-    }                                                                 \
-    goto generator_result;                                            \
+#define WRUN_OPERATOR_CASE(mnemonic, ...)                                   \
+  VM_CASE(mnemonic) {                                                       \
+    constexpr OperatorCall oc = operator_calls[OP_##mnemonic];              \
+    args = desc_below_top(sp, oc.nargs - oc.work_slots);                    \
+    for (int i = 0; i < oc.work_slots; ++i) PUSH_FOR_OP(null_value);        \
+    rc = ROUTINE(oc.nargs, call_operator<OP_##mnemonic>(desc_at(args)));    \
+    if constexpr (!oc.generator) {                                          \
+      if (rc == RC_FAIL) goto fail;                                         \
+      sp = second_word(args);                                               \
+      VM_NEXT;                                                              \
+    }                                                                       \
+    goto generator_result;                                                  \
   }
       WRUN_OPERATORS(WRUN_OPERATOR_CASE)
 #undef WRUN_OPERATOR_CASE
 
       // ---- Interpreter-run routines ------------------------------------------
       VM_CASE(SCAN_BEGIN) {
-        push_desc(sp, keyword_value(keyword_subject), limit);
-        push_desc(sp, keyword_value(keyword_pos), limit);
-        ROUTINE_ARGS(2);
-        rc = scan_begin(2, desc_at(args));
+        args = desc_below_top(sp, 0);
+        PUSH_FOR_OP(keyword_value(keyword_subject));
+        PUSH_FOR_OP(keyword_value(keyword_pos));
+        rc = ROUTINE(2, scan_begin(2, desc_at(args)));
         goto generator_result;
       }
       VM_CASE(SCAN_END) {
-        ROUTINE_ARGS(1);
-        rc = escan(1, desc_at(args));
+        rc = ROUTINE(1, escan(1, desc_at(args)));
         goto generator_result;
       }
       VM_CASE(FIELD) {
-        push_desc(sp, Descriptor::of_integer(operand(pc)), limit);
+        word_t field = operand(pc);
         pc += 4;
-        ROUTINE_ARGS(2);
-        rc = field_reference(2, desc_at(args));
+        args = desc_below_top(sp, 1);
+        PUSH_FOR_OP(Descriptor::of_integer(field));
+        rc = ROUTINE(2, field_reference(2, desc_at(args)));
         goto generator_result;
       }
       VM_CASE(KEYWORD) {
-        push_desc(sp, Descriptor::of_integer(operand(pc)), limit);
+        word_t keyword = operand(pc);
         pc += 4;
-        ROUTINE_ARGS(0);
-        rc = keywd(0, desc_at(args));
+        args = sp + 4;
+        PUSH_FOR_OP(Descriptor::of_integer(keyword));
+        rc = ROUTINE(0, keywd(0, desc_at(args)));
         goto generator_result;
       }
       VM_CASE(MAKE_LIST) {
         int16_t n = static_cast<int16_t>(operand(pc));
         pc += 4;
-        ROUTINE_ARGS(n);
-        rc = construct_list(n, desc_at(args));
+        rc = ROUTINE(n, construct_list(n, desc_at(args)));
         goto generator_result;
       }
       VM_CASE(CO_CREATE) {
         addr_t body = pc + 4 + operand(pc);
         pc += 4;
-        push_desc(sp, null_value, limit);
-        ROUTINE_ARGS(0);
-        rc = create(body, desc_at(args));
+        args = sp + 4;
+        PUSH_FOR_OP(null_value);
+        rc = ROUTINE(0, create(body, desc_at(args)));
         goto generator_result;
       }
       VM_CASE(LIMIT) {
-        ROUTINE_ARGS(0);
-        if (limitation(0, desc_at(args)) == RC_FAIL) goto fail;
+        if (ROUTINE(0, limitation(0, desc_at(args))) == RC_FAIL) goto fail;
         sp = second_word(args);
         goto expr_begin_nofail;
       }
@@ -204,15 +225,13 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       VM_CASE(CALL) {
         int16_t n = static_cast<int16_t>(operand(pc));
         pc += 4;
-        cur_op = op;
-        PUBLISH();
         int16_t count = 0;
-        int16_t r = prepare_call(n, &args, &count);
-        RELOAD();
+        cur_op = op;
+        int16_t r = SWITCHING(prepare_call(n, &args, &count));
         if (r == INV_DONE) VM_NEXT;
         if (r == INV_FAILED) goto fail;
         word_t entry = slot_proc_block(args)->entry;
-        rc = r == INV_VARARGS ? call_counted(entry, count, desc_at(args)) : call_fixed(entry, desc_at(args));
+        rc = PROTECT(r == INV_VARARGS ? call_counted(entry, count, desc_at(args)) : call_fixed(entry, desc_at(args)));
         goto generator_result;
       }
 
@@ -220,47 +239,38 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         addr_t slot0 = arg_base;
         const ProcBlock* block = slot_proc_block(slot0);
         *desc_at(slot0) = *desc_at(desc_below_top(sp, 0));
-        PUBLISH();
-        if (deref_escaping(desc_at(slot0)) == ST_ERROR) {
-          run_error(0, nullptr);
+        if (PROTECT(deref_escaping(desc_at(slot0))) == ST_ERROR) {
+          PROTECT(run_error(0, nullptr));
           goto fail;
         }
         call_depth -= 1;
-        if (trace_enabled()) trace_return(block, desc_at(slot0));
+        if (trace_enabled()) PROTECT(trace_return(block, desc_at(slot0)));
         goto proc_return_check;
       }
       VM_CASE(PROC_FAIL) {
         call_depth -= 1;
-        if (trace_enabled()) {
-          PUBLISH();
-          trace_fail(slot_proc_block(arg_base));
-        }
+        if (trace_enabled()) PROTECT(trace_fail(slot_proc_block(arg_base)));
         goto proc_fail_check;
       }
       VM_CASE(PROC_SUSPEND) {
-        PUBLISH();
-        if (deref_escaping(desc_at(desc_below_top(sp, 0))) == ST_ERROR) {
-          run_error(0, nullptr);
+        if (PROTECT(deref_escaping(desc_at(desc_below_top(sp, 0)))) == ST_ERROR) {
+          PROTECT(run_error(0, nullptr));
           goto fail;
         }
         addr_t value = desc_below_top(sp, 0);
         addr_t g = sp + 4;
-        push_word(sp, GEN_PROC, limit);
-        push_word(sp, static_cast<word_t>(expr_frame), limit);
-        push_word(sp, static_cast<word_t>(gen_frame), limit);
-        push_word(sp, static_cast<word_t>(pc), limit);
-        push_word(sp, static_cast<word_t>(proc_frame), limit);
-        push_word(sp, static_cast<word_t>(arg_base), limit);
+        PUSH_WORD(GEN_PROC);
+        PUSH_WORD(static_cast<word_t>(expr_frame));
+        PUSH_WORD(static_cast<word_t>(gen_frame));
+        PUSH_WORD(static_cast<word_t>(pc));
+        PUSH_WORD(static_cast<word_t>(proc_frame));
+        PUSH_WORD(static_cast<word_t>(arg_base));
         gen_frame = g;
-        push_region(sp, region_start(frame_word(proc_frame, ProcFrame::saved_gen),
-                                     frame_word(proc_frame, ProcFrame::saved_expr)),
-                    arg_base - 4, limit);
-        push_desc(sp, *desc_at(value), limit);
+        PUSH_REGION(region_start(frame_word(proc_frame, ProcFrame::saved_gen), frame_word(proc_frame, ProcFrame::saved_expr)),
+                    arg_base - 4);
+        PUSH(*desc_at(value));
         call_depth -= 1;
-        if (trace_enabled()) {
-          PUBLISH();
-          trace_suspend(slot_proc_block(arg_base), desc_at(value));
-        }
+        if (trace_enabled()) PROTECT(trace_suspend(slot_proc_block(arg_base), desc_at(value)));
         if (addr_t env = frame_word(proc_frame, ProcFrame::scan_env)) exchange_scan_env(env);
         expr_frame = frame_word(proc_frame, ProcFrame::saved_expr);
         pc = frame_word(proc_frame, ProcFrame::saved_ipc);
@@ -274,21 +284,22 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         addr_t target = pc + 4 + operand(pc);
         rewrite(pc - 2, OP_EXPR_BEGIN, pc, target);
         pc += 4;
-        push_word(sp, static_cast<word_t>(target), limit);
+        PUSH_WORD(static_cast<word_t>(target));
         goto expr_begin_rest;
       }
       VM_CASE(EXPR_BEGIN) {
-        push_word(sp, operand(pc), limit);
+        word_t failure = operand(pc);
         pc += 4;
+        PUSH_WORD(failure);
         goto expr_begin_rest;
       }
       VM_CASE(EXPR_BEGIN_NOFAIL) {
       expr_begin_nofail:
-        push_word(sp, 0, limit);
+        PUSH_WORD(0);
       expr_begin_rest:
-        push_word(sp, static_cast<word_t>(expr_frame), limit);
-        push_word(sp, static_cast<word_t>(gen_frame), limit);
-        push_word(sp, interp_depth, limit);
+        PUSH_WORD(static_cast<word_t>(expr_frame));
+        PUSH_WORD(static_cast<word_t>(gen_frame));
+        PUSH_WORD(interp_depth);
         expr_frame = sp - 4 * (ExprFrame::words - 1);
         gen_frame = 0;
         VM_NEXT;
@@ -307,14 +318,14 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         addr_t value = desc_below_top(sp, 0);
         addr_t e = expr_frame;
         addr_t g = sp + 4;
-        push_word(sp, GEN_EXPR, limit);
-        push_word(sp, static_cast<word_t>(e), limit);
-        push_word(sp, static_cast<word_t>(gen_frame), limit);
-        push_word(sp, static_cast<word_t>(pc), limit);
+        PUSH_WORD(GEN_EXPR);
+        PUSH_WORD(static_cast<word_t>(e));
+        PUSH_WORD(static_cast<word_t>(gen_frame));
+        PUSH_WORD(static_cast<word_t>(pc));
         gen_frame = g;
         expr_frame = frame_word(e, ExprFrame::saved_expr);
-        push_region(sp, region_start(frame_word(e, ExprFrame::saved_gen), expr_frame), e - 4, limit);
-        push_desc(sp, *desc_at(value), limit);
+        PUSH_REGION(region_start(frame_word(e, ExprFrame::saved_gen), expr_frame), e - 4);
+        PUSH(*desc_at(value));
         VM_NEXT;
       }
       VM_CASE(LIMIT_SUSPEND) {
@@ -328,8 +339,8 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
           if (!gen_frame) gen_frame = saved_gen;
           expr_frame = frame_word(e, ExprFrame::saved_expr);
           sp -= 8;
-          push_region(sp, region_start(saved_gen, expr_frame), counter - 4, limit);
-          push_desc(sp, value, limit);
+          PUSH_REGION(region_start(saved_gen, expr_frame), counter - 4);
+          PUSH(value);
           VM_NEXT;
         }
         *desc_at(counter) = *desc_at(desc_below_top(sp, 0));
@@ -342,8 +353,8 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         VM_NEXT;
       }
       VM_CASE(CASE_VALUE) {
-        push_desc(sp, null_value, limit);
-        push_desc(sp, *desc_at(expr_frame - 8), limit);
+        PUSH(null_value);
+        PUSH(*desc_at(expr_frame - 8));
         VM_NEXT;
       }
       VM_CASE(FAIL) { goto fail; }
@@ -366,26 +377,26 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       }
       VM_CASE(QUIT) {
         interp_depth -= 1;
+        if (interp_depth != 0) PROTECT(system_error("Interpreter termination with inactive generators!"));
         PUBLISH();
-        if (interp_depth != 0) system_error("Interpreter termination with inactive generators!");
         return 0;
       }
 
       // ---- Pushes ----------------------------------------------------------------------
       VM_CASE(PUSH_NULL) {
-        push_desc(sp, null_value, limit);
+        PUSH(null_value);
         VM_NEXT;
       }
       VM_CASE(PUSH_ONE) {
-        push_desc(sp, Descriptor::of_integer(1), limit);
+        PUSH(Descriptor::of_integer(1));
         VM_NEXT;
       }
       VM_CASE(PUSH_MINUS_ONE) {
-        push_desc(sp, Descriptor::of_integer(-1), limit);
+        PUSH(Descriptor::of_integer(-1));
         VM_NEXT;
       }
       VM_CASE(PUSH_INT) {
-        push_desc(sp, Descriptor::of_integer(operand(pc)), limit);
+        PUSH(Descriptor::of_integer(operand(pc)));
         pc += 4;
         VM_NEXT;
       }
@@ -396,7 +407,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       }
       VM_CASE(PUSH_STR) {
       push_str:
-        push_desc(sp, Descriptor::of_string(static_cast<uint32_t>(operand(pc)), static_cast<addr_t>(operand(pc + 4))), limit);
+        PUSH(Descriptor::of_string(static_cast<uint32_t>(operand(pc)), static_cast<addr_t>(operand(pc + 4))));
         pc += 8;
         VM_NEXT;
       }
@@ -407,7 +418,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       }
       VM_CASE(PUSH_CSET) {
       push_cset:
-        push_desc(sp, Descriptor::of_block(TypeCset, static_cast<addr_t>(operand(pc))), limit);
+        PUSH(Descriptor::of_block(TypeCset, static_cast<addr_t>(operand(pc))));
         pc += 4;
         VM_NEXT;
       }
@@ -418,7 +429,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       }
       VM_CASE(PUSH_REAL) {
       push_real:
-        push_desc(sp, Descriptor::of_block(TypeReal, static_cast<addr_t>(operand(pc))), limit);
+        PUSH(Descriptor::of_block(TypeReal, static_cast<addr_t>(operand(pc))));
         pc += 4;
         VM_NEXT;
       }
@@ -433,27 +444,27 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       VM_CASE(GLOBAL_VAR)
       VM_CASE(STATIC_VAR) {
       push_var:
-        push_desc(sp, Descriptor::of_var(static_cast<addr_t>(operand(pc))), limit);
+        PUSH(Descriptor::of_var(static_cast<addr_t>(operand(pc))));
         pc += 4;
         VM_NEXT;
       }
       VM_CASE(ARG_VAR) {
-        push_desc(sp, Descriptor::of_var(arg_base + 8 * static_cast<addr_t>(operand(pc) + 1)), limit);
+        PUSH(Descriptor::of_var(arg_base + 8 * static_cast<addr_t>(operand(pc) + 1)));
         pc += 4;
         VM_NEXT;
       }
       VM_CASE(LOCAL_VAR) {
-        push_desc(sp, Descriptor::of_var(proc_frame + 4 * ProcFrame::words + 8 * static_cast<addr_t>(operand(pc))), limit);
+        PUSH(Descriptor::of_var(proc_frame + 4 * ProcFrame::words + 8 * static_cast<addr_t>(operand(pc))));
         pc += 4;
         VM_NEXT;
       }
       VM_CASE(DUP) {
-        push_desc(sp, *desc_at(desc_below_top(sp, 0)), limit);
+        PUSH(*desc_at(desc_below_top(sp, 0)));
         VM_NEXT;
       }
       VM_CASE(DUP_SLOT) {
-        push_desc(sp, null_value, limit);
-        push_desc(sp, *desc_at(desc_below_top(sp, 1)), limit);
+        PUSH(null_value);
+        PUSH(*desc_at(desc_below_top(sp, 1)));
         VM_NEXT;
       }
       VM_CASE(DROP) {
@@ -463,31 +474,22 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
 
       // ---- Co-expression transfers ------------------------------------------------
       VM_CASE(CO_ACTIVATE) {
-        PUBLISH();
-        rc = coexpr_activate();
-        RELOAD();
-        if (rc == RC_FAIL) goto fail;
+        if (SWITCHING(coexpr_activate()) == RC_FAIL) goto fail;
         VM_NEXT;
       }
       VM_CASE(CO_RETURN) {
-        PUBLISH();
-        rc = coexpr_return();
-        RELOAD();
-        if (rc == RC_FAIL) goto fail;
+        if (SWITCHING(coexpr_return()) == RC_FAIL) goto fail;
         VM_NEXT;
       }
       VM_CASE(CO_FAIL) {
-        PUBLISH();
-        coexpr_fail();
-        RELOAD();
+        SWITCHING(coexpr_fail());
         VM_NEXT;
       }
 
       VM_DEFAULT {
         char message[48];
         std::snprintf(message, sizeof message, "unimplemented opcode: %ld\n", static_cast<long>(op));
-        PUBLISH();
-        system_error(message);
+        PROTECT(system_error(message));
       }
     }
 
@@ -530,7 +532,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
     DEPTH_CHECK(frame_word(expr_frame, ExprFrame::depth), RC_UNWIND_EXPR_RETURN);
     sp = expr_frame - 4;
     expr_frame = frame_word(expr_frame, ExprFrame::saved_expr);
-    push_desc(sp, saved_result, limit);
+    PUSH(saved_result);
     VM_NEXT;
 
   limit_check:
@@ -575,10 +577,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       word_t gkind = frame_word(g, GenFrame::kind);
       if (gkind == GEN_PROC) {
         arg_base = frame_word(g, GenFrame::saved_arg_base);
-        if (trace_enabled()) {
-          PUBLISH();
-          trace_resume(slot_proc_block(arg_base));
-        }
+        if (trace_enabled()) PROTECT(trace_resume(slot_proc_block(arg_base)));
       }
       pc = frame_word(g, GenFrame::resume);
       expr_frame = frame_word(g, GenFrame::saved_expr);

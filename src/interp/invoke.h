@@ -90,13 +90,13 @@ constexpr uint32_t STACK_MARGIN = 400;
   const ProcBlock* block = slot[0].block<ProcBlock>();
   int16_t params = static_cast<int16_t>(block->param_count);
   if (params >= 0) {
-    for (; n < params; ++n) push_desc(sp, null_desc, stack_limit);
+    for (; n < params; ++n) push_desc(sp, null_desc, stack_limit, PushSite{ipc, cur_op, args});
     if (n > params) sp = second_word(args + 8 * params);
     n = params;
     cur_nargs = n;
   } else if (block->local_count >= 0) {
     int q = -params;
-    for (; n < q - 1; ++n) push_desc(sp, null_desc, stack_limit);
+    for (; n < q - 1; ++n) push_desc(sp, null_desc, stack_limit, PushSite{ipc, cur_op, args});
     stack_top = sp;
     if (!gather_list_parameter(args, q, static_cast<int16_t>(n - (q - 1)))) return INV_FAILED;
     block = slot[0].block<ProcBlock>();

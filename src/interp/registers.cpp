@@ -2,6 +2,8 @@
 #include "interp/registers.h"
 
 #include "interp/opcodes.h"
+#include "interp/stack.h"
+#include "values/static_data.h"
 
 addr_t ipc = 0;
 addr_t stack_top = 0;
@@ -35,4 +37,12 @@ void init_boot_code() {
   write_half(boot_code + 6, OP_QUIT);
   quit_word = static_data_alloc(4);
   write_half(quit_word, OP_QUIT);
+}
+
+void push_overflow(addr_t sp, const PushSite& site) {
+  stack_top = sp;
+  ipc = site.pc;
+  cur_op = site.op;
+  cur_args = site.args;
+  interp_stack_overflow();
 }

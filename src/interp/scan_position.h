@@ -4,6 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "values/image.h"
+#include "values/memory_image.h"
 
 int16_t restore_scan_position(word_t p);

@@ -51,21 +51,35 @@ inline void push_region(addr_t& sp, addr_t from, addr_t to) {
 // PUSH_SLACK, so one comparison of sp covers any single Descriptor or word.
 constexpr uint32_t PUSH_SLACK = 16;
 inline addr_t push_limit(addr_t stack_end_address) { return stack_end_address - 4 - PUSH_SLACK; }
-inline void check_push(addr_t sp, addr_t limit) {
+
+// Where a checked push is made: the registers as its code holds them, which
+// an overflow publishes before it reports, so that the report names the line
+// of the push and the operation it belongs to. args is the operation's slot
+// 0 (for a push that belongs to no operation, the slot being pushed).
+struct PushSite {
+  addr_t pc;
+  int32_t op;
+  addr_t args;
+};
+// Publishes the stack top sp and the site as ipc, cur_op and cur_args, then
+// reports the overflow (interp_stack_overflow).
+[[noreturn, gnu::cold]] void push_overflow(addr_t sp, const PushSite& site);
+
+inline void check_push(addr_t sp, addr_t limit, const PushSite& site) {
   if (sp > limit) [[unlikely]]
-    interp_stack_overflow();
+    push_overflow(sp, site);
 }
-inline void push_word(addr_t& sp, word_t w, addr_t limit) {
-  check_push(sp, limit);
+inline void push_word(addr_t& sp, word_t w, addr_t limit, const PushSite& site) {
+  check_push(sp, limit, site);
   push_word(sp, w);
 }
-inline void push_desc(addr_t& sp, const Descriptor& d, addr_t limit) {
-  check_push(sp, limit);
+inline void push_desc(addr_t& sp, const Descriptor& d, addr_t limit, const PushSite& site) {
+  check_push(sp, limit, site);
   push_desc(sp, d);
 }
-inline void push_region(addr_t& sp, addr_t from, addr_t to, addr_t limit) {
+inline void push_region(addr_t& sp, addr_t from, addr_t to, addr_t limit, const PushSite& site) {
   if (uint64_t(sp) + (to + 4 - from) > uint64_t(limit) + PUSH_SLACK) [[unlikely]]
-    interp_stack_overflow();
+    push_overflow(sp, site);
   push_region(sp, from, to);
 }
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "values/image.h"
+#include "values/memory_image.h"
 
 // Exact results; one outside the 32-bit range is fatal run-time error 203
 // (no offending value), even while errors are converted to failure.

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "builtins/hash_chains.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
+#include "values/hash_chains.h"
 #include "values/regions.h"
 #include "values/reserve_or_report.h"
 

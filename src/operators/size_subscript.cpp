@@ -2,12 +2,12 @@
 #include <algorithm>
 #include <bit>
 
-#include "builtins/hash_chains.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
 #include "operators/structure_access.h"
 #include "operators/variables.h"
+#include "values/hash_chains.h"
 #include "values/regions.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "operators/variables.h"
-#include "builtins/hash_chains.h"
+#include "values/hash_chains.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 
 uint8_t* image_base = nullptr;
 
@@ -16,7 +15,6 @@ constexpr uint64_t DEFAULT_LIMIT = RESERVED_BYTES - 0x10000;
 uint64_t limit = DEFAULT_LIMIT;
 uint64_t committed = 0;  // bytes from image_base that are readable and writable
 addr_t brk_addr = PROGRAM_BREAK_START;
-addr_t static_data_free = STATIC_DATA_BASE;
 
 uint64_t page_round(uint64_t n) {
   uint64_t page = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
@@ -72,19 +70,4 @@ bool set_program_break(uint64_t new_break) {
   if (!commit_to(new_break)) return false;
   brk_addr = static_cast<addr_t>(new_break);
   return true;
-}
-
-addr_t static_data_alloc(uint32_t bytes) {
-  addr_t a = static_data_try_alloc(bytes);
-  if (!a) std::abort();  // a fixed, known amount
-  return a;
-}
-
-addr_t static_data_try_alloc(uint32_t bytes) {
-  bytes = (bytes + 3) & ~3u;
-  if (static_data_free + bytes > STATIC_DATA_BASE + STATIC_DATA_SIZE) return 0;
-  addr_t a = static_data_free;
-  static_data_free += bytes;
-  std::memset(at(a), 0, bytes);
-  return a;
 }

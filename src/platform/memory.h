@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "values/image.h"
+#include "values/memory_image.h"
 
 // Environment variable that lowers the maximum image size (bytes, or with a
 // K, M or G suffix). Used by tests to make memory run out.

@@ -16,8 +16,6 @@ LoadedProgram program;
 namespace {
 constexpr long CODE_PIECE = 32767;
 constexpr size_t NAME_LIMIT = 100;
-constexpr int FILE_ENTRY_BYTES = 8;
-constexpr int LINE_ENTRY_BYTES = 6;
 
 bool has_code_extension(const char* name, size_t n) {
   return n > 4 && (std::strcmp(name + n - 4, ".wcx") == 0 || std::strcmp(name + n - 4, ".WCX") == 0);
@@ -128,16 +126,17 @@ void set_section_pointers(addr_t base) {
 }
 
 void check_layout() {
-  // The sections follow one another in this order inside the code section.
+  // The sections follow one another in header order inside the code
+  // section, each of whole entries; the globals and their names pair up.
   const WcodeHeader& h = program_header;
-  const word_t bounds[] = {0, h.records, h.field_table, h.field_names, h.globals, h.global_names,
-                           h.statics, h.file_names, h.line_numbers, h.strings, h.code_size};
-  for (size_t i = 1; i < std::size(bounds); ++i)
-    if (bounds[i] < bounds[i - 1]) malformed();
-  if (h.field_table - h.records != 4 || (h.globals - h.field_names) % 8 || (h.global_names - h.globals) % 8 ||
-      h.statics - h.global_names != h.global_names - h.globals || (h.file_names - h.statics) % 8 ||
-      (h.line_numbers - h.file_names) % FILE_ENTRY_BYTES || (h.strings - h.line_numbers) % LINE_ENTRY_BYTES)
-    malformed();
+  word_t words[WCODE_HEADER_WORDS];
+  std::memcpy(words, &h, sizeof words);
+  for (int i = WH_RECORDS; i < WCODE_HEADER_WORDS; ++i) {
+    const word_t end = i + 1 < WCODE_HEADER_WORDS ? words[i + 1] : h.code_size;
+    if (words[i] < (i == WH_RECORDS ? 0 : words[i - 1]) || end < words[i] || (end - words[i]) % wcode_section_entry_bytes[i])
+      malformed();
+  }
+  if (h.field_table - h.records != 4 || h.statics - h.global_names != h.global_names - h.globals) malformed();
 }
 
 void read_record_count() {

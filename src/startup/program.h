@@ -4,28 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "startup/wcode_header.h"
 #include "values/descriptor.h"
-
-constexpr int HEADER_BYTES = 108;
-constexpr int VERSION_BYTES = 64;
-constexpr const char* WCODE_VERSION = "W7.0.000";
-
-// The file header; offsets are from the start of the code section.
-struct WcodeHeader {
-  word_t code_size;
-  word_t trace;
-  word_t records;
-  word_t field_table;
-  word_t field_names;
-  word_t globals;
-  word_t global_names;
-  word_t statics;
-  word_t file_names;
-  word_t line_numbers;
-  word_t strings;
-  char version[VERSION_BYTES];
-};
-static_assert(sizeof(WcodeHeader) == HEADER_BYTES);
 
 extern WcodeHeader program_header;
 

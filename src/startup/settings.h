@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "values/image.h"
+#include "values/memory_image.h"
 
 // Settings (their environment variables). The region sizes are bytes;
 // the stack sizes are words as read, bytes after load_program's step 7

@@ -7,6 +7,7 @@
 #include "diag/errors.h"
 #include "interp/registers.h"
 #include "platform/streams.h"
+#include "values/static_data.h"
 
 addr_t keyword_pos = 0, keyword_random = 0, keyword_subject = 0, keyword_trace = 0, keyword_error = 0;
 addr_t file_errout = 0, file_input = 0, file_output = 0;

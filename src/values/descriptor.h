@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "values/image.h"
+#include "values/memory_image.h"
 
 // ---- Tag-word flags -------------------------------------------------------
 constexpr uint32_t NotStringFlag = 0x80000000u;

@@ -4,6 +4,7 @@
 #include "interp/registers.h"
 #include "values/external_refs.h"
 #include "values/gc_internal.h"
+#include "values/static_data.h"
 
 namespace {
 // Marking threads Descriptors by their image addresses, so a root held in a

@@ -12,6 +12,7 @@
 #include "values/external_refs.h"
 #include "values/gc_internal.h"
 #include "values/regions.h"
+#include "values/static_data.h"
 
 namespace {
 constexpr int COEXPR_CONV_BUFFERS = 8;

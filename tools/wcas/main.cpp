@@ -82,13 +82,14 @@ int main(int argc, char** argv) {
     std::string error;
     std::string listing;
     auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    if (!wcode::disassemble(bytes, listing, error)) return fail(input + ": " + error);
+    if (!wcode::disassemble(bytes, listing, error) && error.empty()) error = "cannot disassemble";
+    // A malformed file is still listed, byte for byte, but it is no program.
     if (output.empty()) {
       std::fwrite(listing.data(), 1, listing.size(), stdout);
-      return 0;
+    } else if (!write_file(output, listing.data(), listing.size())) {
+      return fail("cannot write " + output);
     }
-    if (!write_file(output, listing.data(), listing.size())) return fail("cannot write " + output);
-    return 0;
+    return error.empty() ? 0 : fail(input + ": " + error);
   }
 
   std::vector<uint8_t> image;

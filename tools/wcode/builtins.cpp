@@ -1,18 +1,13 @@
-// Built-in function numbers of the file format.
+// Built-in function numbers of the file format: the run-time's numbering.
 #include "wcode/wcode.h"
 
 namespace wcode {
 
 const char* const builtin_names[BUILTIN_COUNT + 1] = {
-    nullptr,   "abs",     "any",     "bal",     "center",  "char",   "close",   "collect", "copy",
-    "cset",    "delete",  "detab",   "display", "entab",   "errorclear", "exit", "find", "get",
-    "getenv",  "iand",    "icom",    "image",   "insert",  "integer", "ior",    "ishift",  "ixor",
-    "left",    "list",    "many",    "map",     "match",   "member", "move",    "numeric", "open",
-    "ord",     "pop",     "pos",     "proc",    "pull",    "push",   "put",     "read",    "reads",
-    "real",    "remove",  "rename",  "repl",    "reverse", "right",  "runerr",  "seek",    "seq",
-    "set",     "sort",    "stop",    "string",  "system",  "tab",    "table",   "trim",    "type",
-    "upto",    "where",   "write",   "writes",  "getch",   "getche", "kbhit",   "Int86",   "Peek",
-    "Poke",    "GetSpace", "FreeSpace", "InPort", "OutPort",
+    nullptr,
+#define WCODE_BUILTIN_NAME(n, name, params, form) #name,
+    WRUN_BUILTINS(WCODE_BUILTIN_NAME) WRUN_EXTENSION_BUILTINS(WCODE_BUILTIN_NAME)
+#undef WCODE_BUILTIN_NAME
 };
 
 int builtin_number(std::string_view name) {

@@ -434,11 +434,12 @@ bool Disassembler::run(std::string& out, std::string& why) {
 }  // namespace
 
 bool disassemble(std::span<const uint8_t> image, std::string& text, std::string& error) {
-  (void)error;
   Module m;
   std::string why;
+  error.clear();
   if (!decode(image, m, why)) {
-    text = raw_image(image, "not a well-formed wcode file: " + why);
+    error = "not a well-formed wcode file: " + why;
+    text = raw_image(image, error);
     return true;
   }
   // Line entries as .line directives first; then, if marks can give the

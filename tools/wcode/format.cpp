@@ -6,14 +6,9 @@
 
 namespace wcode {
 
-const char* const header_field_names[HEADER_WORDS] = {
-    "code_size", "trace",   "records",    "field_table",  "field_names", "globals",
-    "global_names", "statics", "file_names", "line_numbers", "strings",
-};
-
 int header_field_by_name(std::string_view name) {
   for (int i = 0; i < HEADER_WORDS; ++i)
-    if (name == header_field_names[i]) return i;
+    if (name == wcode_header_field_names[i]) return i;
   return -1;
 }
 
@@ -118,22 +113,27 @@ bool decode(std::span<const uint8_t> file, Module& out, std::string& error) {
     return false;
   }
   // Offsets must ascend through the code section; each section holds whole entries.
-  static const uint32_t entry_size[HEADER_WORDS] = {0, 0, 4, 4, 8, 8, 8, 8, FILE_ENTRY_SIZE, LINE_ENTRY_SIZE, 1};
+  const auto& entry_size = wcode_section_entry_bytes;
   for (int i = H_RECORDS; i < HEADER_WORDS; ++i) {
     uint64_t end = i + 1 < HEADER_WORDS ? h[i + 1] : code_size;
     if (h[i] > end || end > code_size) {
-      error = std::string("header field ") + header_field_names[i] + " (" + std::to_string(h[i]) +
+      error = std::string("header field ") + wcode_header_field_names[i] + " (" + std::to_string(h[i]) +
               ") is out of order or beyond the code section";
       return false;
     }
     if ((end - h[i]) % entry_size[i] != 0) {
-      error = std::string("section ") + header_field_names[i] + " is " + std::to_string(end - h[i]) +
+      error = std::string("section ") + wcode_header_field_names[i] + " is " + std::to_string(end - h[i]) +
               " bytes, not a whole number of " + std::to_string(entry_size[i]) + "-byte entries";
       return false;
     }
   }
   if (h[H_FIELD_TABLE] - h[H_RECORDS] != 4) {
     error = "record count section is " + std::to_string(h[H_FIELD_TABLE] - h[H_RECORDS]) + " bytes, not 4";
+    return false;
+  }
+  if (h[H_STATICS] - h[H_GLOBAL_NAMES] != h[H_GLOBAL_NAMES] - h[H_GLOBALS]) {
+    error = "section global_names is " + std::to_string(h[H_STATICS] - h[H_GLOBAL_NAMES]) + " bytes, not the " +
+            std::to_string(h[H_GLOBAL_NAMES] - h[H_GLOBALS]) + " that the globals need";
     return false;
   }
   auto body = file.subspan(HEADER_SIZE);

@@ -12,33 +12,26 @@
 #include <string_view>
 #include <vector>
 
+#include "builtins/routines.h"
 #include "interp/opcodes.h"
+#include "startup/wcode_header.h"
 #include "values/descriptor.h"
 
 namespace wcode {
 
-constexpr uint32_t HEADER_SIZE = 108;
-constexpr uint32_t VERSION_SIZE = 64;
-constexpr char VERSION[] = "W7.0.000";
+constexpr uint32_t HEADER_SIZE = HEADER_BYTES;
+constexpr uint32_t VERSION_SIZE = VERSION_BYTES;
+constexpr const char* VERSION = WCODE_VERSION;
 
-// Header words in file order. The version string follows them at byte 44.
+// Header words in file order (startup/wcode_header.h). The version string
+// follows them at byte 44.
 enum HeaderField : int {
-  H_CODE_SIZE,
-  H_TRACE,
-  H_RECORDS,
-  H_FIELD_TABLE,
-  H_FIELD_NAMES,
-  H_GLOBALS,
-  H_GLOBAL_NAMES,
-  H_STATICS,
-  H_FILE_NAMES,
-  H_LINE_NUMBERS,
-  H_STRINGS,
-  HEADER_WORDS
+#define WCODE_TOOL_FIELD(FIELD, field, entry) H_##FIELD = WH_##FIELD,
+  WCODE_HEADER_FIELDS(WCODE_TOOL_FIELD)
+#undef WCODE_TOOL_FIELD
+  HEADER_WORDS = WCODE_HEADER_WORDS
 };
-// "code_size", "trace", "records", ... as used by the assembler.
-extern const char* const header_field_names[HEADER_WORDS];
-// Field of that name, or -1.
+// Field of that name ("code_size", "trace", ... as used by the assembler), or -1.
 int header_field_by_name(std::string_view name);
 
 struct FileEntry {
@@ -46,14 +39,14 @@ struct FileEntry {
   uint32_t name_offset;  // offset of the NUL-terminated name in the strings
   bool operator==(const FileEntry&) const = default;
 };
-constexpr uint32_t FILE_ENTRY_SIZE = 8;
+constexpr uint32_t FILE_ENTRY_SIZE = FILE_ENTRY_BYTES;
 
 struct LineEntry {
   uint32_t position;
   uint16_t line;
   bool operator==(const LineEntry&) const = default;
 };
-constexpr uint32_t LINE_ENTRY_SIZE = 6;
+constexpr uint32_t LINE_ENTRY_SIZE = LINE_ENTRY_BYTES;
 
 using Version = std::array<char, VERSION_SIZE>;
 Version make_version(std::string_view text);  // text then NULs (cut at 64)
@@ -101,8 +94,9 @@ inline Descriptor proc_desc(uint32_t block_offset) { return {ProcTag, block_offs
 inline Descriptor builtin_desc(int64_t n) { return {ProcTag, static_cast<uint32_t>(-n)}; }
 inline Descriptor string_desc(uint32_t length, uint32_t offset) { return {length, offset}; }
 
-// Built-in function numbers 1..76 of the file format ("abs" is 1, "write" 65).
-constexpr int BUILTIN_COUNT = 76;
+// Built-in function numbers 1..76 of the file format ("abs" is 1, "write"
+// 65), as builtins/routines.h numbers them.
+constexpr int BUILTIN_COUNT = BUILTINS_ALL;
 extern const char* const builtin_names[BUILTIN_COUNT + 1];  // [0] unused
 int builtin_number(std::string_view name);                  // 0 if none
 

@@ -2,11 +2,13 @@
 #pragma once
 #include <string_view>
 
+#include "builtins/keywords.h"
+
 namespace wrenc {
 
 // Keywords translated without the keyword routine.
-constexpr int KEYWORD_FAIL = 14;
-constexpr int KEYWORD_NULL = 23;
+constexpr int KEYWORD_FAIL = KW_fail;
+constexpr int KEYWORD_NULL = KW_null;
 
 // Number of the keyword &name (name without the "&"), or 0.
 int keyword_number(std::string_view name);

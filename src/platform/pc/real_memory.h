@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "values/image.h"
+#include "values/memory_image.h"
 
 constexpr addr_t INTERRUPT_VECTORS = 0x0;    // 256 far pointers (offset, segment)
 constexpr addr_t BIOS_DATA_AREA = 0x400;

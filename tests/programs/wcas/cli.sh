@@ -3,6 +3,7 @@
 # output file), disassembly to a file or standard output, --help, --version.
 set -u
 wcas=$1
+here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/wcas-cli.XXXXXX") || exit 2
 trap 'rm -rf "$tmp"' EXIT
 failures=0
@@ -32,6 +33,15 @@ cmp -s want.txt err.txt || { fail "error report"; diff -u want.txt err.txt; }
 "$wcas" -d good.src.wcx >listing.wcs || fail "-d to standard output"
 "$wcas" -d -o listing2.wcs good.src.wcx && cmp -s listing.wcs listing2.wcs || fail "-d -o differs from standard output"
 "$wcas" -o again.wcx listing.wcs && cmp -s again.wcx good.src.wcx || fail "disassembly does not assemble back to the same bytes"
+
+# A file wrun refuses (here its global names section is shorter than its
+# globals) is listed byte for byte, with the reason and status 1.
+"$wcas" -d "$here/names_short.wcx" >raw.wcs 2>err.txt
+[ $? = 1 ] || fail "-d of a malformed file does not exit with status 1"
+grep -q 'names_short.wcx: not a well-formed wcode file: section global_names is 8 bytes, not the 24 that the globals need' err.txt ||
+  { fail "-d of a malformed file gives no reason"; cat err.txt; }
+grep -q '^\.image' raw.wcs || fail "-d of a malformed file is not listed byte for byte"
+"$wcas" -o raw.wcx raw.wcs && cmp -s raw.wcx "$here/names_short.wcx" || fail "the raw listing does not assemble back"
 
 "$wcas" --help >help.txt && grep -q '^usage: wcas' help.txt || fail "--help"
 "$wcas" --version | grep -q 'W7.0.000' || fail "--version does not name the wcode version"

@@ -13,6 +13,7 @@
 #include "values/regions.h"
 
 #include "diag/errors.h"
+#include "values/static_data.h"
 
 TEST(ConvInteger, AcceptedValues) {
   struct Case {

@@ -8,6 +8,7 @@
 #include "platform/memory.h"
 #include "startup/static_values.h"
 #include "values/regions.h"
+#include "values/static_data.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "startup/static_values.h"
 #include "values/descriptor.h"
 #include "values/regions.h"
+#include "values/static_data.h"
 
 // An operand or an expected result.
 struct Val {

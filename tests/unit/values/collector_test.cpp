@@ -1,5 +1,6 @@
 #include "convert/convert.h"
 #include "heap_fixture.h"
+#include "values/static_data.h"
 
 int16_t bi_collect(Descriptor* args);
 

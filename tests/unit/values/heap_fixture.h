@@ -11,6 +11,7 @@
 #include "platform/memory.h"
 #include "values/external_refs.h"
 #include "values/regions.h"
+#include "values/static_data.h"
 
 class HeapTest : public ::testing::Test {
  protected:

@@ -78,6 +78,7 @@ TEST(WcodeFormat, DecodeRefusesMalformedImages) {
       {"offset past the end", with_word(wcode::H_STRINGS, h[wcode::H_CODE_SIZE] + 1), "out of order"},
       {"partial Descriptor", with_word(wcode::H_GLOBAL_NAMES, h[wcode::H_GLOBAL_NAMES] - 4), "whole number"},
       {"partial line entry", with_word(wcode::H_STRINGS, h[wcode::H_STRINGS] + 1), "whole number"},
+      {"fewer global names than globals", with_word(wcode::H_STATICS, h[wcode::H_STATICS] - 8), "section global_names"},
       {"record count not one word", with_word(wcode::H_RECORDS, h[wcode::H_RECORDS] - 4), "record count section"},
   };
   for (const Case& c : cases) {

@@ -1,4 +1,4 @@
-#include "builtins/hash_chains.h"
+#include "values/hash_chains.h"
 
 #include "convert/convert.h"
 

@@ -1,8 +1,9 @@
-#include "diag/image.h"
+#include "diag/value_image.h"
 
 #include <vector>
 
-#include "diag/image_fixture.h"
+#include "diag/value_image_fixture.h"
+#include "values/static_data.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "startup/static_values.h"
 #include "values/descriptor.h"
 #include "values/regions.h"
+#include "values/static_data.h"
 
 class ImageValues : public ::testing::Test {
  protected:

@@ -8,6 +8,7 @@
 using addr_t = uint32_t;  // byte offset into the image; 0 is null
 using word_t = int32_t;   // a signed 32-bit word of the image
 
+// Start of the reserved range; set once by image_reserve (platform/memory.h).
 extern uint8_t* image_base;
 
 // Layout of the low part of the image.
@@ -43,9 +44,3 @@ inline uint16_t read_half(addr_t a) {
   return h;
 }
 inline void write_half(addr_t a, uint16_t h) { *reinterpret_cast<unaligned_half*>(image_base + a) = h; }
-
-// Bump allocator for the static data area (fixed objects made at start-up).
-addr_t static_data_alloc(uint32_t bytes);
-// The same, but 0 when the area is full, for the few users whose needs
-// grow with the program.
-addr_t static_data_try_alloc(uint32_t bytes);

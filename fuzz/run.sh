@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets into build-fuzz/ and runs each for a bounded time.
+#
+#   fuzz/run.sh [-t SECONDS] [-j JOBS] [TARGET...]
+#
+# -t  seconds each target runs (default 20)
+# -j  processes per target (default 1; more runs libFuzzer's fork mode)
+# TARGET is NAME for fuzz/NAME_fuzz.cpp; without one, every target runs, all
+# at the same time.
+#
+# A target runs on its corpus build-fuzz/corpus/NAME, kept from run to run,
+# together with seeds that fuzz/NAME.seeds writes afresh from the tests
+# (run as "bash fuzz/NAME.seeds SEED_DIR BUILD_DIR"), the dictionary
+# fuzz/NAME.dict and the extra libFuzzer flags of fuzz/NAME.options (one
+# line) when present. Any crash, sanitizer report, leak, hang (one input
+# running over 10 s) or memory blow-up fails the run; the input that did it
+# is kept in build-fuzz/findings/NAME/ and the log in build-fuzz/logs/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=20
+jobs=1
+while getopts "t:j:h" opt; do
+  case $opt in
+    t) seconds=$OPTARG ;;
+    j) jobs=$OPTARG ;;
+    *) sed -n '2,18s/^# \{0,1\}//p' "$0"; [ "$opt" = h ] && exit 0; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+
+cxx=$(command -v clang++-14 || command -v clang++ || true)
+if [ -z "$cxx" ]; then
+  echo "fuzz/run.sh: clang++ is needed (packages clang-14 and libclang-rt-14-dev)" >&2
+  exit 2
+fi
+
+build=build-fuzz
+export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
+cmake -S . -B "$build" -G Ninja -DWRUN_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
+ninja -C "$build" fuzz_targets
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for f in fuzz/*_fuzz.cpp; do
+    n=$(basename "$f" .cpp)
+    targets+=("${n%_fuzz}")
+  done
+fi
+
+# Runs one target; its status is the run's.
+fuzz_one() {
+  local name=$1
+  local corpus=$build/corpus/$name seeds=$build/seeds/$name findings=$build/findings/$name
+  rm -rf "$seeds"
+  mkdir -p "$corpus" "$seeds" "$findings" "$build/logs"
+  if [ -f "fuzz/$name.seeds" ]; then
+    bash "fuzz/$name.seeds" "$seeds" "$build"
+  fi
+  local flags=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1
+               -artifact_prefix="$findings/")
+  [ -f "fuzz/$name.dict" ] && flags+=(-dict="fuzz/$name.dict")
+  [ "$jobs" -gt 1 ] && flags+=(-fork="$jobs" -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0)
+  if [ -f "fuzz/$name.options" ]; then
+    local extra
+    read -r -a extra <"fuzz/$name.options"
+    flags+=("${extra[@]}")
+  fi
+  "$build/fuzz/${name}_fuzz" "${flags[@]}" "$corpus" "$seeds" >"$build/logs/$name.log" 2>&1
+}
+
+# Executions and the corpus size, from the log.
+summary() {
+  local log=$build/logs/$1.log runs
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  [ -n "$runs" ] || runs=$(grep -o '^#[0-9]*' "$log" | tail -1 | tr -d '#')
+  echo "${runs:-?} executions, corpus $(find "$build/corpus/$1" -type f | wc -l) inputs"
+}
+
+declare -A pid
+for t in "${targets[@]}"; do
+  if [ ! -x "$build/fuzz/${t}_fuzz" ]; then
+    echo "fuzz/run.sh: no target $t (fuzz/${t}_fuzz.cpp)" >&2
+    exit 2
+  fi
+  fuzz_one "$t" &
+  pid[$t]=$!
+done
+
+failed=0
+for t in "${targets[@]}"; do
+  if wait "${pid[$t]}"; then
+    echo "fuzz $t: ok, $(summary "$t") in ${seconds} s"
+  else
+    failed=1
+    echo "fuzz $t: FAILED ($(summary "$t")); log $build/logs/$t.log, inputs in $build/findings/$t/"
+    grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error|.*Test unit written)' "$build/logs/$t.log" | head -20 || true
+  fi
+done
+exit $failed
