@@ -33,12 +33,33 @@ void redirect_errout(const char* name) {
 bool answered_help(int argc, char** argv) {
   if (argc < 2) return false;
   if (std::strcmp(argv[1], "--help") == 0) {
+    const char* name = extension_build ? "wrun" : "wrun-plain";
     std::printf(
-        "usage: wrun [-e file | -efile] ... program[.wcx] [arguments...]\n"
+        "usage: %s [-e file | -efile] ... program[.wcx] [arguments...]\n"
         "Runs a wcode program; its arguments reach its main procedure as a list.\n"
+        "%s.\n"
+        "To run a Wren source file, use wren.\n"
         "  -e file   send the error output to file (\"-\": the standard output)\n"
-        "Settings (environment): TRACE COEXPSIZE STRSIZE HEAPSIZE STATSIZE STATINCR\n"
-        "MSTKSIZE NOERRBUF WRENCORE WRUN_MAX_IMAGE; see README.md.\n");
+        "Other options are skipped; --help and --version count only as the first argument.\n"
+        "Settings (environment), read at start-up:\n"
+        "  TRACE           initial value of &trace\n"
+        "  COEXPSIZE       each co-expression's size, in words (1000)\n"
+        "  MSTKSIZE        the main stack's size, in words (3000)\n"
+        "  STRSIZE         initial size of the string region, in bytes (10240)\n"
+        "  HEAPSIZE        initial size of the block region, in bytes (10240)\n"
+        "  STATSIZE        initial size of the static region beyond the main stack (4096)\n"
+        "  STATINCR        growth step of the static region, in bytes (1024)\n"
+        "  NOERRBUF        if present, the error output is unbuffered\n"
+        "  WRENCORE        if not empty, error exits dump the block region\n"
+        "  WRUN_MAX_IMAGE  the most memory the program may use (bytes; K, M, G)\n"
+        "  WRUN_MAX_STACK  the largest stack accepted (65535 bytes; above it, errors\n"
+        "                  316 and 318)\n"
+        "Exit status: 0 after a normal end, 1 after an error, or that of stop or exit.\n"
+        "Documentation: man %s; the guides in share/doc/wrun of the installation.\n",
+        name,
+        extension_build ? "With the built-ins of the simulated PC (wrun-plain: without them)"
+                        : "Without the built-ins of the simulated PC (wrun: with them)",
+        name);
     return true;
   }
   if (std::strcmp(argv[1], "--version") == 0) {
