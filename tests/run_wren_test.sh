@@ -6,10 +6,12 @@
 #   # expect-stderr: TEXT   the next line of the run's standard error; with
 #                           none, the run must write nothing there
 #   # expect-status: N      the run's exit status (default 0)
-#   # expect-wrenc: TEXT    the next line wrenc writes (a warning or error);
-#                           with none, wrenc must be silent. If one is an
-#                           error, wrenc must fail without writing a file,
-#                           and the program is not run
+#   # expect-wrenc: TEXT    the first line of the next message wrenc writes
+#                           (a warning or error; the source line and caret
+#                           under it are not compared); with none, wrenc
+#                           must be silent. If one is an error, wrenc must
+#                           fail without writing a file, and the program is
+#                           not run
 #   # with: FILES           more source files of the program, translated
 #                           after this one (name them .wrp, so that they
 #                           are not taken for tests themselves)
@@ -40,8 +42,14 @@ marked expect-wrenc >"$work/wrenc.expected"
 with=$(marked with | head -n 1)
 options=$(marked options | head -n 1)
 # shellcheck disable=SC2086  # options and with are lists of words
-(cd "$dir" && "$wrenc" $options -o "$work/prog.wcx" "$base" $with) 2>"$work/wrenc.stderr"
+(cd "$dir" && "$wrenc" $options -o "$work/prog.wcx" "$base" $with) 2>"$work/wrenc.output"
 wrenc_status=$?
+# Without the quoted source lines: each is followed by a line holding only
+# the caret.
+awk '{ line[NR] = $0 }
+     END { for (i = 1; i <= NR; i++) {
+             if (i < NR && line[i + 1] ~ /^[ \t]*\^$/) { i++; continue }
+             print line[i] } }' "$work/wrenc.output" >"$work/wrenc.stderr"
 if ! diff -u "$work/wrenc.expected" "$work/wrenc.stderr" >"$work/diff"; then
   echo "wrenc diagnostics differ (expected -, got +):"; cat "$work/diff"; status=1
 fi
@@ -62,8 +70,9 @@ marked expect-stderr >"$work/stderr.expected"
 expected_status=$(marked expect-status | head -n 1)
 expected_status=${expected_status:-0}
 
+# TMPDIR is the test's own folder, for programs that write scratch files.
 # shellcheck disable=SC2086  # args are words
-(cd "$dir" && timeout 60 "$wrun" "$work/prog.wcx" $args <"$work/stdin" >"$work/stdout" 2>"$work/stderr")
+(cd "$dir" && TMPDIR="$work" timeout 60 "$wrun" "$work/prog.wcx" $args <"$work/stdin" >"$work/stdout" 2>"$work/stderr")
 run_status=$?
 
 if ! diff -u "$work/stdout.expected" "$work/stdout" >"$work/diff"; then

@@ -1,4 +1,5 @@
 // Bit operations on 32-bit integers: iand, ior, ixor, icom, ishift.
+#include "builtins/arguments.h"
 #include "builtins/routines.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
@@ -9,10 +10,7 @@ namespace {
 bool integer_args(Descriptor* args, int n, uint32_t* out) {
   for (int k = 1; k <= n; ++k) {
     word_t v;
-    if (conv_integer(&args[k], &v) == CV_FAIL) {
-      run_error(101, &args[k]);
-      return false;
-    }
+    if (!integer_arg(&args[k], &v)) return false;
     out[k - 1] = static_cast<uint32_t>(v);
   }
   return true;

@@ -2,19 +2,15 @@
 // and char, ord and abs.
 #include <cstring>
 
+#include "builtins/arguments.h"
 #include "builtins/routines.h"
-#include "builtins/string_builtins.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
 #include "values/regions.h"
-#include "values/reserve_or_report.h"
 
 namespace {
 int16_t real_result(Descriptor* args, double r) {
-  if (new_real(r, &args[0]) == ST_ERROR) {
-    run_error(0, nullptr);
-    return RC_FAIL;
-  }
+  if (new_real(r, &args[0]) == ST_ERROR) return fail_recorded_error();
   return RC_VALUE;
 }
 }  // namespace
@@ -79,20 +75,14 @@ int16_t bi_proc(Descriptor* args) {
   ConvBuffer buf;
   if (conv_string(&args[0], buf) == CV_FAIL) return RC_FAIL;
   word_t arity;
-  if (!integer_arg(&args[2], &arity, 1)) return RC_FAIL;
+  if (!integer_arg_or(&args[2], &arity, 1)) return RC_FAIL;
   return conv_procedure(&args[0], arity) == TypeProc ? RC_VALUE : RC_FAIL;
 }
 
 int16_t bi_char(Descriptor* args) {
   word_t i;
-  if (conv_integer(&args[1], &i) == CV_FAIL) {
-    run_error(101, &args[1]);
-    return RC_FAIL;
-  }
-  if (i < 0 || i > 255) {
-    run_error(205, &args[1]);
-    return RC_FAIL;
-  }
+  if (!integer_arg(&args[1], &i)) return RC_FAIL;
+  if (i < 0 || i > 255) return fail_with_error(205, &args[1]);
   if (!reserve_string_or_report(1)) return RC_FAIL;
   uint8_t c = static_cast<uint8_t>(i);
   args[0] = Descriptor::of_string(1, alloc_string(&c, 1));
@@ -102,10 +92,7 @@ int16_t bi_char(Descriptor* args) {
 int16_t bi_ord(Descriptor* args) {
   ConvBuffer buf;
   if (!string_arg(&args[1], buf)) return RC_FAIL;
-  if (args[1].length() != 1) {
-    run_error(205, &args[1]);
-    return RC_FAIL;
-  }
+  if (args[1].length() != 1) return fail_with_error(205, &args[1]);
   args[0] = Descriptor::of_integer(args[1].char_ptr()[0]);
   return RC_VALUE;
 }
@@ -120,7 +107,6 @@ int16_t bi_abs(Descriptor* args) {
       return RC_VALUE;
     case TypeReal: return real_result(args, v.real < 0.0 ? -v.real : v.real);
     default:
-      run_error(102, &args[1]);
-      return RC_FAIL;
+      return fail_with_error(102, &args[1]);
   }
 }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "builtins/arguments.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "startup/static_values.h"
@@ -17,10 +18,7 @@ constexpr uint32_t BLOCK_READ = 32767;  // bytes per block read
 // The stream of a file argument that must be open for reading: defaults to
 // &input; nullptr after reporting 105 or 212.
 FILE* input_stream(Descriptor* f) {
-  if (default_file(f, input_desc) == ST_ERROR) {
-    run_error(0, nullptr);
-    return nullptr;
-  }
+  if (!ok_or_report(default_file(f, input_desc))) return nullptr;
   const FileBlock* fb = f->block<FileBlock>();
   if (!(fb->status & FS_READ)) {
     run_error(212, f);
@@ -49,10 +47,7 @@ int read_piece(FILE* s, char* buf, bool* continued) {
 }
 
 int16_t string_result(Descriptor* args, const char* chars, uint32_t n) {
-  if (reserve_string(n) != ST_OK) {
-    run_error(0, nullptr);
-    return RC_FAIL;
-  }
+  if (!reserve_string_or_report(n)) return RC_FAIL;
   args[0] = Descriptor::of_string(n, alloc_string(chars, n));
   return RC_VALUE;
 }
@@ -77,27 +72,17 @@ int16_t bi_read(Descriptor* args) {
 }
 
 int16_t bi_reads(Descriptor* args) {
-  if (default_file(&args[1], input_desc) == ST_ERROR) {
-    run_error(0, nullptr);
-    return RC_FAIL;
-  }
+  if (default_file(&args[1], input_desc) == ST_ERROR) return fail_recorded_error();
   word_t count;
-  if (default_integer(&args[2], &count, 1) == ST_ERROR) {
-    run_error(0, nullptr);
-    return RC_FAIL;
-  }
+  if (!integer_arg_or(&args[2], &count, 1)) return RC_FAIL;
   FILE* s = input_stream(&args[1]);
   if (!s) return RC_FAIL;
   if (count <= 0) {
     args[2] = Descriptor::of_integer(count);
-    run_error(205, &args[2]);
-    return RC_FAIL;
+    return fail_with_error(205, &args[2]);
   }
   uint32_t want = static_cast<uint32_t>(count);
-  if (reserve_string(want) != ST_OK) {
-    run_error(0, nullptr);
-    return RC_FAIL;
-  }
+  if (!reserve_string_or_report(want)) return RC_FAIL;
   if (string_region.free_space() < want) system_error("string allocation botch");
   // Straight into the free space of the string region.
   addr_t start = string_region.free;

@@ -1,8 +1,8 @@
 // open and close.
 #include <cstdio>
 
+#include "builtins/arguments.h"
 #include "builtins/files.h"
-#include "builtins/text_arg.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
 #include "platform/streams.h"
@@ -46,8 +46,7 @@ void stream_mode(word_t status, bool untranslated, char out[4]) {
 // Ends open after an error: reports it (n as for run_error) and fails.
 int16_t open_error(int n, const Descriptor* value) {
   root_slot_count = 0;
-  run_error(n, value);
-  return RC_FAIL;
+  return fail_with_error(n, value);
 }
 
 }  // namespace
@@ -102,10 +101,7 @@ int16_t bi_open(Descriptor* args) {
 }
 
 int16_t bi_close(Descriptor* args) {
-  if (!args[1].has_type(TypeFile)) {
-    run_error(105, &args[1]);
-    return RC_FAIL;
-  }
+  if (!args[1].has_type(TypeFile)) return fail_with_error(105, &args[1]);
   FileBlock* fb = args[1].block<FileBlock>();
   if (fb->status != 0) {
     FILE* f = stream_get(fb->stream);

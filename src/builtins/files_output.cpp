@@ -2,6 +2,7 @@
 // (written) or files (switching the current stream).
 #include <cstdio>
 
+#include "builtins/arguments.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "startup/static_values.h"
@@ -18,8 +19,7 @@ bool can_write(addr_t file) { return (at<FileBlock>(file)->status & FS_WRITE) !=
 // Reports error n (with *value when given) and gives the routine's result.
 int16_t output_error(int n, const Descriptor* value) {
   root_slot_count = 0;
-  run_error(n, value);
-  return RC_FAIL;
+  return fail_with_error(n, value);
 }
 
 int16_t output_loop(OutputKind kind, int16_t nargs, Descriptor* args) {

@@ -1,21 +1,16 @@
 // seek and where. Positions count bytes from 1.
 #include <cstdio>
 
+#include "builtins/arguments.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
 #include "platform/streams.h"
 
 int16_t bi_seek(Descriptor* args) {
-  if (!args[1].has_type(TypeFile)) {
-    run_error(-105, nullptr);
-    return RC_FAIL;
-  }
+  if (!args[1].has_type(TypeFile)) return fail_with_error(-105, nullptr);
   word_t i;
-  if (default_integer(&args[2], &i, 1) == ST_ERROR) {
-    run_error(0, nullptr);
-    return RC_FAIL;
-  }
+  if (!integer_arg_or(&args[2], &i, 1)) return RC_FAIL;
   const FileBlock* fb = args[1].block<FileBlock>();
   if (fb->status == 0) return RC_FAIL;
   FILE* s = stream_get(fb->stream);
@@ -26,10 +21,7 @@ int16_t bi_seek(Descriptor* args) {
 }
 
 int16_t bi_where(Descriptor* args) {
-  if (!args[1].has_type(TypeFile)) {
-    run_error(-105, nullptr);
-    return RC_FAIL;
-  }
+  if (!args[1].has_type(TypeFile)) return fail_with_error(-105, nullptr);
   const FileBlock* fb = args[1].block<FileBlock>();
   if (fb->status == 0) return RC_FAIL;
   // A stream without a position (a pipe, a terminal) fails rather than

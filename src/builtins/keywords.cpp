@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "builtins/arguments.h"
 #include "builtins/keyword_text.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
@@ -17,10 +18,7 @@ namespace {
 
 // A new string in the string region; false after reporting the error.
 int16_t allocated_string(Descriptor* args, const char* s, uint32_t n) {
-  if (reserve_string(n) != ST_OK) {
-    run_error(0, nullptr);
-    return RC_FAIL;
-  }
+  if (!reserve_string_or_report(n)) return RC_FAIL;
   args[0] = Descriptor::of_string(n, alloc_string(s, n));
   return RC_VALUE;
 }
@@ -110,10 +108,7 @@ int16_t keywd(int16_t, Descriptor* args) {
       return value(args, error_text);
     case KW_errorvalue:
       if (error_number <= 0) return RC_FAIL;
-      if (settle_error_value() != ST_OK) {
-        run_error(0, nullptr);
-        return RC_FAIL;
-      }
+      if (settle_error_value() != ST_OK) return fail_recorded_error();
       return value(args, error_value);
     case KW_errout: return value(args, file_value(file_errout));
     case KW_features: return generate_features(args);

@@ -2,12 +2,12 @@
 // element Blocks whose slots are used circularly.
 #include <algorithm>
 
+#include "builtins/arguments.h"
 #include "builtins/routines.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
 #include "values/regions.h"
-#include "values/reserve_or_report.h"
 
 namespace {
 constexpr word_t MIN_SLOTS = 8;
@@ -29,10 +29,7 @@ int16_t add_element(Descriptor* args, bool front) {
     word_t n = std::max(MIN_SLOTS, list_of(args[1])->count / 2);
     while (reserve_block(list_elem_block_bytes(n)) == ST_ERROR) {
       n /= 4;
-      if (n < MIN_SLOTS) {
-        run_error(0, nullptr);
-        return RC_FAIL;
-      }
+      if (n < MIN_SLOTS) return fail_recorded_error();
     }
     // The reservation may have collected: take the header again.
     ListBlock* l = list_of(args[1]);
@@ -100,14 +97,10 @@ int16_t remove_element(Descriptor* args, bool front) {
 
 int16_t bi_list(Descriptor* args) {
   word_t n;
-  if (default_integer(&args[1], &n, 0) == ST_ERROR) {
-    run_error(0, nullptr);
-    return RC_FAIL;
-  }
+  if (!integer_arg_or(&args[1], &n, 0)) return RC_FAIL;
   if (n < 0) {
     Descriptor v = Descriptor::of_integer(n);
-    run_error(205, &v);
-    return RC_FAIL;
+    return fail_with_error(205, &v);
   }
   word_t slots = std::max(n, MIN_SLOTS);
   if (!reserve_block_or_report(sizeof(ListBlock) + list_elem_block_bytes(slots))) return RC_FAIL;

@@ -1,8 +1,8 @@
 // type, copy, seq, runerr, errorclear and image.
 #include <cstring>
 
+#include "builtins/arguments.h"
 #include "builtins/routines.h"
-#include "builtins/string_builtins.h"
 #include "diag/errors.h"
 #include "diag/value_image.h"
 #include "interp/registers.h"
@@ -68,10 +68,8 @@ int16_t bi_copy(Descriptor* args) {
       args[0] = args[1];
       return RC_VALUE;
     case TypeList:
-      if (copy_list_section(args[1], &args[0], 1, args[1].block<ListBlock>()->count + 1) == ST_ERROR) {
-        run_error(0, nullptr);
-        return RC_FAIL;
-      }
+      if (copy_list_section(args[1], &args[0], 1, args[1].block<ListBlock>()->count + 1) == ST_ERROR)
+        return fail_recorded_error();
       return RC_VALUE;
     case TypeTable: return copy_hashed<TableBlock, TableElemBlock>(args, TypeTable, TypeTableElem);
     case TypeSet: return copy_hashed<SetBlock, SetElemBlock>(args, TypeSet, TypeSetElem);
@@ -90,11 +88,8 @@ int16_t bi_copy(Descriptor* args) {
 
 int16_t bi_seq(Descriptor* args) {
   word_t i, j;
-  if (!integer_arg(&args[1], &i, 1) || !integer_arg(&args[2], &j, 1)) return RC_FAIL;
-  if (j == 0) {
-    run_error(211, &args[2]);
-    return RC_FAIL;
-  }
+  if (!integer_arg_or(&args[1], &i, 1) || !integer_arg_or(&args[2], &j, 1)) return RC_FAIL;
+  if (j == 0) return fail_with_error(211, &args[2]);
   for (int64_t k = i;; k += j) {
     if (k > INT32_MAX || k < INT32_MIN) return RC_FAIL;
     args[0] = Descriptor::of_integer(static_cast<word_t>(k));
@@ -104,25 +99,12 @@ int16_t bi_seq(Descriptor* args) {
 }
 
 int16_t bi_runerr(int16_t nargs, Descriptor* args) {
-  if (nargs == 0) {
-    run_error(-101, nullptr);
-    return RC_FAIL;
-  }
+  if (nargs == 0) return fail_with_error(-101, nullptr);
   word_t i;
-  if (conv_integer(&args[1], &i) == CV_FAIL) {
-    run_error(101, &args[1]);
-    return RC_FAIL;
-  }
-  if (i <= 0) {
-    run_error(205, &args[1]);
-    return RC_FAIL;
-  }
+  if (!integer_arg(&args[1], &i)) return RC_FAIL;
+  if (i <= 0) return fail_with_error(205, &args[1]);
   const int16_t n = static_cast<int16_t>(i);
-  if (nargs == 1)
-    run_error(-n, nullptr);
-  else
-    run_error(n, &args[2]);
-  return RC_FAIL;
+  return nargs == 1 ? fail_with_error(-n, nullptr) : fail_with_error(n, &args[2]);
 }
 
 int16_t bi_errorclear(Descriptor*) {
@@ -133,9 +115,6 @@ int16_t bi_errorclear(Descriptor*) {
 }
 
 int16_t bi_image(Descriptor* args) {
-  if (string_image(&args[1], &args[0]) == ST_ERROR) {
-    run_error(0, nullptr);
-    return RC_FAIL;
-  }
+  if (string_image(&args[1], &args[0]) == ST_ERROR) return fail_recorded_error();
   return RC_VALUE;
 }

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "builtins/arguments.h"
 #include "builtins/routines.h"
-#include "builtins/string_builtins.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
@@ -26,10 +26,7 @@ struct CsetArg {
 bool cset_arg(Descriptor* d, CsetArg* out, const uint16_t* def) {
   uint16_t buf[CSET_WORDS];
   const uint16_t* m;
-  if (default_cset(d, &m, buf, def) == ST_ERROR) {
-    run_error(0, nullptr);
-    return false;
-  }
+  if (!ok_or_report(default_cset(d, &m, buf, def))) return false;
   std::memcpy(out->map, m, sizeof out->map);
   return true;
 }
@@ -47,16 +44,11 @@ bool cset_arg(Descriptor* d, CsetArg* out) {
 // after a reported error.
 int analysis_args(Descriptor* args, int k, ConvBuffer& buf, Range* r) {
   int16_t s = default_string(&args[k], buf, keyword_value(keyword_subject));
-  if (s == ST_ERROR) {
-    run_error(0, nullptr);
-    return -1;
-  }
+  if (!ok_or_report(s)) return -1;
   word_t i, j;
-  if (default_integer(&args[k + 1], &i, s == ST_DEFAULTED ? keyword_int(keyword_pos) : 1) == ST_ERROR ||
-      default_integer(&args[k + 2], &j, 0) == ST_ERROR) {
-    run_error(0, nullptr);
+  if (!integer_arg_or(&args[k + 1], &i, s == ST_DEFAULTED ? keyword_int(keyword_pos) : 1) ||
+      !integer_arg_or(&args[k + 2], &j, 0))
     return -1;
-  }
   const word_t n = static_cast<word_t>(args[k].length());
   i = conv_position(i, n);
   if (i == CV_FAIL) return 0;
@@ -76,12 +68,6 @@ int16_t produce(Descriptor* args, word_t p) {
 int16_t suspend_position(Descriptor* args, word_t p) {
   args[0] = Descriptor::of_integer(p);
   return interp(GEN_NATIVE, &args[0]);
-}
-
-bool integer_arg(Descriptor* d, word_t* out) {
-  if (conv_integer(d, out) != CV_FAIL) return true;
-  run_error(101, d);
-  return false;
 }
 
 // move and tab: &pos to q, suspend the substring between p and q, and put

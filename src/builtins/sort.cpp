@@ -3,6 +3,7 @@
 // lists are filled and sorted through raw references.
 #include <algorithm>
 
+#include "builtins/arguments.h"
 #include "builtins/routines.h"
 #include "builtins/shell_sort.h"
 #include "convert/convert.h"
@@ -41,15 +42,9 @@ void each_hashed(const Descriptor* buckets, F f) {
 }
 
 int16_t sort_table(Descriptor* args) {
-  if (default_integer_in_place(&args[2], 1) == ST_ERROR) {
-    run_error(0, nullptr);
-    return RC_FAIL;
-  }
+  if (default_integer_in_place(&args[2], 1) == ST_ERROR) return fail_recorded_error();
   const word_t i = args[2].integer();
-  if (i < 1 || i > 4) {
-    run_error(205, &args[2]);
-    return RC_FAIL;
-  }
+  if (i < 1 || i > 4) return fail_with_error(205, &args[2]);
   const word_t n = args[1].block<TableBlock>()->count;
   if (i <= 2) {
     const word_t slots = std::max<word_t>(n, 8);
@@ -84,10 +79,7 @@ int16_t bi_sort(Descriptor* args) {
   Descriptor& x = args[1];
   if (x.has_type(TypeList)) {
     const word_t n = x.block<ListBlock>()->count;
-    if (copy_list_section(x, &args[0], 1, n + 1) == ST_ERROR) {
-      run_error(0, nullptr);
-      return RC_FAIL;
-    }
+    if (copy_list_section(x, &args[0], 1, n + 1) == ST_ERROR) return fail_recorded_error();
     shell_sort(slots_of(args[0]), n, sizeof(Descriptor), by_value);
     return RC_VALUE;
   }
@@ -102,6 +94,5 @@ int16_t bi_sort(Descriptor* args) {
     return RC_VALUE;
   }
   if (x.has_type(TypeTable)) return sort_table(args);
-  run_error(115, &args[1]);
-  return RC_FAIL;
+  return fail_with_error(115, &args[1]);
 }

@@ -1,5 +1,5 @@
 // The string built-ins center, left, right, repl, reverse, trim and map.
-#include "builtins/string_builtins.h"
+#include "builtins/arguments.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,18 +9,6 @@
 #include "interp/registers.h"
 #include "startup/static_values.h"
 #include "values/regions.h"
-
-bool string_arg(Descriptor* d, ConvBuffer& buf) {
-  if (conv_string(d, buf) != CV_FAIL) return true;
-  run_error(103, d);
-  return false;
-}
-
-bool integer_arg(Descriptor* d, word_t* out, word_t def) {
-  if (default_integer(d, out, def) != ST_ERROR) return true;
-  run_error(0, nullptr);
-  return false;
-}
 
 namespace {
 enum class Field { Left, Right, Center };
@@ -37,16 +25,10 @@ void fill_right_aligned(uint8_t* f, word_t from, word_t to, const uint8_t* p, wo
 int16_t field(Descriptor* args, Field kind) {
   ConvBuffer b1, b3;
   word_t n;
-  if (!string_arg(&args[1], b1) || !integer_arg(&args[2], &n, 1)) return RC_FAIL;
-  if (n < 0) {
-    run_error(205, &args[2]);
-    return RC_FAIL;
-  }
+  if (!string_arg(&args[1], b1) || !integer_arg_or(&args[2], &n, 1)) return RC_FAIL;
+  if (n < 0) return fail_with_error(205, &args[2]);
   int16_t pad = default_string(&args[3], b3, blank_desc);
-  if (pad == ST_ERROR) {
-    run_error(0, nullptr);
-    return RC_FAIL;
-  }
+  if (pad == ST_ERROR) return fail_recorded_error();
   if (args[3].length() == 0) args[3] = blank_desc;
   if (!reserve_string_or_report(static_cast<uint32_t>(n))) return RC_FAIL;
   // Strings are read only after the reservation, which may move them.
@@ -89,19 +71,10 @@ int16_t bi_repl(Descriptor* args) {
   ConvBuffer buf;
   if (!string_arg(&args[1], buf)) return RC_FAIL;
   word_t i;
-  if (conv_integer(&args[2], &i) == CV_FAIL) {
-    run_error(101, &args[2]);
-    return RC_FAIL;
-  }
-  if (i < 0) {
-    run_error(205, &args[2]);
-    return RC_FAIL;
-  }
+  if (!integer_arg(&args[2], &i)) return RC_FAIL;
+  if (i < 0) return fail_with_error(205, &args[2]);
   const int64_t total = static_cast<int64_t>(i) * args[1].length();
-  if (total > MAX_REPL) {
-    run_error(-205, nullptr);
-    return RC_FAIL;
-  }
+  if (total > MAX_REPL) return fail_with_error(-205, nullptr);
   if (total == 0) {
     args[0] = empty_desc;
     return RC_VALUE;
@@ -136,10 +109,7 @@ int16_t bi_trim(Descriptor* args) {
   addr_t a = alloc_string(args[1].char_ptr(), n);
   uint16_t cbuf[CSET_WORDS];
   const uint16_t* c;
-  if (default_cset(&args[2], &c, cbuf, blank_only) == ST_ERROR) {
-    run_error(0, nullptr);
-    return RC_FAIL;
-  }
+  if (default_cset(&args[2], &c, cbuf, blank_only) == ST_ERROR) return fail_recorded_error();
   uint32_t len = n;
   while (len > 0 && cset_has(c, at(a)[len - 1])) --len;
   args[0] = Descriptor::of_string(len, a);
@@ -155,10 +125,7 @@ int16_t bi_map(Descriptor* args) {
   if (!(args[2] == map_cache_from && args[3] == map_cache_to)) {
     const Descriptor from = args[2], to = args[3];
     if (!string_arg(&args[2], b2) || !string_arg(&args[3], b3)) return RC_FAIL;
-    if (args[2].length() != args[3].length()) {
-      run_error(-208, nullptr);
-      return RC_FAIL;
-    }
+    if (args[2].length() != args[3].length()) return fail_with_error(-208, nullptr);
     for (int k = 0; k < 256; ++k) table[k] = static_cast<uint8_t>(k);
     for (uint32_t j = 0; j < args[2].length(); ++j) table[args[2].char_ptr()[j]] = args[3].char_ptr()[j];
     map_cache_from = from;

@@ -2,7 +2,7 @@
 // system and exit.
 #include <cstring>
 
-#include "builtins/text_arg.h"
+#include "builtins/arguments.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
 #include "platform/command.h"
@@ -32,10 +32,7 @@ int16_t bi_getenv(Descriptor* args) {
   const char* value = env_lookup(text_of(args[1]));
   if (!value) return RC_FAIL;
   uint32_t n = static_cast<uint32_t>(std::strlen(value));
-  if (reserve_string(n) != ST_OK) {
-    run_error(0, nullptr);
-    return RC_FAIL;
-  }
+  if (!reserve_string_or_report(n)) return RC_FAIL;
   args[0] = Descriptor::of_string(n, alloc_string(value, n));
   return RC_VALUE;
 }
@@ -50,9 +47,6 @@ int16_t bi_system(Descriptor* args) {
 
 int16_t bi_exit(Descriptor* args) {
   word_t status;
-  if (default_integer(&args[1], &status, 0) == ST_ERROR) {
-    run_error(0, nullptr);
-    return RC_FAIL;
-  }
+  if (!integer_arg_or(&args[1], &status, 0)) return RC_FAIL;
   exit_program(status & 0xffff);
 }

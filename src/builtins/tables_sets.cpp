@@ -1,11 +1,11 @@
 // The built-ins table, set, insert, delete and member.
+#include "builtins/arguments.h"
 #include "builtins/routines.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
 #include "values/hash_chains.h"
 #include "values/regions.h"
-#include "values/reserve_or_report.h"
 
 namespace {
 // S must be a table or a set (122).
@@ -24,10 +24,7 @@ int16_t bi_table(Descriptor* args) {
 
 int16_t bi_set(Descriptor* args) {
   Descriptor& l = args[1];
-  if (!l.is_null() && !l.has_type(TypeList)) {
-    run_error(108, &l);
-    return RC_FAIL;
-  }
+  if (!l.is_null() && !l.has_type(TypeList)) return fail_with_error(108, &l);
   uint32_t n = l.is_null() ? 0 : static_cast<uint32_t>(l.block<ListBlock>()->count);
   if (!reserve_block_or_report(sizeof(SetBlock) + n * sizeof(SetElemBlock))) return RC_FAIL;
   addr_t set = alloc_set();

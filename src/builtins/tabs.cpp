@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "builtins/arguments.h"
 #include "builtins/routines.h"
-#include "builtins/string_builtins.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
 #include "values/regions.h"

@@ -3,6 +3,7 @@
 // region allocation and a native machine context of its own.
 #include <cstring>
 
+#include "builtins/arguments.h"
 #include "builtins/routines.h"
 #include "diag/errors.h"
 #include "diag/trace.h"
@@ -174,12 +175,6 @@ int16_t record_activation(addr_t c, addr_t a) {
   }
   return push_activator(c, a) ? kind : ST_ERROR;
 }
-
-bool deref_or_report(Descriptor* d) {
-  if (deref(d) == ST_OK) return true;
-  run_error(0, nullptr);
-  return false;
-}
 }  // namespace
 
 addr_t top_activator(addr_t c) {
@@ -192,18 +187,12 @@ addr_t top_activator(addr_t c) {
 
 int16_t create(addr_t code, Descriptor* args) {
   addr_t c = new_coexpr();
-  if (!c) {
-    run_error(0, nullptr);
-    return RC_FAIL;
-  }
+  if (!c) return fail_recorded_error();
   // Slot 0 keeps the new Block alive through the reservation's collection.
   args[0] = Descriptor::of_block(TypeCoexpr, c);
   const word_t na = frame_word(proc_frame, ProcFrame::nargs) + 1;
   const word_t nl = desc_at(arg_base)->block<ProcBlock>()->local_count;
-  if (reserve_block(refresh_block_bytes(static_cast<uint32_t>(na + nl)) + 8) == ST_ERROR) {
-    run_error(0, nullptr);
-    return RC_FAIL;
-  }
+  if (!reserve_block_or_report(refresh_block_bytes(static_cast<uint32_t>(na + nl)) + 8)) return RC_FAIL;
   addr_t r = alloc_refresh(code, na, nl);
   RefreshBlock* rb = at<RefreshBlock>(r);
   std::memcpy(rb->marker, at(proc_frame), sizeof rb->marker);
@@ -217,21 +206,12 @@ int16_t create(addr_t code, Descriptor* args) {
 }
 
 int16_t op_refresh(Descriptor* args) {
-  if (!args[1].has_type(TypeCoexpr)) {
-    run_error(118, &args[1]);
-    return RC_FAIL;
-  }
+  if (!args[1].has_type(TypeCoexpr)) return fail_with_error(118, &args[1]);
   // The main co-expression was never created from an expression: there is
   // no state to start over from.
-  if (args[1].block<CoexprBlock>()->refresh.is_null()) {
-    run_error(205, &args[1]);
-    return RC_FAIL;
-  }
+  if (args[1].block<CoexprBlock>()->refresh.is_null()) return fail_with_error(205, &args[1]);
   addr_t c = new_coexpr();
-  if (!c) {
-    run_error(0, nullptr);
-    return RC_FAIL;
-  }
+  if (!c) return fail_recorded_error();
   const Descriptor refresh = args[1].block<CoexprBlock>()->refresh;
   coexpr_block(c)->refresh = refresh;
   const RefreshBlock* rb = refresh.block<RefreshBlock>();
@@ -247,17 +227,11 @@ int16_t coexpr_activate() {
   cur_args = v_slot - 8;
   cur_op = 47;
   Descriptor* x = desc_at(top);
-  if (x->is_variable() && !deref_or_report(x)) return RC_FAIL;
-  if (!x->has_type(TypeCoexpr)) {
-    run_error(118, x);
-    return RC_FAIL;
-  }
+  if (!deref_or_report(x)) return RC_FAIL;
+  if (!x->has_type(TypeCoexpr)) return fail_with_error(118, x);
   const addr_t cur = current_coexpr.value, target = x->value;
   Descriptor t = *desc_at(v_slot);
-  if (deref_escaping(&t) == ST_ERROR) {
-    run_error(0, nullptr);
-    return RC_FAIL;
-  }
+  if (deref_escaping(&t) == ST_ERROR) return fail_recorded_error();
   // Activation stack blocks come from the static region, whose allocator
   // can collect: t waits in a root slot meanwhile.
   const int root = ++root_slot_count;
@@ -265,10 +239,7 @@ int16_t coexpr_activate() {
   const int16_t pushed = record_activation(target, cur);
   t = root_slots[root];
   --root_slot_count;
-  if (pushed == ST_ERROR) {
-    run_error(0, nullptr);
-    return RC_FAIL;
-  }
+  if (pushed == ST_ERROR) return fail_recorded_error();
   const bool first = pushed == ACTIVATED_FIRST;
   if (tracing()) trace_coexpr_activate(coexpr_block(cur), coexpr_block(target), desc_at(v_slot));
   coexpr_block(cur)->transmit = v_slot;
@@ -287,10 +258,7 @@ int16_t coexpr_activate() {
 int16_t coexpr_return() {
   const addr_t cur = current_coexpr.value;
   Descriptor v = *desc_at(stack_top - 4);
-  if (deref_escaping(&v) == ST_ERROR) {
-    run_error(0, nullptr);
-    return RC_FAIL;
-  }
+  if (deref_escaping(&v) == ST_ERROR) return fail_recorded_error();
   ++coexpr_block(cur)->results;
   const addr_t a = pop_activator(cur);
   // a's transmit is its pending activation's slot. It is null when a has

@@ -3,6 +3,7 @@
 // number of fields.
 #include <algorithm>
 
+#include "builtins/arguments.h"
 #include "builtins/routines.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
@@ -12,18 +13,12 @@
 int16_t construct_record(int16_t nargs, Descriptor* args) {
   addr_t constructor = args[0].value;
   word_t fields = at<ProcBlock>(constructor)->param_count;
-  if (reserve_block(record_block_bytes(fields)) == ST_ERROR) {
-    run_error(0, nullptr);
-    return RC_FAIL;
-  }
+  if (!reserve_block_or_report(record_block_bytes(fields))) return RC_FAIL;
   addr_t record = alloc_record(static_cast<int16_t>(fields), constructor);
   Descriptor* field = at<RecordBlock>(record)->field;
   for (word_t i = std::min<word_t>(nargs, fields); i >= 1; --i) {
     field[i - 1] = args[i];
-    if (field[i - 1].is_variable() && deref(&field[i - 1]) == ST_ERROR) {
-      run_error(0, nullptr);
-      return RC_FAIL;
-    }
+    if (!deref_or_report(&field[i - 1])) return RC_FAIL;
   }
   args[0] = Descriptor::of_block(TypeRecord, record);
   return RC_VALUE;

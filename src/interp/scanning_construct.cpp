@@ -3,6 +3,7 @@
 // e2 and reinstates the inner one when e2 is resumed.
 #include <utility>
 
+#include "builtins/arguments.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "interp/constructs.h"
@@ -11,28 +12,19 @@
 #include "operators/variables.h"
 #include "startup/static_values.h"
 #include "values/regions.h"
-#include "values/reserve_or_report.h"
 
 namespace {
 // The scanning-environment word of the current procedure frame.
 addr_t scan_env_pointer() { return static_cast<addr_t>(frame_word(proc_frame, ProcFrame::scan_env)); }
 void set_scan_env_pointer(addr_t env) { set_frame_word(proc_frame, ProcFrame::scan_env, static_cast<word_t>(env)); }
 
-bool deref_or_report(Descriptor* d) {
-  if (!d->is_variable() || deref(d) == ST_OK) return true;
-  run_error(0, nullptr);
-  return false;
-}
 }  // namespace
 
 int16_t scan_begin(int16_t, Descriptor* args) {
   if (!deref_or_report(&args[0])) return RC_FAIL;
   ConvBuffer buf;
   int16_t cv = conv_string(&args[0], buf);
-  if (cv == CV_FAIL) {
-    run_error(103, &args[0]);
-    return RC_FAIL;
-  }
+  if (cv == CV_FAIL) return fail_with_error(103, &args[0]);
   if (cv == CV_NEW) {
     uint32_t n = args[0].length();
     if (!reserve_string_or_report(n)) return RC_FAIL;

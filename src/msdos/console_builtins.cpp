@@ -1,10 +1,10 @@
 // getch, getche and kbhit: the console keyboard.
 #if WRUN_EXTENSIONS
+#include "builtins/arguments.h"
 #include "builtins/routines.h"
 #include "interp/registers.h"
 #include "platform/pc/console.h"
 #include "values/regions.h"
-#include "values/reserve_or_report.h"
 
 namespace {
 // Fails at the end of the input.

@@ -2,13 +2,13 @@
 // [number, AX, BX, CX, DX, SI, DI, ES, DS]; the result is a new list with
 // FLAGS in place of the number.
 #if WRUN_EXTENSIONS
+#include "builtins/arguments.h"
 #include "builtins/routines.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
 #include "msdos/msdos_args.h"
 #include "platform/pc/interrupts.h"
 #include "values/regions.h"
-#include "values/reserve_or_report.h"
 
 namespace {
 constexpr word_t REGISTER_LIST_SIZE = 9;
@@ -17,10 +17,7 @@ word_t sign_extended(uint16_t x) { return static_cast<int16_t>(x); }
 }  // namespace
 
 int16_t bi_Int86(Descriptor* args) {
-  if (!args[1].has_type(TypeList)) {
-    run_error(108, &args[1]);
-    return RC_FAIL;
-  }
+  if (!args[1].has_type(TypeList)) return fail_with_error(108, &args[1]);
   uint16_t in[REGISTER_LIST_SIZE];
   if (!list_halves(args[1], REGISTER_LIST_SIZE, in)) return RC_FAIL;
   CpuRegisters r{in[1], in[2], in[3], in[4], in[5], in[6], in[7], in[8], 0};

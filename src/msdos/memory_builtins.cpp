@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 
+#include "builtins/arguments.h"
 #include "builtins/routines.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
@@ -18,19 +19,13 @@ namespace {
 // stray FreeSpace would corrupt the static region's free list.
 std::set<addr_t> space_given;
 
-int16_t fail_with(int error, const Descriptor& value) {
-  run_error(error, &value);
-  return RC_FAIL;
-}
+int16_t fail_with(int error, const Descriptor& value) { return fail_with_error(error, &value); }
 }  // namespace
 
 // A string of n bytes at the address; nothing is copied.
 int16_t bi_Peek(Descriptor* args) {
   word_t n;
-  if (default_integer(&args[2], &n, 1) == ST_ERROR) {
-    run_error(0, nullptr);
-    return RC_FAIL;
-  }
+  if (!integer_arg_or(&args[2], &n, 1)) return RC_FAIL;
   addr_t a;
   if (!memory_address(args[1], &a)) return RC_FAIL;
   if (n < 0) return fail_with(205, Descriptor::of_integer(n));

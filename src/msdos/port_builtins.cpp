@@ -1,23 +1,15 @@
 // InPort and OutPort: the PC's I/O ports.
 #if WRUN_EXTENSIONS
+#include "builtins/arguments.h"
 #include "builtins/routines.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
 #include "platform/pc/ports.h"
 
-namespace {
-// p converted to an integer (error 101 otherwise); false after a reported error.
-bool integer_value(Descriptor* d, word_t* out) {
-  if (conv_integer(d, out) != CV_FAIL) return true;
-  run_error(101, d);
-  return false;
-}
-}  // namespace
-
 int16_t bi_InPort(Descriptor* args) {
   word_t p;
-  if (!integer_value(&args[1], &p)) return RC_FAIL;
+  if (!integer_arg(&args[1], &p)) return RC_FAIL;
   args[0] = Descriptor::of_integer(port_in(static_cast<uint16_t>(p)));
   return RC_VALUE;
 }
@@ -26,11 +18,8 @@ int16_t bi_InPort(Descriptor* args) {
 // slot 0 is left alone.
 int16_t bi_OutPort(Descriptor* args) {
   word_t p, v;
-  if (!integer_value(&args[1], &p) || !integer_value(&args[2], &v)) return RC_FAIL;
-  if (v > 255) {
-    run_error(205, &args[2]);
-    return RC_FAIL;
-  }
+  if (!integer_arg(&args[1], &p) || !integer_arg(&args[2], &v)) return RC_FAIL;
+  if (v > 255) return fail_with_error(205, &args[2]);
   port_out(static_cast<uint16_t>(p), static_cast<uint8_t>(v));
   return RC_VALUE;
 }

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 
+#include "builtins/arguments.h"
 #include "builtins/routines.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
@@ -21,10 +22,7 @@ int16_t store_integer(Descriptor* args, word_t i) {
 
 // Convertible error 204 without offending value: a zero divisor, or zero
 // to a power that would divide by it.
-int16_t division_by_zero() {
-  run_error(-204, nullptr);
-  return RC_FAIL;
-}
+int16_t division_by_zero() { return fail_with_error(-204, nullptr); }
 
 // r1 - r2 * trunc(r1 / r2), then forced to the sign of r1 when rounding in
 // the product has pushed it across zero.
@@ -78,10 +76,7 @@ int16_t op_divide(Descriptor* args) {
   NumericOperand a, b;
   if (!numeric_operands(args, &a, &b)) return RC_FAIL;
   if (a.is_integer() && b.is_integer()) {
-    if (b.v.integer == 0) {
-      run_error(201, &args[2]);
-      return RC_FAIL;
-    }
+    if (b.v.integer == 0) return fail_with_error(201, &args[2]);
     // The one quotient that does not fit is an overflow like any other.
     if (a.v.integer == INT32_MIN && b.v.integer == -1) fatal_error(-203, nullptr);
     return store_integer(args, a.v.integer / b.v.integer);
@@ -94,10 +89,7 @@ int16_t op_remainder(Descriptor* args) {
   NumericOperand a, b;
   if (!numeric_operands(args, &a, &b)) return RC_FAIL;
   if (a.is_integer() && b.is_integer()) {
-    if (b.v.integer == 0) {
-      run_error(202, &args[2]);
-      return RC_FAIL;
-    }
+    if (b.v.integer == 0) return fail_with_error(202, &args[2]);
     // The hardware division traps on this pair; the remainder is 0.
     if (b.v.integer == -1) return store_integer(args, 0);
     return store_integer(args, a.v.integer % b.v.integer);
@@ -116,9 +108,6 @@ int16_t op_power(Descriptor* args) {
   }
   double r1 = a.real(), r2 = b.real();
   if (r1 == 0.0 && r2 <= 0.0) return division_by_zero();
-  if (r1 < 0.0 && !b.is_integer()) {
-    run_error(-206, nullptr);
-    return RC_FAIL;
-  }
+  if (r1 < 0.0 && !b.is_integer()) return fail_with_error(-206, nullptr);
   return store_real(args, library_power(r1, r2));
 }

@@ -1,5 +1,6 @@
 #include "operators/arith_operands.h"
 
+#include "builtins/arguments.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
 
@@ -11,9 +12,6 @@ bool convert_numeric_operand(Descriptor* args, int slot, NumericOperand* out) {
 }
 
 int16_t store_real(Descriptor* args, double r) {
-  if (new_real(r, &args[0]) == ST_ERROR) {
-    run_error(0, nullptr);
-    return RC_FAIL;
-  }
+  if (new_real(r, &args[0]) == ST_ERROR) return fail_recorded_error();
   return RC_VALUE;
 }

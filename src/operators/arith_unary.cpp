@@ -1,6 +1,7 @@
 // Negation and unary plus (numeric identity).
 #include <climits>
 
+#include "builtins/arguments.h"
 #include "builtins/routines.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
@@ -10,10 +11,7 @@ int16_t op_negate(Descriptor* args) {
   NumericOperand a;
   if (!numeric_operand(args, 1, &a)) return RC_FAIL;
   if (a.is_integer()) {
-    if (a.v.integer == INT32_MIN) {
-      run_error(203, &args[1]);
-      return RC_FAIL;
-    }
+    if (a.v.integer == INT32_MIN) return fail_with_error(203, &args[1]);
     args[0] = Descriptor::of_integer(-a.v.integer);
     return RC_VALUE;
   }

@@ -1,5 +1,6 @@
 // Assignment ":=" and reversible assignment "<-": slot 1 the variable, slot
 // 2 the value (dereferenced by the interpreter); the result is the variable.
+#include "builtins/arguments.h"
 #include "builtins/routines.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
@@ -8,7 +9,7 @@
 
 int16_t assign_status(int16_t status) {
   if (status == ST_OK) return RC_VALUE;
-  if (status == ST_ERROR) run_error(0, nullptr);
+  if (status == ST_ERROR) return fail_recorded_error();
   return RC_FAIL;
 }
 

@@ -1,5 +1,6 @@
 // String comparisons == ~== << <<= >> >>=. Operands are converted to
 // strings; a comparison that holds produces its right operand as a string.
+#include "builtins/arguments.h"
 #include "builtins/routines.h"
 #include <cstring>
 
@@ -17,15 +18,9 @@ bool strings_equal(const Descriptor& a, const Descriptor& b) {
 
 int16_t lexical_comparison(Descriptor* args, Relation rel) {
   ConvBuffer left_buf, right_buf;
-  if (conv_string(&args[1], left_buf) == CV_FAIL) {
-    run_error(103, &args[1]);
-    return RC_FAIL;
-  }
+  if (conv_string(&args[1], left_buf) == CV_FAIL) return fail_with_error(103, &args[1]);
   int16_t right_status = conv_string(&args[2], right_buf);
-  if (right_status == CV_FAIL) {
-    run_error(103, &args[2]);
-    return RC_FAIL;
-  }
+  if (right_status == CV_FAIL) return fail_with_error(103, &args[2]);
   bool holds = rel == Relation::Equal ? strings_equal(args[1], args[2])
                                       : relation_holds(rel, lex_compare(args[1], args[2]));
   if (!holds) return RC_FAIL;
@@ -33,10 +28,7 @@ int16_t lexical_comparison(Descriptor* args, Relation rel) {
   // A converted right operand lives in the local buffer: keep a copy.
   Descriptor right = args[2];
   if (right_status == CV_NEW) {
-    if (reserve_string(right.length()) == ST_ERROR) {
-      run_error(0, nullptr);
-      return RC_FAIL;
-    }
+    if (!reserve_string_or_report(right.length())) return RC_FAIL;
     right.value = alloc_string(right.char_ptr(), right.length());
   }
   args[0] = right;

@@ -1,6 +1,7 @@
 // Numeric comparisons = ~= < <= > >=. A comparison that holds produces its
 // right operand as a number: an integer when both operands are integers,
 // otherwise a new real.
+#include "builtins/arguments.h"
 #include "builtins/routines.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
@@ -11,10 +12,7 @@ namespace {
 
 int16_t numeric_comparison(Descriptor* args, Relation rel) {
   int16_t r = num_compare(&args[1], &args[2], &args[0]);
-  if (r == ST_ERROR) {
-    run_error(0, nullptr);
-    return RC_FAIL;
-  }
+  if (r == ST_ERROR) return fail_recorded_error();
   return relation_holds(rel, r) ? RC_VALUE : RC_FAIL;
 }
 

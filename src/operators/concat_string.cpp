@@ -5,6 +5,7 @@
 // is safe.
 #include <optional>
 
+#include "builtins/arguments.h"
 #include "builtins/routines.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
@@ -20,22 +21,13 @@ int16_t op_concat(Descriptor* args) {
   std::optional<ConvBuffer> buf[2];
   for (int slot = 1; slot <= 2; slot++) {
     if (args[slot].is_string()) continue;
-    if (conv_string(&args[slot], buf[slot - 1].emplace()) == CV_FAIL) {
-      run_error(103, &args[slot]);
-      return RC_FAIL;
-    }
+    if (conv_string(&args[slot], buf[slot - 1].emplace()) == CV_FAIL) return fail_with_error(103, &args[slot]);
   }
   uint32_t len1 = args[1].length(), len2 = args[2].length();
-  if (len2 > MAX_STRING_LENGTH - len1) {
-    run_error(-306, nullptr);
-    return RC_FAIL;
-  }
+  if (len2 > MAX_STRING_LENGTH - len1) return fail_with_error(-306, nullptr);
   // May collect: the operands' Descriptors in the argument array follow
   // their characters.
-  if (reserve_string(len1 + len2) == ST_ERROR) {
-    run_error(0, nullptr);
-    return RC_FAIL;
-  }
+  if (!reserve_string_or_report(len1 + len2)) return RC_FAIL;
   const Descriptor& left = args[1];
   addr_t start;
   if (left.chars() >= string_region.base && left.chars() + len1 == string_region.free) {

@@ -1,10 +1,10 @@
 // Cset complement, and difference, intersection and union of csets or sets.
+#include "builtins/arguments.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
 #include "operators/set_ops.h"
 #include "values/regions.h"
-#include "values/reserve_or_report.h"
 
 namespace {
 enum class CsetOp { Complement, Difference, Intersection, Union };
@@ -14,14 +14,8 @@ int16_t cset_operation(Descriptor* args, CsetOp op) {
   uint16_t buf1[CSET_WORDS], buf2[CSET_WORDS];
   const uint16_t* m1;
   const uint16_t* m2 = nullptr;
-  if (conv_cset(&args[1], &m1, buf1) == CV_FAIL) {
-    run_error(op == CsetOp::Complement ? 104 : 120, &args[1]);
-    return RC_FAIL;
-  }
-  if (op != CsetOp::Complement && conv_cset(&args[2], &m2, buf2) == CV_FAIL) {
-    run_error(120, &args[2]);
-    return RC_FAIL;
-  }
+  if (conv_cset(&args[1], &m1, buf1) == CV_FAIL) return fail_with_error(op == CsetOp::Complement ? 104 : 120, &args[1]);
+  if (op != CsetOp::Complement && conv_cset(&args[2], &m2, buf2) == CV_FAIL) return fail_with_error(120, &args[2]);
   // Maps may point into Blocks; the allocation below cannot collect (reserved).
   addr_t result = alloc_cset();
   uint16_t* bits = at<CsetBlock>(result)->bits;
@@ -43,14 +37,8 @@ int16_t cset_or_set(Descriptor* args, CsetOp op, int16_t (*set_op)(Descriptor*))
   const Descriptor& b = args[2];
   if (!a.is_string() && !b.is_string()) {
     bool a_set = a.has_type(TypeSet), b_set = b.has_type(TypeSet);
-    if (a_set && !b_set) {
-      run_error(119, &args[2]);
-      return RC_FAIL;
-    }
-    if (b_set && !a_set) {
-      run_error(119, &args[1]);
-      return RC_FAIL;
-    }
+    if (a_set && !b_set) return fail_with_error(119, &args[2]);
+    if (b_set && !a_set) return fail_with_error(119, &args[1]);
     if (a_set && b_set) return set_op(args);
   }
   return cset_operation(args, op);

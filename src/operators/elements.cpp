@@ -4,6 +4,7 @@
 // after every resumption.
 #include <cstdio>
 
+#include "builtins/arguments.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
@@ -34,14 +35,8 @@ int16_t string_elements(Descriptor* args, int16_t cv) {
     if (cv != CV_NEW) {
       // Go on over the variable's current value.
       args[1] = args[2];
-      if (args[1].is_variable() && deref(&args[1]) == ST_ERROR) {
-        run_error(0, nullptr);
-        return RC_FAIL;
-      }
-      if (!args[1].is_string()) {
-        run_error(103, &args[1]);
-        return RC_FAIL;
-      }
+      if (!deref_or_report(&args[1])) return RC_FAIL;
+      if (!args[1].is_string()) return fail_with_error(103, &args[1]);
     }
   }
 }
@@ -65,10 +60,7 @@ int read_piece(FILE* f, char* buf, bool* continued) {
 }
 
 int16_t file_elements(Descriptor* args) {
-  if (!(args[1].block<FileBlock>()->status & FS_READ)) {
-    run_error(212, &args[1]);
-    return RC_FAIL;
-  }
+  if (!(args[1].block<FileBlock>()->status & FS_READ)) return fail_with_error(212, &args[1]);
   // The stream is taken once; a close during the generation ends it (the
   // closed file's status is cleared, and its stream slot may be reused).
   const word_t index = args[1].block<FileBlock>()->stream;
@@ -147,15 +139,11 @@ int16_t op_elements(Descriptor* args) {
       case TypeRecord: return record_elements(args);
       case TypeCset: case TypeInteger: case TypeReal: break;
       default:
-        run_error(116, &args[1]);
-        return RC_FAIL;
+        return fail_with_error(116, &args[1]);
     }
   }
   ConvBuffer buf;
   int16_t cv = conv_string(&args[1], buf);
-  if (cv == CV_FAIL) {
-    run_error(116, &args[1]);
-    return RC_FAIL;
-  }
+  if (cv == CV_FAIL) return fail_with_error(116, &args[1]);
   return string_elements(args, cv);
 }

@@ -2,6 +2,7 @@
 #include <bit>
 #include <cstring>
 
+#include "builtins/arguments.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
@@ -85,19 +86,10 @@ int16_t op_random(Descriptor* args) {
       break;
   }
   word_t m;
-  if (conv_integer(&args[1], &m) == CV_FAIL) {
-    run_error(113, &args[1]);
-    return RC_FAIL;
-  }
-  if (m < 0) {
-    run_error(205, &args[1]);
-    return RC_FAIL;
-  }
+  if (conv_integer(&args[1], &m) == CV_FAIL) return fail_with_error(113, &args[1]);
+  if (m < 0) return fail_with_error(205, &args[1]);
   if (m == 0) {
-    if (new_real(random_draw(), &args[0]) == ST_ERROR) {
-      run_error(0, nullptr);
-      return RC_FAIL;
-    }
+    if (new_real(random_draw(), &args[0]) == ST_ERROR) return fail_recorded_error();
     return RC_VALUE;
   }
   args[0] = Descriptor::of_integer(random_index(m));

@@ -5,12 +5,12 @@
 
 #include <algorithm>
 
+#include "builtins/arguments.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
 #include "values/hash_chains.h"
 #include "values/regions.h"
-#include "values/reserve_or_report.h"
 
 namespace {
 SetBlock* set_of(const Descriptor& d) { return d.block<SetBlock>(); }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "builtins/arguments.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
@@ -22,16 +23,6 @@ word_t cset_size(CsetBlock* c) {
     c->size = n;  // counted once
   }
   return c->size;
-}
-
-bool integer_or_report(Descriptor* d, word_t* out) {
-  if (d->is_integer()) {
-    *out = d->integer();
-    return true;
-  }
-  if (conv_integer(d, out) != CV_FAIL) return true;
-  run_error(101, d);
-  return false;
 }
 
 // A one-character string copied into the string region.
@@ -57,10 +48,7 @@ int16_t op_size(Descriptor* args) {
       case TypeCoexpr: n = x.block<CoexprBlock>()->results; break;
       default: {
         ConvBuffer buf;
-        if (conv_string(&args[1], buf) == CV_FAIL) {
-          run_error(112, &args[1]);
-          return RC_FAIL;
-        }
+        if (conv_string(&args[1], buf) == CV_FAIL) return fail_with_error(112, &args[1]);
         n = static_cast<word_t>(args[1].length());
       }
     }
@@ -75,12 +63,9 @@ namespace {
 int16_t string_subscript(Descriptor* args) {
   ConvBuffer buf;
   int16_t cv = conv_string(&args[1], buf);
-  if (cv == CV_FAIL) {
-    run_error(114, &args[1]);
-    return RC_FAIL;
-  }
+  if (cv == CV_FAIL) return fail_with_error(114, &args[1]);
   word_t i;
-  if (!integer_or_report(&args[2], &i)) return RC_FAIL;
+  if (!integer_arg(&args[2], &i)) return RC_FAIL;
   const word_t len = static_cast<word_t>(args[1].length());
   word_t p = conv_position(i, len);
   if (p == CV_FAIL || p == len + 1) return RC_FAIL;
@@ -99,7 +84,7 @@ int16_t op_subscript(Descriptor* args) {
   word_t i;
   switch (args[1].is_string() ? TypeNull : args[1].type()) {
     case TypeList: {
-      if (!integer_or_report(&args[2], &i)) return RC_FAIL;
+      if (!integer_arg(&args[2], &i)) return RC_FAIL;
       const word_t n = args[1].block<ListBlock>()->count;
       word_t p = conv_position(i, n);
       if (p == CV_FAIL || p == n + 1) return RC_FAIL;
@@ -123,7 +108,7 @@ int16_t op_subscript(Descriptor* args) {
       return RC_VALUE;
     }
     case TypeRecord: {
-      if (!integer_or_report(&args[2], &i)) return RC_FAIL;
+      if (!integer_arg(&args[2], &i)) return RC_FAIL;
       const word_t n = record_fields(args[1]);
       word_t p = conv_position(i, n);
       if (p == CV_FAIL || p == n + 1) return RC_FAIL;
@@ -138,25 +123,19 @@ int16_t op_subscript(Descriptor* args) {
 int16_t op_section(Descriptor* args) {
   if (!reserve_block_or_report(sizeof(SubstrVarBlock))) return RC_FAIL;
   word_t i, j;
-  if (!integer_or_report(&args[2], &i) || !integer_or_report(&args[3], &j)) return RC_FAIL;
+  if (!integer_arg(&args[2], &i) || !integer_arg(&args[3], &j)) return RC_FAIL;
   if (!take_operand(args, 4)) return RC_FAIL;
   if (args[1].has_type(TypeList)) {
     const word_t n = args[1].block<ListBlock>()->count;
     word_t p = conv_position(i, n), q = conv_position(j, n);
     if (p == CV_FAIL || q == CV_FAIL) return RC_FAIL;
     if (q < p) std::swap(p, q);
-    if (copy_list_section(args[1], &args[0], p, q) == ST_ERROR) {
-      run_error(0, nullptr);
-      return RC_FAIL;
-    }
+    if (copy_list_section(args[1], &args[0], p, q) == ST_ERROR) return fail_recorded_error();
     return RC_VALUE;
   }
   ConvBuffer buf;
   int16_t cv = conv_string(&args[1], buf);
-  if (cv == CV_FAIL) {
-    run_error(110, &args[1]);
-    return RC_FAIL;
-  }
+  if (cv == CV_FAIL) return fail_with_error(110, &args[1]);
   const word_t len = static_cast<word_t>(args[1].length());
   word_t p = conv_position(i, len), q = conv_position(j, len);
   if (p == CV_FAIL || q == CV_FAIL) return RC_FAIL;

@@ -6,11 +6,6 @@
 #include "operators/variables.h"
 #include "values/regions.h"
 
-bool take_operand_deref_failed() {
-  run_error(0, nullptr);
-  return false;
-}
-
 void locate_list_element(const Descriptor& l, word_t p, addr_t* elem, word_t* slot, const char* botch) {
   const ListBlock* list = l.block<ListBlock>();
   // A list grown by put or push has its large Blocks at the end it grew

@@ -3,19 +3,15 @@
 #pragma once
 #include <cstdint>
 
+#include "builtins/arguments.h"
 #include "operators/variables.h"
 #include "values/descriptor.h"
-#include "values/reserve_or_report.h"
-
-// Reports the recorded dereferencing error; false.
-bool take_operand_deref_failed();
 
 // Copies slot 1 into the work slot and dereferences slot 1 in place. False
 // after a reported dereferencing error.
 inline bool take_operand(Descriptor* args, int work_slot) {
   args[work_slot] = args[1];
-  if (args[1].is_variable() && deref_inline(&args[1]) == ST_ERROR) return take_operand_deref_failed();
-  return true;
+  return !args[1].is_variable() || ok_or_report(deref_inline(&args[1]));
 }
 
 // A variable designating a Descriptor at address d inside the Block at b.

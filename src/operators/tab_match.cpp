@@ -2,21 +2,18 @@
 // position, and moves it back when resumed.
 #include <cstring>
 
+#include "builtins/arguments.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
 #include "interp/scan_position.h"
 #include "startup/static_values.h"
 #include "values/regions.h"
-#include "values/reserve_or_report.h"
 
 int16_t op_tab_match(Descriptor* args) {
   ConvBuffer buf;
   int16_t cv = conv_string(&args[1], buf);
-  if (cv == CV_FAIL) {
-    run_error(103, &args[1]);
-    return RC_FAIL;
-  }
+  if (cv == CV_FAIL) return fail_with_error(103, &args[1]);
   const Descriptor subject = keyword_value(keyword_subject);
   const word_t p = keyword_int(keyword_pos);
   const uint32_t n = args[1].length();

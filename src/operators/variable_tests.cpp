@@ -1,4 +1,5 @@
 // The non-null test, the null test and explicit dereferencing.
+#include "builtins/arguments.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
 #include "operators/variables.h"
@@ -8,11 +9,7 @@ namespace {
 bool operand_value(Descriptor* args, Descriptor* value) {
   args[0] = args[1];
   *value = args[1];
-  if (value->is_variable() && deref(value) == ST_ERROR) {
-    run_error(0, nullptr);
-    return false;
-  }
-  return true;
+  return deref_or_report(value);
 }
 }  // namespace
 

@@ -68,14 +68,48 @@ class Assembler {
   void declare_directive(const SourceLine& l);
   void declare_instruction(const SourceLine& l);
   void define_label(int line, const std::string& name);
-  bool proc_declaration(const SourceLine& l);
+  bool procedure_declaration_allowed(const SourceLine& l);
+  // Every directive, with the operand counts checked before its handlers
+  // run and what each walk does with it.
+  struct Directive {
+    std::string_view name;
+    size_t min_args, max_args;
+    enum Place { Anywhere, Procedure, OpensBlock } place;  // Procedure: a declaration of the current one
+    bool image_data;                                       // allowed after .image
+    void (Assembler::*declare)(const SourceLine&);         // first walk
+    void (Assembler::*emit)(const SourceLine&);            // second walk
+  };
+  static const Directive* directive_named(std::string_view name);
+  // The directives' handlers of the first walk, after their operand count is checked.
+  void declare_block(const SourceLine& l);
+  void declare_names(const SourceLine& l);
+  void declare_first_static(const SourceLine& l);
+  void declare_entry(const SourceLine& l);
+  void declare_global(const SourceLine& l);
+  void declare_fields(const SourceLine& l);
+  void declare_file(const SourceLine& l);
+  void declare_strings(const SourceLine& l);
+  void declare_version(const SourceLine& l);
+  void declare_trace(const SourceLine& l);
+  void declare_header(const SourceLine& l);
+  void declare_truncate(const SourceLine& l);
+  void declare_image(const SourceLine& l);
+  void declare_constant(const SourceLine& l);
+  void declare_data(const SourceLine& l);
   void code_line(const SourceLine&) {
     if (Proc* p = current()) p->code_started = true;
   }
   void enter_strings();
   // Second walk.
   void emit(const SourceLine& l);
-  void emit_directive(const SourceLine& l);
+  // The directives' handlers of the second walk.
+  void emit_constant(const SourceLine& l);
+  void emit_small(const SourceLine& l);
+  void emit_words(const SourceLine& l);
+  void emit_desc(const SourceLine& l);
+  void emit_align(const SourceLine& l);
+  void emit_file(const SourceLine& l);
+  void emit_line(const SourceLine& l);
   void emit_instruction(const SourceLine& l);
   void open_proc(int index);
   void close_proc();
@@ -164,7 +198,8 @@ void Assembler::define_label(int line, const std::string& name) {
 }
 
 void Assembler::declare(const SourceLine& l) {
-  if (image_mode_ && !l.head.empty() && l.head != ".byte" && l.head != ".half" && l.head != ".word") {
+  const Directive* d = is_directive(l.head) ? directive_named(l.head) : nullptr;
+  if (image_mode_ && !l.head.empty() && !(d && d->image_data)) {
     error(l.number, l.head + " is not allowed after .image (only .byte, .half and .word)");
     return;
   }
@@ -196,174 +231,220 @@ void Assembler::declare_instruction(const SourceLine& l) {
   }
 }
 
-// Declarations of the current procedure (.param, .local, ...). Returns false if
-// the line is not one.
-bool Assembler::proc_declaration(const SourceLine& l) {
+// ---- Directives ----------------------------------------------------------------
+
+const Assembler::Directive* Assembler::directive_named(std::string_view name) {
+  constexpr size_t ANY = SIZE_MAX;
+  static const Directive table[] = {
+      {".proc", 1, 1, Directive::OpensBlock, false, &Assembler::declare_block, nullptr},
+      {".record", 1, ANY, Directive::OpensBlock, false, &Assembler::declare_block, nullptr},
+      {".param", 1, ANY, Directive::Procedure, false, &Assembler::declare_names, nullptr},
+      {".listparam", 1, 1, Directive::Procedure, false, &Assembler::declare_names, nullptr},
+      {".local", 1, ANY, Directive::Procedure, false, &Assembler::declare_names, nullptr},
+      {".static", 1, ANY, Directive::Procedure, false, &Assembler::declare_names, nullptr},
+      {".first_static", 1, 1, Directive::Procedure, false, &Assembler::declare_first_static, nullptr},
+      {".entry", 1, 1, Directive::Procedure, false, &Assembler::declare_entry, nullptr},
+      {".global", 2, 4, Directive::Anywhere, false, &Assembler::declare_global, nullptr},
+      {".field", 1, ANY, Directive::Anywhere, false, &Assembler::declare_fields, nullptr},
+      {".file", 1, 1, Directive::Anywhere, false, &Assembler::declare_file, &Assembler::emit_file},
+      {".strings", 1, 1, Directive::Anywhere, false, &Assembler::declare_strings, nullptr},
+      {".version", 1, 1, Directive::Anywhere, false, &Assembler::declare_version, nullptr},
+      {".trace", 1, 1, Directive::Anywhere, false, &Assembler::declare_trace, nullptr},
+      {".header", 2, 2, Directive::Anywhere, false, &Assembler::declare_header, nullptr},
+      {".truncate", 1, 1, Directive::Anywhere, false, &Assembler::declare_truncate, nullptr},
+      {".image", 0, 0, Directive::Anywhere, false, &Assembler::declare_image, nullptr},
+      {".cset", 2, 2, Directive::Anywhere, false, &Assembler::declare_constant, &Assembler::emit_constant},
+      {".real", 2, 2, Directive::Anywhere, false, &Assembler::declare_constant, &Assembler::emit_constant},
+      {".byte", 1, ANY, Directive::Anywhere, true, &Assembler::declare_data, &Assembler::emit_small},
+      {".half", 1, ANY, Directive::Anywhere, true, &Assembler::declare_data, &Assembler::emit_small},
+      {".word", 1, ANY, Directive::Anywhere, true, &Assembler::declare_data, &Assembler::emit_words},
+      {".desc", 2, 2, Directive::Anywhere, false, &Assembler::declare_data, &Assembler::emit_desc},
+      {".align", 0, 0, Directive::Anywhere, false, nullptr, &Assembler::emit_align},
+      {".line", 1, 1, Directive::Anywhere, false, nullptr, &Assembler::emit_line},
+  };
+  for (const Directive& d : table)
+    if (d.name == name) return &d;
+  return nullptr;
+}
+
+void Assembler::declare_directive(const SourceLine& l) {
+  const Directive* d = directive_named(l.head);
+  // A block's label is the Block's, defined once the block is.
+  if ((!d || d->place != Directive::OpensBlock) && !l.label.empty()) define_label(l.number, l.label);
+  if (!d) return error(l.number, "unknown directive " + l.head);
+  if (d->place == Directive::Procedure && !procedure_declaration_allowed(l)) return;
+  if (!want_args(l, d->min_args, d->max_args)) return;
+  if (d->declare) (this->*d->declare)(l);
+}
+
+// Whether a declaration of the current procedure (.param, .local, ...) may
+// stand here; reports why not.
+bool Assembler::procedure_declaration_allowed(const SourceLine& l) {
   const std::string& d = l.head;
-  if (d != ".param" && d != ".listparam" && d != ".local" && d != ".static" && d != ".first_static" &&
-      d != ".entry")
-    return false;
   Proc* p = current();
   if (!p || p->record) {
     error(l.number, d + " outside a procedure");
-    return true;
+    return false;
   }
   if (p->code_started && d != ".entry") {
     error(l.number, d + " after the code of procedure " + p->name + " began");
-    return true;
-  }
-  if (d == ".first_static") {
-    int64_t v;
-    if (want_args(l, 1, 1) && integer_arg(l, 0, WORD_MIN, WORD_MAX, v)) p->first_static = v;
-    return true;
-  }
-  if (d == ".entry") {
-    if (want_args(l, 1, 1)) {
-      p->entry_label = l.args[0].text;
-      p->entry_line = l.number;
-    }
-    return true;
+    return false;
   }
   if (p->list_param && (d == ".param" || d == ".listparam")) {
     error(l.number, d + ": the list parameter must be the last parameter");
-    return true;
+    return false;
   }
-  if (!want_args(l, 1, d == ".listparam" ? 1 : SIZE_MAX)) return true;
+  return true;
+}
+
+// .proc name | .record name field ...
+void Assembler::declare_block(const SourceLine& l) {
+  Proc p;
+  p.line = l.number;
+  p.record = l.head == ".record";
+  if (!name_arg(l, 0, p.name)) return;
+  if (auto it = proc_by_name_.find(p.name); it != proc_by_name_.end()) {
+    error(l.number, "procedure or record " + p.name + " already defined at line " +
+                        std::to_string(procs_[size_t(it->second)].line));
+    return;
+  }
+  if (p.record) {
+    p.record_number = ++records_;
+    for (size_t i = 1; i < l.args.size(); ++i) {
+      std::string f;
+      if (!name_arg(l, i, f)) continue;
+      for (const std::string& g : p.params)
+        if (g == f) error(l.number, "field " + f + " appears twice in record " + p.name);
+      p.params.push_back(f);
+      if (!field_by_name_.count(f)) {
+        field_by_name_[f] = int(fields_.size());
+        fields_.push_back(f);
+      }
+      p.field_numbers.push_back(field_by_name_[f]);
+    }
+  }
+  proc_by_name_[p.name] = int(procs_.size());
+  procs_.push_back(std::move(p));
+  cur_ = int(procs_.size()) - 1;
+  if (!l.label.empty()) define_label(l.number, l.label);
+}
+
+// .param, .listparam, .local, .static: names of the current procedure
+void Assembler::declare_names(const SourceLine& l) {
+  const std::string& d = l.head;
+  Proc* p = current();
   auto& list = d == ".local" ? p->locals : d == ".static" ? p->statics : p->params;
   for (size_t i = 0; i < l.args.size(); ++i) {
     std::string n;
     if (name_arg(l, i, n)) list.push_back(n);
   }
   if (d == ".listparam") p->list_param = true;
-  return true;
 }
 
-void Assembler::declare_directive(const SourceLine& l) {
-  const std::string& d = l.head;
-  if (d == ".proc" || d == ".record") {
-    if (!want_args(l, 1, d == ".proc" ? 1 : SIZE_MAX)) return;
-    Proc p;
-    p.line = l.number;
-    p.record = d == ".record";
-    if (!name_arg(l, 0, p.name)) return;
-    if (auto it = proc_by_name_.find(p.name); it != proc_by_name_.end()) {
-      error(l.number, "procedure or record " + p.name + " already defined at line " +
-                          std::to_string(procs_[size_t(it->second)].line));
-      return;
+void Assembler::declare_first_static(const SourceLine& l) {
+  int64_t v;
+  if (integer_arg(l, 0, WORD_MIN, WORD_MAX, v)) current()->first_static = v;
+}
+
+void Assembler::declare_entry(const SourceLine& l) {
+  current()->entry_label = l.args[0].text;
+  current()->entry_line = l.number;
+}
+
+// .global name kind [operands]
+void Assembler::declare_global(const SourceLine& l) {
+  Global g;
+  g.line = l.number;
+  if (!name_arg(l, 0, g.name)) return;
+  std::string kind = l.args[1].text;
+  size_t extra = l.args.size() - 2;
+  auto bad = [&] { error(l.number, ".global: wrong operands for kind " + kind); };
+  if (kind == "proc") {
+    g.kind = GlobalKind::Proc;
+    if (extra > 1) return bad();
+    g.text = extra ? l.args[2].text : g.name;
+  } else if (kind == "builtin") {
+    g.kind = GlobalKind::Builtin;
+    if (extra > 1) return bad();
+    std::string b = extra ? l.args[2].text : g.name;
+    if (!parse_integer(b, g.a)) {
+      g.a = builtin_number(b);
+      if (g.a == 0) return error(l.number, ".global: no built-in function named " + b);
+    } else if (g.a < WORD_MIN || g.a > WORD_MAX) {
+      return error(l.number, ".global: built-in number " + b + " is out of range");
     }
-    if (p.record) {
-      p.record_number = ++records_;
-      for (size_t i = 1; i < l.args.size(); ++i) {
-        std::string f;
-        if (!name_arg(l, i, f)) continue;
-        for (const std::string& g : p.params)
-          if (g == f) error(l.number, "field " + f + " appears twice in record " + p.name);
-        p.params.push_back(f);
-        if (!field_by_name_.count(f)) {
-          field_by_name_[f] = int(fields_.size());
-          fields_.push_back(f);
-        }
-        p.field_numbers.push_back(field_by_name_[f]);
-      }
-    }
-    proc_by_name_[p.name] = int(procs_.size());
-    procs_.push_back(std::move(p));
-    cur_ = int(procs_.size()) - 1;
-    if (!l.label.empty()) define_label(l.number, l.label);
-    return;
-  }
-  if (!l.label.empty()) define_label(l.number, l.label);
-  if (proc_declaration(l)) return;
-  if (d == ".global") {
-    if (!want_args(l, 2, 4)) return;
-    Global g;
-    g.line = l.number;
-    if (!name_arg(l, 0, g.name)) return;
-    std::string kind = l.args[1].text;
-    size_t extra = l.args.size() - 2;
-    auto bad = [&] { error(l.number, ".global: wrong operands for kind " + kind); };
-    if (kind == "proc") {
-      g.kind = GlobalKind::Proc;
-      if (extra > 1) return bad();
-      g.text = extra ? l.args[2].text : g.name;
-    } else if (kind == "builtin") {
-      g.kind = GlobalKind::Builtin;
-      if (extra > 1) return bad();
-      std::string b = extra ? l.args[2].text : g.name;
-      if (!parse_integer(b, g.a)) {
-        g.a = builtin_number(b);
-        if (g.a == 0) return error(l.number, ".global: no built-in function named " + b);
-      } else if (g.a < WORD_MIN || g.a > WORD_MAX) {
-        return error(l.number, ".global: built-in number " + b + " is out of range");
-      }
-    } else if (kind == "null") {
-      if (extra) return bad();
-    } else if (kind == "int") {
-      g.kind = GlobalKind::Int;
-      if (extra != 1 || !integer_arg(l, 2, WORD_MIN, WORD_MAX, g.a)) return extra != 1 ? bad() : void();
-    } else if (kind == "string") {
-      g.kind = GlobalKind::String;
-      if (extra != 1 || l.args[2].kind != Token::String) return bad();
-      g.text = l.args[2].text;
-    } else if (kind == "desc") {
-      g.kind = GlobalKind::Raw;
-      if (extra != 2) return bad();
-      if (!integer_arg(l, 2, WORD_MIN, WORD_MAX, g.a) || !integer_arg(l, 3, WORD_MIN, WORD_MAX, g.b)) return;
-    } else {
-      return error(l.number, ".global: unknown kind " + kind + " (proc, builtin, null, int, string or desc)");
-    }
-    global_by_name_.emplace(g.name, int(globals_.size()));
-    globals_.push_back(std::move(g));
-  } else if (d == ".field") {
-    if (!want_args(l, 1, SIZE_MAX)) return;
-    for (size_t i = 0; i < l.args.size(); ++i) {
-      std::string f;
-      if (name_arg(l, i, f) && !field_by_name_.count(f)) {
-        field_by_name_[f] = int(fields_.size());
-        fields_.push_back(f);
-      }
-    }
-  } else if (d == ".file") {
-    if (want_args(l, 1, 1)) files_.push_back(l.args[0].text);
-  } else if (d == ".strings") {
-    if (!want_args(l, 1, 1)) return;
-    if (initial_strings_) return error(l.number, ".strings given twice");
-    initial_strings_ = l.args[0].text;
-  } else if (d == ".version") {
-    if (!want_args(l, 1, 1)) return;
-    if (l.args[0].text.size() > VERSION_SIZE) return error(l.number, ".version: longer than 64 bytes");
-    version_ = make_version(l.args[0].text);
-  } else if (d == ".trace") {
-    int64_t v;
-    if (want_args(l, 1, 1) && integer_arg(l, 0, WORD_MIN, WORD_MAX, v)) trace_ = int32_t(v);
-  } else if (d == ".header") {
-    if (!want_args(l, 2, 2)) return;
-    int f = header_field_by_name(l.args[0].text);
-    if (f < 0) return error(l.number, ".header: unknown field " + l.args[0].text);
-    int64_t v;
-    if (integer_arg(l, 1, WORD_MIN, WORD_MAX, v)) header_overrides_.push_back({f, uint32_t(v)});
-  } else if (d == ".truncate") {
-    int64_t v;
-    if (want_args(l, 1, 1) && integer_arg(l, 0, 0, WORD_MAX, v)) truncate_ = {l.number, v};
-  } else if (d == ".image") {
-    if (!want_args(l, 0, 0)) return;
-    if (cur_ >= 0 || !globals_.empty() || !code_.code().empty()) return error(l.number, ".image must come first");
-    image_mode_ = true;
-  } else if (d == ".cset" || d == ".real") {
-    if (!want_args(l, 2, 2)) return;
-    code_line(l);
-    define_label(l.number, l.args[0].text);
-    if (d == ".cset" && l.args[1].kind != Token::String) error(l.number, ".cset: expected a string literal");
-  } else if (d == ".byte" || d == ".half" || d == ".word") {
-    if (want_args(l, 1, SIZE_MAX)) code_line(l);
-  } else if (d == ".desc") {
-    if (want_args(l, 2, 2)) code_line(l);
-  } else if (d == ".align" || d == ".line") {
-    want_args(l, d == ".line" ? 1 : 0, d == ".line" ? 1 : 0);
+  } else if (kind == "null") {
+    if (extra) return bad();
+  } else if (kind == "int") {
+    g.kind = GlobalKind::Int;
+    if (extra != 1 || !integer_arg(l, 2, WORD_MIN, WORD_MAX, g.a)) return extra != 1 ? bad() : void();
+  } else if (kind == "string") {
+    g.kind = GlobalKind::String;
+    if (extra != 1 || l.args[2].kind != Token::String) return bad();
+    g.text = l.args[2].text;
+  } else if (kind == "desc") {
+    g.kind = GlobalKind::Raw;
+    if (extra != 2) return bad();
+    if (!integer_arg(l, 2, WORD_MIN, WORD_MAX, g.a) || !integer_arg(l, 3, WORD_MIN, WORD_MAX, g.b)) return;
   } else {
-    error(l.number, "unknown directive " + d);
+    return error(l.number, ".global: unknown kind " + kind + " (proc, builtin, null, int, string or desc)");
+  }
+  global_by_name_.emplace(g.name, int(globals_.size()));
+  globals_.push_back(std::move(g));
+}
+
+void Assembler::declare_fields(const SourceLine& l) {
+  for (size_t i = 0; i < l.args.size(); ++i) {
+    std::string f;
+    if (name_arg(l, i, f) && !field_by_name_.count(f)) {
+      field_by_name_[f] = int(fields_.size());
+      fields_.push_back(f);
+    }
   }
 }
+
+void Assembler::declare_file(const SourceLine& l) { files_.push_back(l.args[0].text); }
+
+void Assembler::declare_strings(const SourceLine& l) {
+  if (initial_strings_) return error(l.number, ".strings given twice");
+  initial_strings_ = l.args[0].text;
+}
+
+void Assembler::declare_version(const SourceLine& l) {
+  if (l.args[0].text.size() > VERSION_SIZE) return error(l.number, ".version: longer than 64 bytes");
+  version_ = make_version(l.args[0].text);
+}
+
+void Assembler::declare_trace(const SourceLine& l) {
+  int64_t v;
+  if (integer_arg(l, 0, WORD_MIN, WORD_MAX, v)) trace_ = int32_t(v);
+}
+
+void Assembler::declare_header(const SourceLine& l) {
+  int f = header_field_by_name(l.args[0].text);
+  if (f < 0) return error(l.number, ".header: unknown field " + l.args[0].text);
+  int64_t v;
+  if (integer_arg(l, 1, WORD_MIN, WORD_MAX, v)) header_overrides_.push_back({f, uint32_t(v)});
+}
+
+void Assembler::declare_truncate(const SourceLine& l) {
+  int64_t v;
+  if (integer_arg(l, 0, 0, WORD_MAX, v)) truncate_ = {l.number, v};
+}
+
+void Assembler::declare_image(const SourceLine& l) {
+  if (cur_ >= 0 || !globals_.empty() || !code_.code().empty()) return error(l.number, ".image must come first");
+  image_mode_ = true;
+}
+
+// .cset LABEL "members" | .real LABEL number
+void Assembler::declare_constant(const SourceLine& l) {
+  code_line(l);
+  define_label(l.number, l.args[0].text);
+  if (l.head == ".cset" && l.args[1].kind != Token::String) error(l.number, ".cset: expected a string literal");
+}
+
+void Assembler::declare_data(const SourceLine& l) { code_line(l); }
 
 // Identifier strings in the translator's order: file names, field names,
 // global names, the names of each procedure (global order), literals.
@@ -451,10 +532,11 @@ void Assembler::emit(const SourceLine& l) {
     return;
   }
   if (!l.label.empty()) code_.bind(scope().at(l.label));
-  if (is_directive(l.head))
-    emit_directive(l);
-  else if (!l.head.empty())
+  if (is_directive(l.head)) {
+    if (const Directive* d = directive_named(l.head); d && d->emit) (this->*d->emit)(l);
+  } else if (!l.head.empty()) {
     emit_instruction(l);
+  }
 }
 
 void Assembler::emit_instruction(const SourceLine& l) {
@@ -544,49 +626,57 @@ void Assembler::emit_instruction(const SourceLine& l) {
   if (l.line_mark) code_.mark_line(*l.line_mark);
 }
 
-void Assembler::emit_directive(const SourceLine& l) {
-  const std::string& d = l.head;
-  int64_t v;
-  if (d == ".cset" || d == ".real") {
-    code_.bind(scope().at(l.args[0].text));
-    if (d == ".cset") {
-      CsetBits bits = cset_of(l.args[1].text);
-      code_.cset_block(bits, cset_size(bits));
-      return;
-    }
-    const std::string& t = l.args[1].text;
-    char* end = nullptr;
-    double r = std::strtod(t.c_str(), &end);
-    if (t.empty() || l.args[1].kind != Token::Word || *end != '\0') return error(l.number, ".real: not a real number: " + t);
-    code_.real_block(r);
-  } else if (d == ".byte" || d == ".half") {
-    bool byte = d == ".byte";
-    for (size_t i = 0; i < l.args.size(); ++i) {
-      if (!integer_arg(l, i, byte ? -128 : -32768, byte ? 255 : 65535, v)) return;
-      if (byte) code_.byte(uint8_t(v));
-      else code_.half(uint16_t(v));
-    }
-  } else if (d == ".word") {
-    for (size_t i = 0; i < l.args.size(); ++i) {
-      const Token& t = l.args[i];
-      if (t.kind == Token::Word && !parse_integer(t.text, v) && !image_mode_) {
-        if (auto lab = find_label(l.number, t.text)) code_.abs_word(*lab);
-        continue;
-      }
-      if (!integer_arg(l, i, WORD_MIN, WORD_MAX, v)) return;
-      code_.word(int32_t(uint32_t(v)));
-    }
-  } else if (d == ".desc") {
-    int64_t a, b;
-    if (integer_arg(l, 0, WORD_MIN, WORD_MAX, a) && integer_arg(l, 1, WORD_MIN, WORD_MAX, b))
-      code_.desc({uint32_t(a), uint32_t(b)});
-  } else if (d == ".align") {
-    code_.align4();
-  } else if (d == ".file") {
-    code_.file_entry(code_.offset(), pool_.intern(l.args[0].text));
-  } else if (d == ".line") {
-    if (integer_arg(l, 0, 0, 65535, v)) code_.line_entry(code_.offset(), uint16_t(v));
+void Assembler::emit_constant(const SourceLine& l) {
+  code_.bind(scope().at(l.args[0].text));
+  if (l.head == ".cset") {
+    CsetBits bits = cset_of(l.args[1].text);
+    code_.cset_block(bits, cset_size(bits));
+    return;
   }
+  const std::string& t = l.args[1].text;
+  char* end = nullptr;
+  double r = std::strtod(t.c_str(), &end);
+  if (t.empty() || l.args[1].kind != Token::Word || *end != '\0') return error(l.number, ".real: not a real number: " + t);
+  code_.real_block(r);
+}
+
+// .byte and .half
+void Assembler::emit_small(const SourceLine& l) {
+  bool byte = l.head == ".byte";
+  int64_t v;
+  for (size_t i = 0; i < l.args.size(); ++i) {
+    if (!integer_arg(l, i, byte ? -128 : -32768, byte ? 255 : 65535, v)) return;
+    if (byte) code_.byte(uint8_t(v));
+    else code_.half(uint16_t(v));
+  }
+}
+
+void Assembler::emit_words(const SourceLine& l) {
+  int64_t v;
+  for (size_t i = 0; i < l.args.size(); ++i) {
+    const Token& t = l.args[i];
+    if (t.kind == Token::Word && !parse_integer(t.text, v) && !image_mode_) {
+      if (auto lab = find_label(l.number, t.text)) code_.abs_word(*lab);
+      continue;
+    }
+    if (!integer_arg(l, i, WORD_MIN, WORD_MAX, v)) return;
+    code_.word(int32_t(uint32_t(v)));
+  }
+}
+
+void Assembler::emit_desc(const SourceLine& l) {
+  int64_t a, b;
+  if (integer_arg(l, 0, WORD_MIN, WORD_MAX, a) && integer_arg(l, 1, WORD_MIN, WORD_MAX, b))
+    code_.desc({uint32_t(a), uint32_t(b)});
+}
+
+void Assembler::emit_align(const SourceLine&) { code_.align4(); }
+
+void Assembler::emit_file(const SourceLine& l) { code_.file_entry(code_.offset(), pool_.intern(l.args[0].text)); }
+
+void Assembler::emit_line(const SourceLine& l) {
+  int64_t v;
+  if (integer_arg(l, 0, 0, 65535, v)) code_.line_entry(code_.offset(), uint16_t(v));
 }
 
 bool Assembler::build_module(Module& m) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "interp/opcodes.h"
+#include "wrenc/diagnostics.h"
 
 namespace wrenc {
 
@@ -60,6 +61,7 @@ enum class AugKind : uint8_t { Operator, Activate, Scan };
 struct Node {
   NK kind;
   int line = 0;  // the token that marks the node's instructions
+  int column = 0;  // and where that token is, for messages
   Opcode op = Opcode(0);
   AugKind aug_kind = AugKind::Operator;
   bool negatable = false;  // a literal straight from its token: unary minus folds into it
@@ -69,6 +71,7 @@ struct Node {
   double real_value = 0;
   std::string text;
   std::vector<Node*> kids;
+  Pos pos() const { return {line, column}; }
   std::vector<int> item_lines;  // Compound: line of each item's first token
   Node* dflt = nullptr;         // Case: the default branch
 };
@@ -76,10 +79,11 @@ struct Node {
 // Owns every Node of a program.
 class NodePool {
  public:
-  Node* make(NK kind, int line) {
+  Node* make(NK kind, Pos at) {
     Node& n = nodes_.emplace_back();
     n.kind = kind;
-    n.line = line;
+    n.line = at.line;
+    n.column = at.column;
     return &n;
   }
 
@@ -90,6 +94,8 @@ class NodePool {
 struct Name {
   std::string text;
   int line = 0;
+  int column = 0;
+  Pos pos() const { return {line, column}; }
 };
 
 struct Statement {

@@ -26,10 +26,11 @@ ProcCode ProcGen::run() {
     Label li = new_label();
     emit_rel(OP_ONCE, li);
     emit_rel(OP_EXPR_BEGIN_REL, li, proc_.initial_line);
-    ++depth_;
-    gen(proc_.initial);
-    emit(OP_EXPR_END);
-    --depth_;
+    {
+      OpenFrame frame(*this);
+      gen(proc_.initial);
+      emit(OP_EXPR_END);
+    }
     bind(li);
   }
   for (const Statement& s : proc_.body) bounded(s.expr, s.line);
@@ -58,8 +59,8 @@ void ProcGen::emit_fixed(Opcode op, Fix fix, int32_t a, int32_t b, int line) {
   out_.code.push_back({op, fix, {a, b}, line});
 }
 
-void ProcGen::error(int line, const std::string& message) {
-  diag_.error(tree_.files[size_t(proc_.file)], line, message);
+void ProcGen::error(Pos at, const std::string& message) {
+  diag_.error(tree_.files[size_t(proc_.file)], at, message);
 }
 
 // ---- expressions ----
@@ -147,7 +148,7 @@ void ProcGen::gen(const Node* n) {
     case NK::Break: return break_expr(n);
     case NK::Return: return return_expr(n);
     case NK::Fail:
-      if (in_create_) error(n->line, "fail inside a create expression");
+      if (in_create_) error(n->pos(), "fail inside a create expression");
       return emit(OP_PROC_FAIL, n->line);
     case NK::Suspend: return suspend(n);
     case NK::Create: return create(n);
@@ -169,7 +170,7 @@ void ProcGen::ident(const Node* n) {
   int index = int(proc_.locals.size() + out_.undeclared.size());
   out_.undeclared.push_back({n->text, n->line});
   locals_[n->text] = {OP_LOCAL_VAR, index};
-  diag_.warning(tree_.files[size_t(proc_.file)], n->line, n->text + " undeclared; taken as local");
+  diag_.warning(tree_.files[size_t(proc_.file)], n->pos(), excerpt(n->text) + " undeclared; taken as local");
   emit_operand(OP_LOCAL_VAR, index);
 }
 
@@ -254,7 +255,7 @@ void ProcGen::section(const Node* n) {
 
 void ProcGen::field(const Node* n) {
   int f = names_.field_of(n->text);
-  if (f < 0) error(n->line, "no record has a field named " + n->text);
+  if (f < 0) error(n->pos(), "no record has a field named " + excerpt(n->text));
   emit(OP_PUSH_NULL);
   gen(n->kids[0]);
   emit_operand(OP_FIELD, f < 0 ? 0 : f, n->line);

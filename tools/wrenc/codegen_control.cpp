@@ -1,6 +1,7 @@
 // Control structures and the other templates that open expression frames.
 // depth_ counts the frames open at each point, which break and next use to
-// remove exactly the loop's frames.
+// remove exactly the loop's frames; an OpenFrame counts one from the
+// instruction that opens it to the one that closes it.
 #include "wrenc/proc_gen.h"
 
 namespace wrenc {
@@ -10,10 +11,11 @@ namespace wrenc {
 void ProcGen::bounded(const Node* n, int line) {
   Label after = new_label();
   emit_rel(OP_EXPR_BEGIN_REL, after, line);
-  ++depth_;
-  gen(n);
-  emit(OP_EXPR_END);
-  --depth_;
+  {
+    OpenFrame frame(*this);
+    gen(n);
+    emit(OP_EXPR_END);
+  }
   bind(after);
 }
 
@@ -27,10 +29,11 @@ void ProcGen::compound(const Node* n) {
 void ProcGen::alternation(const Node* n) {
   Label second = new_label(), after = new_label();
   emit_rel(OP_EXPR_BEGIN_REL, second);
-  ++depth_;
-  gen(n->kids[0]);
-  emit(OP_EXPR_SUSPEND);
-  --depth_;
+  {
+    OpenFrame frame(*this);
+    gen(n->kids[0]);
+    emit(OP_EXPR_SUSPEND);
+  }
   emit_rel(OP_JUMP_REL, after);
   bind(second);
   gen(n->kids[1]);
@@ -41,20 +44,22 @@ void ProcGen::repeated_alternation(const Node* n) {
   Label pass = new_label();
   bind(pass);
   emit(OP_EXPR_BEGIN_NOFAIL);
-  ++depth_;
-  gen(n->kids[0]);
-  emit_rel(OP_SET_FAILURE, pass);
-  emit(OP_EXPR_SUSPEND);
-  --depth_;
+  {
+    OpenFrame frame(*this);
+    gen(n->kids[0]);
+    emit_rel(OP_SET_FAILURE, pass);
+    emit(OP_EXPR_SUSPEND);
+  }
 }
 
 void ProcGen::not_expr(const Node* n) {
   Label failed = new_label();
   emit_rel(OP_EXPR_BEGIN_REL, failed);
-  ++depth_;
-  gen(n->kids[0]);
-  emit(OP_EXPR_END);
-  --depth_;
+  {
+    OpenFrame frame(*this);
+    gen(n->kids[0]);
+    emit(OP_EXPR_END);
+  }
   emit(OP_FAIL);
   bind(failed);
   emit(OP_PUSH_NULL);
@@ -64,10 +69,11 @@ void ProcGen::not_expr(const Node* n) {
 void ProcGen::limitation(const Node* n) {
   gen(n->kids[1]);
   emit(OP_LIMIT, n->line);
-  ++depth_;
-  gen(n->kids[0]);
-  emit(OP_LIMIT_SUSPEND);
-  --depth_;
+  {
+    OpenFrame frame(*this);
+    gen(n->kids[0]);
+    emit(OP_LIMIT_SUSPEND);
+  }
 }
 
 void ProcGen::if_expr(const Node* n) {
@@ -75,10 +81,11 @@ void ProcGen::if_expr(const Node* n) {
   Label otherwise = new_label();
   if (has_else) emit_rel(OP_EXPR_BEGIN_REL, otherwise);
   else emit(OP_EXPR_BEGIN_NOFAIL);
-  ++depth_;
-  gen(n->kids[0]);
-  emit(OP_EXPR_END);
-  --depth_;
+  {
+    OpenFrame frame(*this);
+    gen(n->kids[0]);
+    emit(OP_EXPR_END);
+  }
   gen(n->kids[1]);
   if (!has_else) return;
   Label after = new_label();
@@ -92,23 +99,25 @@ void ProcGen::if_expr(const Node* n) {
 // compare it, each in its own frame.
 void ProcGen::case_expr(const Node* n) {
   emit(OP_EXPR_BEGIN_NOFAIL);
-  ++depth_;
-  emit(OP_PUSH_NULL);
-  gen(n->kids[0]);
-  emit(OP_DEREF, n->line);
-  emit(OP_EXPR_RETURN);
-  --depth_;
+  {
+    OpenFrame frame(*this);
+    emit(OP_PUSH_NULL);
+    gen(n->kids[0]);
+    emit(OP_DEREF, n->line);
+    emit(OP_EXPR_RETURN);
+  }
   Label end = new_label();
   for (size_t i = 1; i < n->kids.size(); ++i) {
     const Node* clause = n->kids[i];
     Label next_clause = new_label();
     emit_rel(OP_EXPR_BEGIN_REL, next_clause);
-    ++depth_;
-    emit(OP_CASE_VALUE);
-    gen(clause->kids[0]);
-    emit(OP_EQUIV, clause->line);
-    emit(OP_EXPR_END);
-    --depth_;
+    {
+      OpenFrame frame(*this);
+      emit(OP_CASE_VALUE);
+      gen(clause->kids[0]);
+      emit(OP_EQUIV, clause->line);
+      emit(OP_EXPR_END);
+    }
     emit(OP_DROP);
     gen(clause->kids[1]);
     emit_rel(OP_JUMP_REL, end);
@@ -132,18 +141,20 @@ void ProcGen::while_until(const Node* n) {
   Label body = new_label();
   if (is_while) emit(OP_EXPR_BEGIN_NOFAIL);
   else emit_rel(OP_EXPR_BEGIN_REL, has_body ? body : loop.cont);
-  ++depth_;
-  gen(n->kids[0]);
-  emit(OP_EXPR_END);
-  --depth_;
+  {
+    OpenFrame frame(*this);
+    gen(n->kids[0]);
+    emit(OP_EXPR_END);
+  }
   if (!is_while) emit(OP_FAIL);
   if (has_body) {
     if (!is_while) bind(body);
     emit_rel(OP_EXPR_BEGIN_REL, loop.cont);
-    ++depth_;
-    gen(n->kids[1]);
-    emit(OP_EXPR_END);
-    --depth_;
+    {
+      OpenFrame frame(*this);
+      gen(n->kids[1]);
+      emit(OP_EXPR_END);
+    }
     emit_rel(OP_JUMP_REL, loop.cont);
   } else if (is_while) {
     emit_rel(OP_JUMP_REL, loop.cont);
@@ -156,18 +167,20 @@ void ProcGen::every(const Node* n) {
   Loop loop{NK::Every, depth_, -1, new_label()};
   loops_.push_back(loop);
   emit(OP_EXPR_BEGIN_NOFAIL);
-  ++depth_;
-  gen(n->kids[0]);
-  if (n->kids.size() > 1) {
-    emit(OP_DROP);
-    emit(OP_EXPR_BEGIN_NOFAIL);
-    ++depth_;
-    gen(n->kids[1]);
-    emit(OP_EXPR_END);
-    --depth_;
+  {
+    OpenFrame frame(*this);
+    gen(n->kids[0]);
+    if (n->kids.size() > 1) {
+      emit(OP_DROP);
+      emit(OP_EXPR_BEGIN_NOFAIL);
+      {
+        OpenFrame body_frame(*this);
+        gen(n->kids[1]);
+        emit(OP_EXPR_END);
+      }
+    }
+    emit(OP_FAIL);
   }
-  emit(OP_FAIL);
-  --depth_;
   loops_.pop_back();
   bind(loop.exit);
 }
@@ -177,10 +190,11 @@ void ProcGen::repeat(const Node* n) {
   loops_.push_back(loop);
   bind(loop.cont);
   emit_rel(OP_EXPR_BEGIN_REL, loop.cont);
-  ++depth_;
-  gen(n->kids[0]);
-  emit(OP_EXPR_END);
-  --depth_;
+  {
+    OpenFrame frame(*this);
+    gen(n->kids[0]);
+    emit(OP_EXPR_END);
+  }
   emit_rel(OP_JUMP_REL, loop.cont);
   loops_.pop_back();
   bind(loop.exit);
@@ -189,7 +203,7 @@ void ProcGen::repeat(const Node* n) {
 // next removes the frames opened inside the loop, then goes on with the
 // condition (or, in every, resumes the generator, whose frame stays).
 void ProcGen::next(const Node* n) {
-  if (loops_.empty()) return error(n->line, "next outside a loop");
+  if (loops_.empty()) return error(n->pos(), "next outside a loop");
   const Loop& loop = loops_.back();
   bool in_every = loop.kind == NK::Every;
   for (int i = depth_ - loop.depth - (in_every ? 1 : 0); i > 0; --i) emit(OP_EXPR_END);
@@ -200,7 +214,7 @@ void ProcGen::next(const Node* n) {
 // break removes every frame of the loop, then evaluates its expression
 // outside the loop: break and next inside it refer to the enclosing loop.
 void ProcGen::break_expr(const Node* n) {
-  if (loops_.empty()) return error(n->line, "break outside a loop");
+  if (loops_.empty()) return error(n->pos(), "break outside a loop");
   Loop loop = loops_.back();
   for (int i = depth_ - loop.depth; i > 0; --i) emit(OP_EXPR_END);
   int depth = depth_;
@@ -214,7 +228,7 @@ void ProcGen::break_expr(const Node* n) {
 
 // return e is bounded: its first result is returned; its failure fails the call.
 void ProcGen::return_expr(const Node* n) {
-  if (in_create_) error(n->line, "return inside a create expression");
+  if (in_create_) error(n->pos(), "return inside a create expression");
   if (n->kids.empty()) {
     emit(OP_PUSH_NULL);
     emit(OP_PROC_RETURN, n->line);
@@ -222,30 +236,33 @@ void ProcGen::return_expr(const Node* n) {
   }
   Label failed = new_label();
   emit_rel(OP_EXPR_BEGIN_REL, failed);
-  ++depth_;
-  gen(n->kids[0]);
-  emit(OP_PROC_RETURN, n->line);
-  --depth_;
+  {
+    OpenFrame frame(*this);
+    gen(n->kids[0]);
+    emit(OP_PROC_RETURN, n->line);
+  }
   bind(failed);
   emit(OP_PROC_FAIL, n->line);
 }
 
 void ProcGen::suspend(const Node* n) {
-  if (in_create_) error(n->line, "suspend inside a create expression");
-  else if (is_main_) diag_.warning(tree_.files[size_t(proc_.file)], n->line, "suspend in main ends the program");
+  if (in_create_) error(n->pos(), "suspend inside a create expression");
+  else if (is_main_) diag_.warning(tree_.files[size_t(proc_.file)], n->pos(), "suspend in main ends the program");
   emit(OP_EXPR_BEGIN_NOFAIL);
-  ++depth_;
-  gen(n->kids[0]);
-  emit(OP_PROC_SUSPEND, n->line);
-  if (n->kids.size() > 1) {
-    emit(OP_EXPR_BEGIN_NOFAIL);
-    ++depth_;
-    gen(n->kids[1]);
-    emit(OP_EXPR_END);
-    --depth_;
+  {
+    OpenFrame frame(*this);
+    gen(n->kids[0]);
+    emit(OP_PROC_SUSPEND, n->line);
+    if (n->kids.size() > 1) {
+      emit(OP_EXPR_BEGIN_NOFAIL);
+      {
+        OpenFrame body_frame(*this);
+        gen(n->kids[1]);
+        emit(OP_EXPR_END);
+      }
+    }
+    emit(OP_FAIL);
   }
-  emit(OP_FAIL);
-  --depth_;
 }
 
 // The body runs on the co-expression's own stack: it starts with no frame
@@ -262,10 +279,12 @@ void ProcGen::create(const Node* n) {
   depth_ = 0;
   in_create_ = true;
   emit_rel(OP_EXPR_BEGIN_REL, exhausted);
-  ++depth_;
-  gen(n->kids[0]);
-  emit(OP_CO_RETURN, n->line);
-  emit(OP_FAIL);
+  {
+    OpenFrame frame(*this);
+    gen(n->kids[0]);
+    emit(OP_CO_RETURN, n->line);
+    emit(OP_FAIL);
+  }
   bind(exhausted);
   emit(OP_CO_FAIL, n->line);
   emit_rel(OP_JUMP_REL, exhausted);

@@ -1,5 +1,6 @@
 #include "wrenc/lexer.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -48,24 +49,49 @@ constexpr Reserved reserved[] = {
 #undef WRENC_RES
 };
 
+// Operators that, written just before "=", look like an augmented
+// assignment without its colon: "x +=3" is x + (=3).
+constexpr std::array colonless_augmentable = {
+    T::ListConcat, T::Concat, T::Union, T::Diff, T::Inter, T::Plus,
+    T::Minus, T::Star, T::Slash, T::Percent, T::Caret,
+};
+
+// Illegal bytes outside printable text after which the input is taken for
+// something other than source text.
+constexpr int NON_TEXT_LIMIT = 3;
+
 class Lexer {
  public:
   Lexer(std::string_view src, std::string_view file, Diagnostics& diag) : src_(src), file_(file), diag_(diag) {}
 
   std::vector<Token> run() {
     bool line_end = false;
+    Pos last_end;  // just after the last token
     for (;;) {
       line_end |= skip_space();
       Token t;
-      if (!next_token(t)) continue;  // an illegal character, reported and skipped
-      if (line_end && !out_.empty() && is_ender(out_.back().kind) && is_beginner(t.kind)) {
+      if (diag_.stopped()) {
+        t.line = line_;
+        t.column = column();
+      } else if (!next_token(t)) {
+        continue;  // an illegal character, reported and skipped
+      }
+      bool after_ender = !out_.empty() && is_ender(out_.back().kind);
+      if (line_end && after_ender && is_beginner(t.kind)) {
         Token semi;
         semi.kind = T::Semi;
         semi.line = out_.back().line;
+        semi.column = last_end.line == semi.line ? last_end.column : out_.back().column;
         semi.text = ";";
         semi.inserted = true;
         out_.push_back(std::move(semi));
+      } else if (after_ender && peek() == '=' &&
+                 std::find(colonless_augmentable.begin(), colonless_augmentable.end(), t.kind) !=
+                     colonless_augmentable.end()) {
+        diag_.warning(file_, t.pos(),
+                      "\"" + t.text + "=\" is \"" + t.text + "\" followed by \"=\"; did you mean \"" + t.text + ":=\"?");
       }
+      last_end = {line_, column()};
       line_end = false;
       bool end = t.kind == T::EndOfFile;
       out_.push_back(std::move(t));
@@ -75,7 +101,17 @@ class Lexer {
 
  private:
   int peek(size_t ahead = 0) const { return pos_ + ahead < src_.size() ? (unsigned char)src_[pos_ + ahead] : -1; }
-  void error(std::string_view message) { diag_.error(file_, line_, message); }
+  int column() const { return int(pos_ - line_start_) + 1; }
+  // Errors of a token are reported at its start, errors of an escape at its
+  // backslash.
+  void error(std::string_view message) { diag_.error(file_, token_start_, message); }
+  void error_at(size_t offset, std::string_view message) {
+    diag_.error(file_, {line_, int(offset - line_start_) + 1}, message);
+  }
+  void new_line(size_t start) {
+    ++line_;
+    line_start_ = start;
+  }
 
   // Skips white space and comments; true if a line end was among them.
   bool skip_space() {
@@ -84,8 +120,8 @@ class Lexer {
       int c = peek();
       if (c == '\n') {
         line_end = true;
-        ++line_;
         ++pos_;
+        new_line(pos_);
       } else if (is_space(c)) {
         ++pos_;
       } else if (c == '#') {
@@ -98,6 +134,8 @@ class Lexer {
 
   bool next_token(Token& t) {
     t.line = line_;
+    t.column = column();
+    token_start_ = t.pos();
     int c = peek();
     if (c == -1) {
       t.kind = T::EndOfFile;
@@ -110,11 +148,30 @@ class Lexer {
     } else if (c == '&' && is_letter(peek(1))) {
       keyword(t);
     } else if (!symbol(t)) {
-      error("illegal character");
-      ++pos_;
+      illegal_character();
       return false;
     }
     return true;
+  }
+
+  // Reports the character at pos_ and skips it. An input with several
+  // bytes that no text has is not read further.
+  void illegal_character() {
+    unsigned char c = (unsigned char)src_[pos_];
+    size_t n = c >= 0x80 ? utf8_length(src_.substr(pos_)) : 1;
+    std::string shown;
+    if ((c > 32 && c < 127) || n > 1) {
+      shown = "'" + std::string(src_.substr(pos_, n)) + "'";
+    } else {
+      static const char hex[] = "0123456789abcdef";
+      shown = std::string("\\x") + hex[c >> 4] + hex[c & 15];
+      n = 1;
+      ++non_text_;
+    }
+    error("illegal character " + shown);
+    pos_ += n;
+    if (non_text_ == NON_TEXT_LIMIT)
+      diag_.stop(file_, {line_, 0}, "this is not Wren source text; translation stopped");
   }
 
   void identifier(Token& t) {
@@ -133,7 +190,7 @@ class Lexer {
     t.kind = T::Keyword;
     t.text = std::string(src_.substr(start, pos_ - start));
     t.int_value = keyword_number(t.text);
-    if (t.int_value == 0) error("unknown keyword &" + t.text);
+    if (t.int_value == 0) error("unknown keyword &" + excerpt(t.text));
   }
 
   bool symbol(Token& t) {
@@ -240,7 +297,7 @@ class Lexer {
     for (;;) {
       int c = peek();
       if (c == -1 || c == '\n') {
-        diag_.error(file_, t.line, "unclosed literal");
+        diag_.error(file_, t.pos(), quote == '"' ? "unclosed string literal" : "unclosed cset literal");
         break;
       }
       ++pos_;
@@ -262,7 +319,7 @@ class Lexer {
     while (p < src_.size() && (src_[p] == ' ' || src_[p] == '\t' || src_[p] == '\r')) ++p;
     if (p >= src_.size() || src_[p] != '\n') return false;
     pos_ = p + 1;
-    ++line_;
+    new_line(pos_);
     while (peek() == ' ' || peek() == '\t') ++pos_;
     return true;
   }
@@ -270,6 +327,8 @@ class Lexer {
   // After "\": appends the escaped character; false at a line end (the
   // literal is then abandoned).
   bool escape(std::string& value) {
+    size_t backslash = pos_ - 1;
+    auto error = [&](std::string_view message) { error_at(backslash, message); };
     int c = peek();
     if (c == -1 || c == '\n') {
       error("backslash at end of line in literal");
@@ -329,6 +388,9 @@ class Lexer {
   Diagnostics& diag_;
   size_t pos_ = 0;
   int line_ = 1;
+  size_t line_start_ = 0;  // offset of the current line's first byte
+  Pos token_start_;
+  int non_text_ = 0;  // illegal bytes outside printable text so far
   std::vector<Token> out_;
 };
 

@@ -1,6 +1,7 @@
 #include "wrenc/parser.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 
 #include "wrenc/keywords.h"
@@ -44,16 +45,32 @@ Opcode infix_opcode(T k) {
   }
 }
 
-bool is_relop(T k) {
+// The left-associative binary operators, loosest level first; the
+// operands of the tightest level are power expressions.
+constexpr T relational_ops[] = {T::NumLt, T::NumLe, T::NumEq, T::NumGe, T::NumGt, T::NumNe, T::StrLt,
+                                T::StrLe, T::StrEq, T::StrGe, T::StrGt, T::StrNe, T::Equiv, T::NotEquiv};
+constexpr T concatenation_ops[] = {T::Concat, T::ListConcat};
+constexpr T additive_ops[] = {T::Plus, T::Minus, T::Union, T::Diff};
+constexpr T multiplicative_ops[] = {T::Star, T::Slash, T::Percent, T::Inter};
+constexpr std::span<const T> binary_levels[] = {relational_ops, concatenation_ops, additive_ops, multiplicative_ops};
+constexpr int BINARY_LEVELS = int(std::size(binary_levels));
+
+bool at_level(int level, T k) { return std::ranges::find(binary_levels[level], k) != binary_levels[level].end(); }
+
+// Operators that are binary in intent when they begin a line: read as the
+// prefix operators they split into, they are almost never meant.
+bool is_continuation_op(T k) {
   switch (k) {
-    case T::NumLt: case T::NumLe: case T::NumEq: case T::NumGe: case T::NumGt: case T::NumNe:
-    case T::StrLt: case T::StrLe: case T::StrEq: case T::StrGe: case T::StrGt: case T::StrNe:
-    case T::Equiv: case T::NotEquiv:
+    case T::Plus: case T::Minus: case T::Bar: case T::Concat: case T::ListConcat: case T::Union:
+    case T::Diff: case T::Inter: case T::StrEq: case T::Equiv: case T::NumNe: case T::StrNe:
+    case T::NotEquiv:
       return true;
     default:
       return false;
   }
 }
+
+bool is_number(const Node* n) { return n && (n->kind == NK::Int || n->kind == NK::Real); }
 
 // Tokens that, where an operand is expected, stand for one prefix operator
 // per character.
@@ -93,9 +110,11 @@ class Parser {
     eof_.kind = T::EndOfFile;
   }
 
+  // program ::= { declaration | ";" }
+  // declaration ::= global_decl | record_decl | procedure
   bool program() {
     bool ok = true;
-    while (at_token().kind != T::EndOfFile) {
+    while (at_token().kind != T::EndOfFile && !diag_.stopped()) {
       switch (cur().kind) {
         case T::Semi: advance(); break;
         case T::Global: global_decl(); break;
@@ -118,6 +137,7 @@ class Parser {
   const Token& cur() const { return failed_ ? eof_ : toks_[pos_]; }
   const Token& at_token() const { return toks_[pos_]; }
   T kind() const { return cur().kind; }
+  Pos here() const { return cur().pos(); }
   void advance() {
     if (!failed_ && toks_[pos_].kind != T::EndOfFile) ++pos_;
   }
@@ -126,24 +146,33 @@ class Parser {
     advance();
     return true;
   }
+  const std::string& file_name() const { return tree_.files[size_t(file_)]; }
   // A syntax error on a line that already has an error mostly follows from
-  // that one, and is not reported.
+  // that one, and is not reported. At the end of the file, the construct
+  // left open is what the error is about.
   void syntax_error(const std::string& message) {
     if (failed_) return;
     const Token& t = cur();
     failed_ = true;
-    const std::string& file = tree_.files[file_];
-    if (diag_.has_error_at(file, t.line)) return;
+    if (diag_.has_error_at(file_name(), t.line)) return;
     std::string text = message;
-    if (message.starts_with("expected")) text += ", found " + describe(t);
-    diag_.error(file, t.line, text);
+    if (t.kind == T::EndOfFile && !open_.empty()) {
+      const Open& o = open_.back();
+      text = "end of file before the \"" + std::string(kind_text(o.closer)) + "\" ";
+      text += o.closer == T::End ? "of " : "matching ";
+      text += o.what + " at line " + std::to_string(o.at.line);
+    } else if (message.starts_with("expected")) {
+      text += ", found " + describe(t);
+    }
+    diag_.error(file_name(), t.pos(), text);
   }
-  void error_at(int line, const std::string& message) { diag_.error(tree_.files[file_], line, message); }
+  void error_at(Pos at, const std::string& message) { diag_.error(file_name(), at, message); }
+  void warning_at(Pos at, const std::string& message) { diag_.warning(file_name(), at, message); }
   void expect(T k) {
     if (!accept(k)) syntax_error("expected \"" + std::string(kind_text(k)) + "\"");
   }
   Name ident() {
-    Name n{cur().text, cur().line};
+    Name n{cur().text, cur().line, cur().column};
     if (kind() != T::Ident) {
       syntax_error("expected identifier");
       return n;
@@ -158,66 +187,114 @@ class Parser {
            at_token().kind != T::Record && at_token().kind != T::Global)
       ++pos_;
   }
+  // Accepts a statement separator. When the line-end rule made it and the
+  // next line begins with an operator that is binary in intent, the
+  // programmer most likely meant to continue the statement.
+  bool accept_separator() {
+    if (kind() != T::Semi) return false;
+    bool inserted = cur().inserted;
+    advance();
+    if (inserted && is_continuation_op(kind()))
+      warning_at(here(), "\"" + cur().text + "\" begins a new statement (the line before ends one); to continue, "
+                         "end that line with \"" + cur().text + "\"");
+    return true;
+  }
+
+  // A construct that a token must close: what a syntax error at the end of
+  // the file names. Opened for as long as the guard lives.
+  struct Open {
+    std::string what;
+    Pos at;
+    T closer;
+  };
+  struct Opening {
+    Parser& p;
+    Opening(Parser& parser, std::string what, Pos at, T closer) : p(parser) {
+      p.open_.push_back({std::move(what), at, closer});
+    }
+    ~Opening() { p.open_.pop_back(); }
+  };
+  Opening opening(T opener, Pos at) {
+    T closer = opener == T::LParen ? T::RParen : opener == T::LBrack ? T::RBrack : T::RBrace;
+    return Opening(*this, "\"" + std::string(kind_text(opener)) + "\"", at, closer);
+  }
 
   // ---- declarations ----
+  // global_decl ::= "global" ident { "," ident }
   void global_decl() {
     advance();
     do tree_.globals.push_back({ident(), file_});
     while (accept(T::Comma));
   }
 
+  // record_decl ::= "record" ident "(" [ ident { "," ident } ] ")"
   void record_decl() {
     advance();
     Record r;
     r.order = tree_.declarations++;
     r.name = ident();
     r.file = file_;
+    Pos open = here();
     expect(T::LParen);
-    if (kind() != T::RParen) {
-      do r.fields.push_back(ident());
-      while (accept(T::Comma));
+    {
+      Opening fields = opening(T::LParen, open);
+      if (kind() != T::RParen) {
+        do r.fields.push_back(ident());
+        while (accept(T::Comma));
+      }
+      expect(T::RParen);
     }
-    expect(T::RParen);
     if (!failed_) tree_.records.push_back(std::move(r));
   }
 
+  // procedure ::= "procedure" ident "(" [ ident { "," ident } [ "[" "]" ] ] ")"
+  //               { ( declaration | "initial" expr | expr ) ";" } "end"
+  // declaration ::= ( "local" | "static" ) ident { "," ident }
+  // Declarations come first, then at most one initial clause, then the
+  // statements; each item may be empty.
   void procedure() {
+    Pos start = here();
     advance();
     Procedure p;
     p.order = tree_.declarations++;
     p.name = ident();
     p.file = file_;
+    Opening whole(*this, "procedure " + excerpt(p.name.text), start, T::End);
+    Pos open = here();
     expect(T::LParen);
-    if (kind() != T::RParen) {
-      do p.params.push_back(ident());
-      while (accept(T::Comma));
-      if (accept(T::LBrack)) {
-        expect(T::RBrack);
-        p.list_param = true;
+    {
+      Opening params = opening(T::LParen, open);
+      if (kind() != T::RParen) {
+        do p.params.push_back(ident());
+        while (accept(T::Comma));
+        if (accept(T::LBrack)) {
+          expect(T::RBrack);
+          p.list_param = true;
+        }
       }
+      expect(T::RParen);
     }
-    expect(T::RParen);
     enum { Declarations, Initial, Statements } phase = Declarations;
     for (;;) {
       const Token& t = cur();
-      int line = t.line;
+      Pos at = t.pos();
       if (t.kind == T::Local || t.kind == T::Static) {
-        if (phase != Declarations) error_at(line, "declaration after initial clause or statements");
+        if (phase != Declarations) error_at(at, "declaration after initial clause or statements");
         std::vector<Name>& names = t.kind == T::Local ? p.locals : p.statics;
         advance();
         do names.push_back(ident());
         while (accept(T::Comma));
       } else if (t.kind == T::Initial) {
-        if (phase != Declarations) error_at(line, "initial clause must precede the statements and occur once");
+        if (phase != Declarations) error_at(at, "initial clause must precede the statements and occur once");
         phase = Initial;
         advance();
         p.initial = expr();
-        p.initial_line = line;
+        p.initial_line = at.line;
       } else if (t.kind != T::Semi && t.kind != T::End && t.kind != T::EndOfFile) {
         phase = Statements;
-        p.body.push_back({expr(), line});
+        p.body.push_back({expr(), at.line});
       }
-      if (accept(T::Semi)) continue;
+      if (accept_separator()) continue;
       if (kind() == T::End) {
         p.end_line = cur().line;
         advance();
@@ -230,8 +307,8 @@ class Parser {
   }
 
   // ---- expressions ----
-  Node* node(NK k, int line, std::initializer_list<Node*> kids = {}) {
-    Node* n = tree_.nodes.make(k, line);
+  Node* node(NK k, Pos at, std::initializer_list<Node*> kids = {}) {
+    Node* n = tree_.nodes.make(k, at);
     for (Node* kid : kids) add(n, kid);
     return n;
   }
@@ -242,8 +319,10 @@ class Parser {
       if (n->height > MAX_HEIGHT) syntax_error("expression nested too deeply");
     }
   }
-  Node* binary(Opcode op, int line, Node* a, Node* b) {
-    Node* n = node(NK::Binary, line, {a, b});
+  Node* binary(Opcode op, Pos at, Node* a, Node* b) {
+    if (op == OP_INTERSECT && is_number(a) && is_number(b))
+      warning_at(at, "\"**\" is the intersection of csets; did you mean \"^\" (power)?");
+    Node* n = node(NK::Binary, at, {a, b});
     n->op = op;
     return n;
   }
@@ -256,35 +335,38 @@ class Parser {
     ~Nesting() { --p.depth_; }
   };
 
+  // expr ::= expr_scan { "&" expr_scan }
   Node* expr() {
     Nesting guard(*this);
     Node* e = expr_scan();
     while (kind() == T::Amp) {
-      int line = cur().line;
+      Pos at = here();
       advance();
-      e = node(NK::Conj, line, {e, expr_scan()});
+      e = node(NK::Conj, at, {e, expr_scan()});
     }
     return e;
   }
 
+  // expr_scan ::= expr_assign { "?" expr_assign }
   Node* expr_scan() {
     Node* e = expr_assign();
     while (kind() == T::Query) {
-      int line = cur().line;
+      Pos at = here();
       advance();
-      e = node(NK::Scan, line, {e, expr_assign()});
+      e = node(NK::Scan, at, {e, expr_assign()});
     }
     return e;
   }
 
+  // expr_assign ::= expr_to [ ( ":=" | "<-" | ":=:" | "<->" | op ":=" ) expr_assign ]
   Node* expr_assign() {
     Node* e = expr_to();
     const Token& t = cur();
-    int line = t.line;
+    Pos at = t.pos();
     if (t.kind == T::AugAssign) {
       T base = t.aug;
       advance();
-      Node* n = node(NK::Augmented, line, {e});
+      Node* n = node(NK::Augmented, at, {e});
       if (base == T::At) n->aug_kind = AugKind::Activate;
       else if (base == T::Query) n->aug_kind = AugKind::Scan;
       else n->op = infix_opcode(base);
@@ -296,114 +378,91 @@ class Parser {
       Opcode op = infix_opcode(t.kind);
       advance();
       Nesting guard(*this);
-      return binary(op, line, e, expr_assign());
+      return binary(op, at, e, expr_assign());
     }
     return e;
   }
 
+  // expr_to ::= expr_alt [ "to" expr_alt [ "by" expr_alt ] ]
   Node* expr_to() {
     Node* e = expr_alt();
     if (kind() != T::To) return e;
-    int line = cur().line;
+    Pos at = here();
     advance();
-    Node* n = node(NK::ToBy, line, {e, expr_alt()});
+    Node* n = node(NK::ToBy, at, {e, expr_alt()});
     if (accept(T::By)) add(n, expr_alt());
     return n;
   }
 
+  // expr_alt ::= expr_binary(0) [ "|" expr_alt ]
   Node* expr_alt() {
-    Node* e = expr_rel();
+    Node* e = expr_binary(0);
     if (kind() != T::Bar) return e;
-    int line = cur().line;
+    Pos at = here();
     advance();
     Nesting guard(*this);
-    return node(NK::Alt, line, {e, expr_alt()});
+    return node(NK::Alt, at, {e, expr_alt()});
   }
 
-  Node* expr_rel() {
-    Node* e = expr_concat();
-    while (is_relop(kind())) {
+  // expr_binary(l) ::= expr_binary(l + 1) { op_l expr_binary(l + 1) }
+  // with the operators op_l of binary_levels[l]; past the last level,
+  // expr_binary is expr_power.
+  Node* expr_binary(int level) {
+    if (level == BINARY_LEVELS) return expr_power();
+    Node* e = expr_binary(level + 1);
+    while (at_level(level, kind())) {
       Opcode op = infix_opcode(kind());
-      int line = cur().line;
+      Pos at = here();
       advance();
-      e = binary(op, line, e, expr_concat());
+      e = binary(op, at, e, expr_binary(level + 1));
     }
     return e;
   }
 
-  Node* expr_concat() {
-    Node* e = expr_add();
-    while (kind() == T::Concat || kind() == T::ListConcat) {
-      Opcode op = infix_opcode(kind());
-      int line = cur().line;
-      advance();
-      e = binary(op, line, e, expr_add());
-    }
-    return e;
-  }
-
-  Node* expr_add() {
-    Node* e = expr_mul();
-    while (kind() == T::Plus || kind() == T::Minus || kind() == T::Union || kind() == T::Diff) {
-      Opcode op = infix_opcode(kind());
-      int line = cur().line;
-      advance();
-      e = binary(op, line, e, expr_mul());
-    }
-    return e;
-  }
-
-  Node* expr_mul() {
-    Node* e = expr_power();
-    while (kind() == T::Star || kind() == T::Slash || kind() == T::Percent || kind() == T::Inter) {
-      Opcode op = infix_opcode(kind());
-      int line = cur().line;
-      advance();
-      e = binary(op, line, e, expr_power());
-    }
-    return e;
-  }
-
+  // expr_power ::= expr_limit [ "^" expr_power ]
   Node* expr_power() {
     Node* e = expr_limit();
     if (kind() != T::Caret) return e;
-    int line = cur().line;
+    Pos at = here();
     advance();
     Nesting guard(*this);
-    return binary(OP_POWER, line, e, expr_power());
+    return binary(OP_POWER, at, e, expr_power());
   }
 
+  // expr_limit ::= expr_prefix { ( "\" | "@" ) expr_prefix }
   Node* expr_limit() {
     Node* e = expr_prefix();
     while (kind() == T::Backslash || kind() == T::At) {
       bool limit = kind() == T::Backslash;
-      int line = cur().line;
+      Pos at = here();
       advance();
-      e = node(limit ? NK::Limit : NK::Activate, line, {e, expr_prefix()});
+      e = node(limit ? NK::Limit : NK::Activate, at, {e, expr_prefix()});
     }
     return e;
   }
 
+  // expr_prefix ::= ( "not" | prefix_ops ) expr_prefix | postfix
+  // A compound symbol such as "||" or "~==" is one prefix operator per character.
   Node* expr_prefix() {
     const Token& t = cur();
-    int line = t.line;
+    Pos at = t.pos();
     if (t.kind == T::Not) {
       advance();
       Nesting guard(*this);
-      return node(NK::Not, line, {expr_prefix()});
+      return node(NK::Not, at, {expr_prefix()});
     }
     if (!is_prefix(t.kind)) return postfix();
     std::string ops = t.text;
     advance();
     Nesting guard(*this);
     Node* e = expr_prefix();
-    for (auto c = ops.rbegin(); c != ops.rend(); ++c) e = prefix(*c, line, e);
+    for (auto c = ops.rbegin(); c != ops.rend(); ++c) e = prefix(*c, at, e);
     return e;
   }
 
-  Node* prefix(char c, int line, Node* e) {
-    if (c == '|') return node(NK::RepAlt, line, {e});
-    if (c == '@') return node(NK::Activate, line, {nullptr, e});
+  Node* prefix(char c, Pos at, Node* e) {
+    if (c == '|') return node(NK::RepAlt, at, {e});
+    if (c == '@') return node(NK::Activate, at, {nullptr, e});
     if (c == '-' && e->negatable) {
       e->negatable = false;
       if (e->kind == NK::Int) {
@@ -416,28 +475,30 @@ class Parser {
       }
       return e;
     }
-    Node* n = node(NK::Unary, line, {e});
+    Node* n = node(NK::Unary, at, {e});
     n->op = prefix_opcode(c);
     return n;
   }
 
+  // postfix ::= primary { "(" arguments ")" | "[" subscript { "," subscript } "]" | "." ident }
   Node* postfix() {
     Node* e = primary();
     for (;;) {
-      int line = cur().line;
+      Pos at = here();
       if (kind() == T::LParen) {
         advance();
-        Node* call = node(NK::Call, line, {e});
-        arguments(call, T::RParen, line);
+        Node* call = node(NK::Call, at, {e});
+        arguments(call, T::RParen, at);
         e = call;
       } else if (kind() == T::LBrack) {
         advance();
-        do e = subscript(e, line);
+        Opening brackets = opening(T::LBrack, at);
+        do e = subscript(e, at);
         while (accept(T::Comma));
         expect(T::RBrack);
       } else if (kind() == T::Dot) {
         advance();
-        Node* f = node(NK::Field, line, {e});
+        Node* f = node(NK::Field, at, {e});
         f->text = ident().text;
         e = f;
       } else {
@@ -446,48 +507,56 @@ class Parser {
     }
   }
 
-  Node* subscript(Node* e, int line) {
+  // subscript ::= expr [ ( ":" | "+:" | "-:" ) expr ]
+  Node* subscript(Node* e, Pos at) {
     Node* i = expr();
     T k = kind();
-    if (k != T::Colon && k != T::PlusColon && k != T::MinusColon) return node(NK::Subscript, line, {e, i});
+    if (k != T::Colon && k != T::PlusColon && k != T::MinusColon) return node(NK::Subscript, at, {e, i});
     advance();
-    Node* n = node(NK::Section, line, {e, i, expr()});
+    Node* n = node(NK::Section, at, {e, i, expr()});
     n->op = k == T::PlusColon ? OP_ADD : k == T::MinusColon ? OP_SUBTRACT : Opcode(0);
     return n;
   }
 
-  // Arguments up to the closing token; an omitted one is &null.
-  void arguments(Node* n, T close, int line) {
+  // arguments ::= [ [ expr ] { "," [ expr ] } ] close
+  // An omitted argument is &null. The opening token, at `at`, is already read.
+  void arguments(Node* n, T close, Pos at) {
+    Opening brackets = opening(close == T::RParen ? T::LParen : T::LBrack, at);
     size_t first = n->kids.size();
     if (!accept(close)) {
       for (;;) {
-        add(n, kind() == T::Comma || kind() == close ? node(NK::Null, cur().line) : expr());
+        add(n, kind() == T::Comma || kind() == close ? node(NK::Null, here()) : expr());
         if (!accept(T::Comma)) break;
       }
       expect(close);
     }
-    if (n->kids.size() - first > size_t(MAX_ARGUMENTS)) error_at(line, "more than 32767 arguments or list elements");
+    if (n->kids.size() - first > size_t(MAX_ARGUMENTS)) error_at(at, "more than 32767 arguments or list elements");
   }
 
+  // primary ::= ident | literal | keyword | "(" arguments ")" | "[" arguments "]"
+  //           | compound | "if" expr "then" expr [ "else" expr ] | case_expr
+  //           | ( "while" | "until" | "every" ) expr [ "do" expr ] | "repeat" expr
+  //           | "next" | "fail" | ( "break" | "return" ) [ expr ]
+  //           | "suspend" expr [ "do" expr ] | "create" expr
   Node* primary() {
     const Token& t = cur();
-    int line = t.line;
+    Pos at = t.pos();
     switch (t.kind) {
       case T::Ident: {
-        Node* n = node(NK::Ident, line);
+        Node* n = node(NK::Ident, at);
         n->text = t.text;
         advance();
         return n;
       }
       case T::Int: {
-        Node* n = node(NK::Int, line);
+        Node* n = node(NK::Int, at);
         n->int_value = t.int_value;
         n->negatable = true;
         advance();
         return n;
       }
       case T::Real: {
-        Node* n = node(NK::Real, line);
+        Node* n = node(NK::Real, at);
         n->real_value = t.real_value;
         n->two_to_31 = t.two_to_31;
         n->negatable = true;
@@ -496,7 +565,7 @@ class Parser {
       }
       case T::String:
       case T::Cset: {
-        Node* n = node(t.kind == T::String ? NK::Str : NK::Cset, line);
+        Node* n = node(t.kind == T::String ? NK::Str : NK::Cset, at);
         n->text = t.text;
         advance();
         return n;
@@ -504,17 +573,17 @@ class Parser {
       case T::Keyword: {
         int k = t.int_value;
         advance();
-        if (k == KEYWORD_FAIL) return node(NK::FailKw, line);
-        if (k == KEYWORD_NULL || k == 0) return node(NK::Null, line);
-        Node* n = node(NK::Keyword, line);
+        if (k == KEYWORD_FAIL) return node(NK::FailKw, at);
+        if (k == KEYWORD_NULL || k == 0) return node(NK::Null, at);
+        Node* n = node(NK::Keyword, at);
         n->int_value = k;
         return n;
       }
       case T::LParen: {
         advance();
-        Node* m = node(NK::Mutual, line);
-        arguments(m, T::RParen, line);
-        if (m->kids.empty()) return node(NK::Null, line);
+        Node* m = node(NK::Mutual, at);
+        arguments(m, T::RParen, at);
+        if (m->kids.empty()) return node(NK::Null, at);
         if (m->kids.size() == 1) {
           m->kids[0]->negatable = false;
           return m->kids[0];
@@ -523,14 +592,14 @@ class Parser {
       }
       case T::LBrack: {
         advance();
-        Node* l = node(NK::List, line);
-        arguments(l, T::RBrack, line);
+        Node* l = node(NK::List, at);
+        arguments(l, T::RBrack, at);
         return l;
       }
       case T::LBrace: return compound();
       case T::If: {
         advance();
-        Node* n = node(NK::If, line, {expr()});
+        Node* n = node(NK::If, at, {expr()});
         expect(T::Then);
         add(n, expr());
         if (accept(T::Else)) add(n, expr());
@@ -542,75 +611,81 @@ class Parser {
       case T::Every: {
         NK k = t.kind == T::While ? NK::While : t.kind == T::Until ? NK::Until : NK::Every;
         advance();
-        Node* n = node(k, line, {expr()});
+        Node* n = node(k, at, {expr()});
         if (accept(T::Do)) add(n, expr());
         return n;
       }
       case T::Repeat:
         advance();
-        return node(NK::Repeat, line, {expr()});
+        return node(NK::Repeat, at, {expr()});
       case T::Next:
         advance();
-        return node(NK::Next, line);
+        return node(NK::Next, at);
       case T::Fail:
         advance();
-        return node(NK::Fail, line);
+        return node(NK::Fail, at);
       case T::Break:
       case T::Return: {
         NK k = t.kind == T::Break ? NK::Break : NK::Return;
         advance();
-        Node* n = node(k, line);
+        Node* n = node(k, at);
         if (begins_expression(kind())) add(n, expr());
         return n;
       }
       case T::Suspend: {
         advance();
-        Node* n = node(NK::Suspend, line, {expr()});
+        Node* n = node(NK::Suspend, at, {expr()});
         if (accept(T::Do)) add(n, expr());
         return n;
       }
       case T::Create:
         advance();
-        return node(NK::Create, line, {expr()});
+        return node(NK::Create, at, {expr()});
       default:
         syntax_error("expression expected");
-        return node(NK::Null, line);
+        return node(NK::Null, at);
     }
   }
 
+  // compound ::= "{" [ expr ] { ";" [ expr ] } "}"
   Node* compound() {
-    int line = cur().line;
+    Pos at = here();
     advance();
-    Node* n = node(NK::Compound, line);
+    Opening braces = opening(T::LBrace, at);
+    Node* n = node(NK::Compound, at);
     for (;;) {
       n->item_lines.push_back(cur().line);
       add(n, kind() == T::Semi || kind() == T::RBrace ? nullptr : expr());
-      if (!accept(T::Semi)) break;
+      if (!accept_separator()) break;
     }
     expect(T::RBrace);
     return n;
   }
 
+  // case_expr ::= "case" expr "of" "{" [ clause ] { ";" [ clause ] } "}"
+  // clause ::= "default" ":" expr | expr ":" expr
   Node* case_expr() {
-    int line = cur().line;
+    Pos at = here();
     advance();
-    Node* n = node(NK::Case, line, {expr()});
+    Node* n = node(NK::Case, at, {expr()});
     expect(T::Of);
+    Pos open = here();
     expect(T::LBrace);
+    Opening braces = opening(T::LBrace, open);
     for (;;) {
       if (kind() == T::Default) {
-        int dline = cur().line;
+        Pos dflt = here();
         advance();
         expect(T::Colon);
         Node* body = expr();
-        if (n->dflt) error_at(dline, "more than one default clause");
+        if (n->dflt) error_at(dflt, "more than one default clause");
         else n->dflt = body;
         if (body && body->height + 1 > n->height) n->height = body->height + 1;
       } else if (kind() != T::Semi && kind() != T::RBrace) {
         Node* selector = expr();
-        int cline = cur().line;
+        Pos colon = here();
         expect(T::Colon);
-        add(n, node(NK::Clause, cline, {selector, expr()}));
+        add(n, node(NK::Clause, colon, {selector, expr()}));
       }
       if (!accept(T::Semi)) break;
     }
@@ -626,6 +701,7 @@ class Parser {
   size_t pos_ = 0;
   bool failed_ = false;
   int depth_ = 0;
+  std::vector<Open> open_;  // innermost last
 };
 
 }  // namespace

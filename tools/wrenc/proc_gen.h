@@ -29,7 +29,7 @@ class ProcGen {
   void emit_operand(Opcode op, int32_t a, int line = 0);
   void emit_rel(Opcode op, Label target, int line = 0);
   void emit_fixed(Opcode op, Fix fix, int32_t a, int32_t b = 0, int line = 0);
-  void error(int line, const std::string& message);
+  void error(Pos at, const std::string& message);
 
   // ---- expressions (codegen.cpp) ----
   void gen(const Node* n);
@@ -75,6 +75,17 @@ class ProcGen {
   };
   std::unordered_map<std::string, Local> locals_;
   int depth_ = 0;  // expression frames open at this point of the code
+  // Counts one expression frame as open while it lives.
+  class OpenFrame {
+   public:
+    explicit OpenFrame(ProcGen& gen) : gen_(gen) { ++gen_.depth_; }
+    ~OpenFrame() { --gen_.depth_; }
+    OpenFrame(const OpenFrame&) = delete;
+    OpenFrame& operator=(const OpenFrame&) = delete;
+
+   private:
+    ProcGen& gen_;
+  };
   std::vector<Loop> loops_;
   bool in_create_ = false;
   bool is_main_ = false;

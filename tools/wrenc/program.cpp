@@ -11,7 +11,7 @@ void check_distinct(const Procedure& p, const std::string& file, Diagnostics& di
   for (const std::vector<Name>* group : {&p.params, &p.locals, &p.statics})
     for (const Name& n : *group)
       if (!seen.emplace(n.text, true).second) {
-        diag.error(file, n.line, n.text + " declared twice in " + p.name.text);
+        diag.error(file, n.pos(), excerpt(n.text) + " declared twice in " + excerpt(p.name.text));
         ok = false;
       }
 }
@@ -25,7 +25,7 @@ bool ProgramNames::build(const SyntaxTree& tree, Diagnostics& diag) {
   std::unordered_map<std::string, bool> declared;
   auto declare = [&](const Name& n, int file) {
     if (declared.emplace(n.text, true).second) return true;
-    diag.error(tree.files[size_t(file)], n.line, n.text + " declared twice");
+    diag.error(tree.files[size_t(file)], n.pos(), excerpt(n.text) + " declared twice");
     ok = false;
     return false;
   };
@@ -48,7 +48,7 @@ bool ProgramNames::build(const SyntaxTree& tree, Diagnostics& diag) {
     }
   }
   if (main_index < 0) {
-    diag.error(tree.files.empty() ? "" : tree.files[0], 1, "no main procedure");
+    diag.error(tree.files.empty() ? "" : tree.files[0], {1, 0}, "no main procedure");
     return false;
   }
 
@@ -76,7 +76,7 @@ bool ProgramNames::build(const SyntaxTree& tree, Diagnostics& diag) {
     std::unordered_map<std::string, bool> seen;
     for (const Name& f : rec.fields) {
       if (!seen.emplace(f.text, true).second) {
-        diag.error(tree.files[size_t(rec.file)], f.line, "duplicate field in record " + rec.name.text);
+        diag.error(tree.files[size_t(rec.file)], f.pos(), "duplicate field in record " + excerpt(rec.name.text));
         ok = false;
       }
       auto [it, added] = field_index_.emplace(f.text, int(fields_.size()));

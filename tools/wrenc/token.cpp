@@ -26,11 +26,11 @@ std::string describe(const Token& t) {
       return "cset literal";
     case T::Int:
     case T::Real:
-      return "number " + t.text;
+      return "number " + excerpt(t.text);
     case T::Keyword:
-      return "\"&" + t.text + "\"";
+      return "\"&" + excerpt(t.text) + "\"";
     default:
-      return "\"" + t.text + "\"";
+      return "\"" + excerpt(t.text) + "\"";
   }
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "wrenc/diagnostics.h"
+
 namespace wrenc {
 
 // Reserved words: X(Kind, "text").
@@ -46,12 +48,14 @@ enum class T : uint8_t {
 struct Token {
   T kind = T::EndOfFile;
   int line = 0;
+  int column = 0;
   std::string text;      // identifier or keyword name, literal bytes, symbol text
   int32_t int_value = 0;  // Int; keyword number for Keyword
   double real_value = 0;  // Real
   bool two_to_31 = false;  // Int/Real from the digit string 2147483648 (foldable by unary minus)
   bool inserted = false;   // a semicolon made by the line-end rule
   T aug = T::EndOfFile;    // AugAssign: the operator before ":="
+  Pos pos() const { return {line, column}; }
 };
 
 // Text of a fixed token kind ("end", ":=", ...); "" for kinds with no fixed text.

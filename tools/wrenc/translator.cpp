@@ -10,8 +10,11 @@ namespace wrenc {
 
 bool translate(const std::vector<Source>& sources, bool trace, Diagnostics& diag, wcode::Module& out) {
   SyntaxTree tree;
-  for (const Source& s : sources) tree.files.push_back(s.name);
-  for (size_t f = 0; f < sources.size(); ++f) {
+  for (const Source& s : sources) {
+    tree.files.push_back(s.name);
+    diag.add_source(s.name, s.text);
+  }
+  for (size_t f = 0; f < sources.size() && !diag.stopped(); ++f) {
     std::vector<Token> tokens = lex(sources[f].text, sources[f].name, diag);
     parse(tokens, int(f), tree, diag);
   }
@@ -26,7 +29,7 @@ bool translate(const std::vector<Source>& sources, bool trace, Diagnostics& diag
   if (!generate(tree, names, diag, code) || !declared) return false;
   std::string error;
   if (!lay_out(tree, names, code, trace, out, error)) {
-    diag.error(sources.empty() ? "" : sources[0].name, 0, "internal error: " + error);
+    diag.error(sources.empty() ? "" : sources[0].name, {}, "internal error: " + error);
     return false;
   }
   return true;

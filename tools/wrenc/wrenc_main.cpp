@@ -5,6 +5,7 @@
 #include "wrenc/command.h"
 
 int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
   std::vector<std::string> args(argv + 1, argv + argc);
-  return wrenc::run_command(wrenc::parse_command(args), std::cout, std::cerr);
+  return wrenc::run_command(wrenc::parse_command(args), std::cin, std::cout, std::cerr);
 }
