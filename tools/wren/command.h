@@ -20,9 +20,8 @@ Command parse_command(const std::vector<std::string>& args);
 // The usage text, complete in itself.
 const char* usage_text();
 
-// The name recorded for a program read from the standard input or given
-// with -c, as run-time errors show it.
-constexpr const char* STDIN_NAME = "<stdin>";
+// The name recorded for a program given with -c, as messages show it (one
+// from the standard input is named as wrenc names it).
 constexpr const char* STATEMENTS_NAME = "<command line>";
 
 // The source of a -c program: the statements become the body of main, on

@@ -1,6 +1,7 @@
 // wren (program.wrn | - | -c statements) [arguments...]: translates a Wren
-// program (or takes its translation from the cache) and becomes wrun
-// running it, so that status, streams, signals and settings are wrun's.
+// program (or takes its translation from the cache) and runs it with the
+// run-time linked in, as wrun would: status, streams, signals and settings
+// are wrun's, in one process.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -15,7 +16,9 @@
 
 #include "wcode/wcode.h"
 #include "wren/cache.h"
+#include "startup/startup.h"
 #include "wren/command.h"
+#include "wrenc/command.h"
 #include "wrenc/translator.h"
 #include "wrun_version.h"
 
@@ -57,15 +60,6 @@ std::string read_source_file(const std::string& name) {
   return text;
 }
 
-// wrun is installed (and built) beside wren.
-std::string wrun_path() {
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "wrun";
-  std::string path(self, static_cast<size_t>(n));
-  return path.substr(0, path.find_last_of('/') + 1) + "wrun";
-}
-
 // Without a cache the translation lives in an anonymous file that wrun
 // opens through its descriptor.
 std::string anonymous_file(const std::vector<uint8_t>& bytes) {
@@ -79,19 +73,19 @@ std::string anonymous_file(const std::vector<uint8_t>& bytes) {
   return "/proc/self/fd/" + std::to_string(fd);
 }
 
+// Runs the translation as wrun would: this process becomes the run-time.
 [[noreturn]] void run(const std::string& wcx, const std::vector<std::string>& arguments) {
   for (auto& [variable, value] : DEFAULT_STACK_SETTINGS) {
     const char* given = std::getenv(variable);
     if (!given || !*given) setenv(variable, value, 1);
   }
-  std::string wrun = wrun_path();
   std::vector<char*> argv;
-  argv.push_back(wrun.data());
+  argv.push_back(const_cast<char*>("wren"));
   argv.push_back(const_cast<char*>(wcx.c_str()));
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  execv(wrun.c_str(), argv.data());
-  fail("cannot run " + wrun + ": " + std::strerror(errno));
+  wrun_main(static_cast<int>(argv.size() - 1), argv.data());
+  std::abort();  // wrun_main returns only for --help and --version
 }
 
 }  // namespace
@@ -118,7 +112,7 @@ int main(int argc, char** argv) {
       source = {command.program, read_source_file(command.program)};
       break;
     case wren::Command::StandardInput:
-      source = {wren::STDIN_NAME, read_stream(std::cin)};
+      source = {wrenc::STDIN_NAME, read_stream(std::cin)};
       break;
     case wren::Command::Statements:
       source = {wren::STATEMENTS_NAME, wren::statements_program(command.program)};
