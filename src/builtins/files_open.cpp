@@ -43,12 +43,6 @@ void stream_mode(word_t status, bool untranslated, char out[4]) {
   out[n] = 0;
 }
 
-// Ends open after an error: reports it (n as for run_error) and fails.
-int16_t open_error(int n, const Descriptor* value) {
-  root_slot_count = 0;
-  return fail_with_error(n, value);
-}
-
 }  // namespace
 
 bool open_mode(const uint8_t* letters, uint32_t n, word_t* status, char mode_text[4]) {
@@ -60,43 +54,39 @@ bool open_mode(const uint8_t* letters, uint32_t n, word_t* status, char mode_tex
 }
 
 int16_t bi_open(Descriptor* args) {
-  // Slot 1 keeps the name (the file Block's name), slot 2 its terminated text,
-  // so that a collection during the reservations moves neither out of reach.
+  // One root keeps the name (the file Block's name), the other its terminated
+  // text, so that a collection during the reservations moves neither out of reach.
   ConvBuffer name_buf, text_buf, mode_buf;
-  root_slot_count = 2;
+  RootSlots roots(2);
   int16_t cv = conv_string(&args[1], name_buf);
-  if (cv == CV_FAIL) return open_error(103, &args[1]);
+  if (cv == CV_FAIL) return fail_with_error(103, &args[1]);
   if (cv == CV_NEW) {
     uint32_t n = args[1].length();
-    if (reserve_string(n) != ST_OK) return open_error(0, nullptr);
+    if (!reserve_string_or_report(n)) return RC_FAIL;
     args[1] = Descriptor::of_string(n, alloc_string(args[1].char_ptr(), n));
   }
-  root_slots[1] = root_slots[2] = args[1];
-  if (conv_cstring(&root_slots[2], text_buf) != ST_OK) return open_error(0, nullptr);
+  roots[0] = roots[1] = args[1];
+  if (!ok_or_report(conv_cstring(&roots[1], text_buf))) return RC_FAIL;
 
   const bool default_mode = args[2].is_null();  // "r"
-  if (!default_mode && conv_string(&args[2], mode_buf) == CV_FAIL) return open_error(103, &args[2]);
+  if (!default_mode && conv_string(&args[2], mode_buf) == CV_FAIL) return fail_with_error(103, &args[2]);
 
   // Reserved before the stream is opened, so that nothing can fail after it.
-  if (reserve_block(sizeof(FileBlock)) != ST_OK) return open_error(0, nullptr);
+  if (!reserve_block_or_report(sizeof(FileBlock))) return RC_FAIL;
   word_t status;
   char mode_text[4];
   if (!open_mode(default_mode ? reinterpret_cast<const uint8_t*>("r") : args[2].char_ptr(),
                  default_mode ? 1 : args[2].length(), &status, mode_text))
-    return open_error(209, &args[2]);
+    return fail_with_error(209, &args[2]);
 
-  FILE* f = stream_open(text_of(root_slots[2]), mode_text);
-  if (!f) {
-    root_slot_count = 0;
-    return RC_FAIL;
-  }
+  FILE* f = stream_open(text_of(roots[1]), mode_text);
+  if (!f) return RC_FAIL;
   if (!stream_buffer(f)) {
     std::fclose(f);
-    return open_error(-305, nullptr);
+    return fail_with_error(-305, nullptr);
   }
   int index = stream_register(f);
-  args[0] = Descriptor::of_block(TypeFile, alloc_file(index, static_cast<int16_t>(status), root_slots[1]));
-  root_slot_count = 0;
+  args[0] = Descriptor::of_block(TypeFile, alloc_file(index, static_cast<int16_t>(status), roots[0]));
   return RC_VALUE;
 }
 

@@ -2,6 +2,7 @@
 // order of anycmp. One reservation covers every Block of the result, so the
 // lists are filled and sorted through raw references.
 #include <algorithm>
+#include <cmath>
 
 #include "builtins/arguments.h"
 #include "builtins/routines.h"
@@ -13,14 +14,35 @@
 #include "values/regions.h"
 
 namespace {
-const Descriptor* desc(const void* p) { return static_cast<const Descriptor*>(p); }
-const Descriptor& pair_slot(const void* p, int k) { return desc(p)->block<ListBlock>()->first.block<ListElemBlock>()->slot[k]; }
+// anycmp, with the common cases of two integers and two strings inline.
+int value_order(const Descriptor& a, const Descriptor& b) {
+  if (a.is_integer() && b.is_integer()) return (a.integer() > b.integer()) - (a.integer() < b.integer());
+  if (a.is_string() && b.is_string()) return lex_compare(a, b);
+  return anycmp(a, b);
+}
 
-int by_value(const void* p, const void* q) { return anycmp(*desc(p), *desc(q)); }
-int by_pair_key(const void* p, const void* q) { return anycmp(pair_slot(p, 0), pair_slot(q, 0)); }
-int by_pair_value(const void* p, const void* q) { return anycmp(pair_slot(p, 1), pair_slot(q, 1)); }
-int by_first(const void* p, const void* q) { return anycmp(desc(p)[0], desc(q)[0]); }
-int by_second(const void* p, const void* q) { return anycmp(desc(p)[1], desc(q)[1]); }
+bool unordered(const Descriptor& d) { return d.has_type(TypeReal) && std::isnan(real_value(d)); }
+
+const Descriptor& pair_slot(const Descriptor& pair, int k) {
+  return pair.block<ListBlock>()->first.block<ListElemBlock>()->slot[k];
+}
+
+// A key and its value, side by side in the flat result.
+struct FlatPair {
+  Descriptor key, value;
+};
+static_assert(sizeof(FlatPair) == 2 * sizeof(Descriptor));
+
+// Sorts items by the value that value_of picks from each; ties between
+// equal values can be seen only when sorting a table by its values.
+template <class Item, class ValueOf>
+void sort_by(Item* items, word_t n, ValueOf value_of, bool ties_visible) {
+  bool consistent = std::none_of(items, items + n, [&](const Item& it) { return unordered(value_of(it)); });
+  sort_items(items, n, [&](const Item& a, const Item& b) { return value_order(value_of(a), value_of(b)); },
+             ties_visible, consistent);
+}
+
+const Descriptor& itself(const Descriptor& d) { return d; }
 
 // A new list of m elements in one Block of max(m, 8) slots (reserved).
 Descriptor new_flat_list(word_t m, word_t slots) {
@@ -57,7 +79,8 @@ int16_t sort_table(Descriptor* args) {
       slots_of(pair)[1] = at<TableElemBlock>(e)->value;
       *out++ = pair;
     });
-    shell_sort(slots_of(result), n, sizeof(Descriptor), i == 1 ? by_pair_key : by_pair_value);
+    const int k = i == 1 ? 0 : 1;
+    sort_by(slots_of(result), n, [k](const Descriptor& pair) -> const Descriptor& { return pair_slot(pair, k); }, k == 1);
     args[0] = result;
   } else {
     const word_t m = 2 * n, slots = std::max<word_t>(m, 8);
@@ -68,7 +91,9 @@ int16_t sort_table(Descriptor* args) {
       *out++ = at<TableElemBlock>(e)->key;
       *out++ = at<TableElemBlock>(e)->value;
     });
-    shell_sort(slots_of(result), n, 2 * sizeof(Descriptor), i == 3 ? by_first : by_second);
+    FlatPair* pairs = reinterpret_cast<FlatPair*>(slots_of(result));
+    if (i == 3) sort_by(pairs, n, [](const FlatPair& p) -> const Descriptor& { return p.key; }, false);
+    else sort_by(pairs, n, [](const FlatPair& p) -> const Descriptor& { return p.value; }, true);
     args[0] = result;
   }
   return RC_VALUE;
@@ -80,7 +105,7 @@ int16_t bi_sort(Descriptor* args) {
   if (x.has_type(TypeList)) {
     const word_t n = x.block<ListBlock>()->count;
     if (copy_list_section(x, &args[0], 1, n + 1) == ST_ERROR) return fail_recorded_error();
-    shell_sort(slots_of(args[0]), n, sizeof(Descriptor), by_value);
+    sort_by(slots_of(args[0]), n, itself, false);
     return RC_VALUE;
   }
   if (x.has_type(TypeSet)) {
@@ -89,7 +114,7 @@ int16_t bi_sort(Descriptor* args) {
     Descriptor result = new_flat_list(n, std::max<word_t>(n, 8));
     Descriptor* out = slots_of(result);
     each_hashed(args[1].block<SetBlock>()->bucket, [&](addr_t e) { *out++ = at<SetElemBlock>(e)->member; });
-    shell_sort(slots_of(result), n, sizeof(Descriptor), by_value);
+    sort_by(slots_of(result), n, itself, false);
     args[0] = result;
     return RC_VALUE;
   }

@@ -101,10 +101,11 @@ void stock_conv_buffers(int count) {
   }
 }
 
-ConvBuffer::ConvBuffer() : addr_(acquire(false)) {}
+addr_t ConvBuffer::take() { return acquire(false); }
 ConvBuffer::ConvBuffer(Permanent) : addr_(acquire(true)) {}
 
 ConvBuffer::~ConvBuffer() {
+  if (!addr_) return;
   if (header(addr_)->owner) unlink_in_use(addr_);
   push_free(addr_);
 }

@@ -33,13 +33,10 @@ int16_t scan_string(const Descriptor& d, NumericValue* out) {
     conv_cstring(&copy, num_buffer());  // cannot fail: no allocation
   } else {
     // The copy is reserved for in the string region: keep it where a collection updates it.
-    if (root_slot_count >= ROOT_SLOTS - 1) system_error("conv_numeric: no free root slot");
-    int slot = ++root_slot_count;
-    root_slots[slot] = copy;
-    int16_t status = conv_cstring(&root_slots[slot], num_buffer());
-    copy = root_slots[slot];
-    --root_slot_count;
-    if (status != ST_OK) return CV_FAIL;
+    RootSlots root(1);
+    root[0] = copy;
+    if (conv_cstring(&root[0], num_buffer()) != ST_OK) return CV_FAIL;
+    copy = root[0];
   }
   return scan_number(at<char>(copy.chars()), out);
 }

@@ -30,18 +30,24 @@ constexpr int CONV_BUF_LEN = 257;
 // that keeps a converted string must copy it into the string region.
 class ConvBuffer {
  public:
-  ConvBuffer();
+  // The buffer is taken from the pool when first used: most arguments
+  // already have the type a routine wants.
+  ConvBuffer() = default;
   // For a buffer that lives as long as the program (a static object).
   struct Permanent {};
   explicit ConvBuffer(Permanent);
   ~ConvBuffer();
   ConvBuffer(const ConvBuffer&) = delete;
   ConvBuffer& operator=(const ConvBuffer&) = delete;
-  addr_t addr() const { return addr_; }
-  char* chars() const { return at<char>(addr_); }
+  addr_t addr() const {
+    if (!addr_) addr_ = take();
+    return addr_;
+  }
+  char* chars() const { return at<char>(addr()); }
 
  private:
-  addr_t addr_;
+  static addr_t take();
+  mutable addr_t addr_ = 0;
 };
 
 // Tries to have count buffers free, taking them from the static region

@@ -1,19 +1,36 @@
 // The text of integers, reals and csets.
+#include <array>
 #include <cmath>
 #include <cstring>
 
 #include "convert/convert.h"
 
 std::string_view format_integer(word_t i, char* buf) {
+  // "00" "01" ... "99": two digits per division.
+  static constexpr auto pairs = [] {
+    std::array<char, 200> t{};
+    for (int k = 0; k < 100; ++k) {
+      t[2 * k] = static_cast<char>('0' + k / 10);
+      t[2 * k + 1] = static_cast<char>('0' + k % 10);
+    }
+    return t;
+  }();
   char* p = buf + CONV_BUF_LEN - 1;
   *p = '\0';
   char* end = p;
-  // Digits from negative remainders, so that -2147483648 needs no special case.
-  word_t n = i < 0 ? i : -i;
-  do {
-    *--p = static_cast<char>('0' - n % 10);
-    n /= 10;
-  } while (n != 0);
+  // The magnitude as unsigned, so that -2147483648 needs no special case.
+  uint32_t n = i < 0 ? 0u - static_cast<uint32_t>(i) : static_cast<uint32_t>(i);
+  while (n >= 100) {
+    p -= 2;
+    std::memcpy(p, &pairs[2 * (n % 100)], 2);
+    n /= 100;
+  }
+  if (n >= 10) {
+    p -= 2;
+    std::memcpy(p, &pairs[2 * n], 2);
+  } else {
+    *--p = static_cast<char>('0' + n);
+  }
   if (i < 0) *--p = '-';
   return {p, static_cast<size_t>(end - p)};
 }

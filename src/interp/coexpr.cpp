@@ -234,11 +234,13 @@ int16_t coexpr_activate() {
   if (deref_escaping(&t) == ST_ERROR) return fail_recorded_error();
   // Activation stack blocks come from the static region, whose allocator
   // can collect: t waits in a root slot meanwhile.
-  const int root = ++root_slot_count;
-  root_slots[root] = t;
-  const int16_t pushed = record_activation(target, cur);
-  t = root_slots[root];
-  --root_slot_count;
+  int16_t pushed;
+  {
+    RootSlots root(1);
+    root[0] = t;
+    pushed = record_activation(target, cur);
+    t = root[0];
+  }
   if (pushed == ST_ERROR) return fail_recorded_error();
   const bool first = pushed == ACTIVATED_FIRST;
   if (tracing()) trace_coexpr_activate(coexpr_block(cur), coexpr_block(target), desc_at(v_slot));

@@ -20,7 +20,9 @@
 #include "diag/trace.h"
 #include "interp/constructs.h"
 #include "interp/coexpr_ops.h"
+#include "interp/fused_forms.h"
 #include "interp/invoke.h"
+#include "interp/loop_generators.h"
 #include "interp/opcodes.h"
 #include "interp/operator_calls.h"
 #include "interp/registers.h"
@@ -56,6 +58,7 @@
 #define HERE (PushSite{pc, op, sp + 4})
 #define PUSH(d) push_desc(sp, (d), limit, HERE)
 #define PUSH_WORD(w) push_word(sp, (w), limit, HERE)
+#define PUSH_WORDS(w0, w1, w2, w3) push_words(sp, (w0), (w1), (w2), (w3), limit, HERE)
 #define PUSH_REGION(from, to) push_region(sp, (from), (to), limit, HERE)
 #define PUSH_FOR_OP(d) push_desc(sp, (d), limit, PushSite{pc, op, args})
 
@@ -94,19 +97,28 @@ inline void rewrite(addr_t op_at, Opcode twin, addr_t last_operand, addr_t targe
   write_word(last_operand, static_cast<word_t>(target));
 }
 
-// The operator-call sequence of operator opcode Op once its work slot is
-// pushed and the operation recorded: the operands it takes as values
-// dereferenced, then its fast path or its routine. Returns the routine's
-// code; RC_FAIL after a dereferencing error (reported here).
+// Dereferences the operands operator opcode Op takes as values. False
+// after an error (reported here).
 template <int Op>
-[[gnu::always_inline]] inline int16_t call_operator(Descriptor* slot) {
+[[gnu::always_inline]] inline bool deref_operands(Descriptor* slot) {
   constexpr OperatorCall oc = operator_calls[Op];
   for (int i = 1; i <= oc.nargs; ++i) {
     if ((oc.deref_mask >> i & 1) && slot[i].is_variable() && deref_inline(&slot[i]) == ST_ERROR) {
       run_error(0, nullptr);
-      return RC_FAIL;
+      return false;
     }
   }
+  return true;
+}
+
+// The operator-call sequence of operator opcode Op once its work slot is
+// pushed and the operation recorded: the operands it takes as values
+// dereferenced, then its fast path or its routine. Returns the routine's
+// code; RC_FAIL after a dereferencing error.
+template <int Op>
+[[gnu::always_inline]] inline int16_t call_operator(Descriptor* slot) {
+  constexpr OperatorCall oc = operator_calls[Op];
+  if (!deref_operands<Op>(slot)) return RC_FAIL;
   if (int16_t rc = oc.fast(slot); rc != FAST_PATH_NOT_TAKEN) return rc;
   return oc.routine(slot);
 }
@@ -127,6 +139,8 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
 #endif
 
   interp_depth += 1;
+  // Depths above this are activations of loop-run generators (GEN_TO_BY).
+  const int16_t own_depth = interp_depth;
   addr_t sp = stack_top;
   addr_t pc = ipc;
   addr_t limit = stack_limit;  // end of the running stack, for the pushes
@@ -148,6 +162,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
   int32_t op = 0;
   addr_t args = 0;  // slot 0 of the routine call in progress
   int16_t rc = 0;
+  word_t failure = 0;  // of the expression frame being opened
 
   for (;;) {
     op = static_cast<int16_t>(read_half(pc));
@@ -159,6 +174,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       // ---- Operators ------------------------------------------------------
 #define WRUN_OPERATOR_CASE(mnemonic, ...)                                   \
   VM_CASE(mnemonic) {                                                       \
+    if constexpr (OP_##mnemonic == OP_TO_BY) goto to_by;                    \
     constexpr OperatorCall oc = operator_calls[OP_##mnemonic];              \
     args = desc_below_top(sp, oc.nargs - oc.work_slots);                    \
     for (int i = 0; i < oc.work_slots; ++i) PUSH_FOR_OP(null_value);        \
@@ -172,6 +188,32 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
   }
       WRUN_OPERATORS(WRUN_OPERATOR_CASE)
 #undef WRUN_OPERATOR_CASE
+
+      // ---- Generators the loop resumes itself ------------------------------
+    to_by: {
+      if (!ROUTINE(3, deref_operands<OP_TO_BY>(desc_at(args)))) goto fail;
+      switch (loop_generator::to_by_start(desc_at(args))) {
+        case loop_generator::FIRST:
+          interp_depth += 1;
+          goto loop_suspend;
+        case loop_generator::EMPTY:
+          goto fail;
+        case loop_generator::NOT_TAKEN:
+          break;
+      }
+      rc = PROTECT(op_to_by(desc_at(args)));
+      goto generator_result;
+    }
+    // Suspends slot 0 (at args) of the loop-run generator whose activation
+    // is counted in interp_depth, as interp(GEN_NATIVE) would.
+    loop_suspend: {
+      addr_t g = sp + 4;
+      PUSH_WORDS(GEN_TO_BY, static_cast<word_t>(expr_frame), static_cast<word_t>(gen_frame), static_cast<word_t>(pc));
+      PUSH_REGION(region_start(gen_frame, expr_frame), second_word(args));
+      gen_frame = g;
+      fused::assign_drop(sp, pc);
+      VM_NEXT;
+    }
 
       // ---- Interpreter-run routines ------------------------------------------
       VM_CASE(SCAN_BEGIN) {
@@ -284,22 +326,19 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         addr_t target = pc + 4 + operand(pc);
         rewrite(pc - 2, OP_EXPR_BEGIN, pc, target);
         pc += 4;
-        PUSH_WORD(static_cast<word_t>(target));
+        failure = static_cast<word_t>(target);
         goto expr_begin_rest;
       }
       VM_CASE(EXPR_BEGIN) {
-        word_t failure = operand(pc);
+        failure = operand(pc);
         pc += 4;
-        PUSH_WORD(failure);
         goto expr_begin_rest;
       }
       VM_CASE(EXPR_BEGIN_NOFAIL) {
       expr_begin_nofail:
-        PUSH_WORD(0);
+        failure = 0;
       expr_begin_rest:
-        PUSH_WORD(static_cast<word_t>(expr_frame));
-        PUSH_WORD(static_cast<word_t>(gen_frame));
-        PUSH_WORD(interp_depth);
+        PUSH_WORDS(failure, static_cast<word_t>(expr_frame), static_cast<word_t>(gen_frame), interp_depth);
         expr_frame = sp - 4 * (ExprFrame::words - 1);
         gen_frame = 0;
         VM_NEXT;
@@ -318,10 +357,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         addr_t value = desc_below_top(sp, 0);
         addr_t e = expr_frame;
         addr_t g = sp + 4;
-        PUSH_WORD(GEN_EXPR);
-        PUSH_WORD(static_cast<word_t>(e));
-        PUSH_WORD(static_cast<word_t>(gen_frame));
-        PUSH_WORD(static_cast<word_t>(pc));
+        PUSH_WORDS(GEN_EXPR, static_cast<word_t>(e), static_cast<word_t>(gen_frame), static_cast<word_t>(pc));
         gen_frame = g;
         expr_frame = frame_word(e, ExprFrame::saved_expr);
         PUSH_REGION(region_start(frame_word(e, ExprFrame::saved_gen), expr_frame), e - 4);
@@ -449,12 +485,12 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         VM_NEXT;
       }
       VM_CASE(ARG_VAR) {
-        PUSH(Descriptor::of_var(arg_base + 8 * static_cast<addr_t>(operand(pc) + 1)));
+        PUSH(Descriptor::of_var(arg_var_place(operand(pc))));
         pc += 4;
         VM_NEXT;
       }
       VM_CASE(LOCAL_VAR) {
-        PUSH(Descriptor::of_var(proc_frame + 4 * ProcFrame::words + 8 * static_cast<addr_t>(operand(pc))));
+        PUSH(Descriptor::of_var(local_var_place(operand(pc))));
         pc += 4;
         VM_NEXT;
       }
@@ -463,6 +499,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         VM_NEXT;
       }
       VM_CASE(DUP_SLOT) {
+        if (fused::augmented_assign(sp, pc, limit)) VM_NEXT;
         PUSH(null_value);
         PUSH(*desc_at(desc_below_top(sp, 1)));
         VM_NEXT;
@@ -517,11 +554,16 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
     // ---- Removal of frames, each after its depth check ---------------------------
     // A frame made by an outer activation is removed by returning the unwind
     // code through the suspended routine; the outer activation continues here.
-#define DEPTH_CHECK(frame_depth, code) \
-  if ((frame_depth) < interp_depth) {  \
-    interp_depth -= 1;                 \
-    PUBLISH();                         \
-    return code;                       \
+// The activations of loop-run generators above this one's are left at once.
+#define DEPTH_CHECK(frame_depth, code)                        \
+  if (word_t depth = (frame_depth); depth < interp_depth) {  \
+    if (depth >= own_depth) {                                 \
+      interp_depth = static_cast<int16_t>(depth);             \
+    } else {                                                  \
+      interp_depth = own_depth - 1;                           \
+      PUBLISH();                                              \
+      return code;                                            \
+    }                                                         \
   }
   expr_end_check:
     DEPTH_CHECK(frame_word(expr_frame, ExprFrame::depth), RC_UNWIND_EXPR_END);
@@ -590,13 +632,20 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
           return RC_RESUME;
         case GEN_EXPR:
           goto fail;
+        case GEN_TO_BY:
+          // As the routine's activation would return RC_RESUME to it.
+          interp_depth -= 1;
+          args = desc_below_top(sp, 3);
+          if (!loop_generator::to_by_next(desc_at(args))) goto fail;
+          interp_depth += 1;
+          goto loop_suspend;
         case GEN_PROC:
           proc_frame = frame_word(g, GenFrame::saved_proc);
           if (addr_t env = frame_word(proc_frame, ProcFrame::scan_env)) exchange_scan_env(env);
           call_depth += 1;
           VM_NEXT;
         default:
-          VM_NEXT;
+          PROTECT(system_error("unknown generator frame kind"));
       }
     }
   }

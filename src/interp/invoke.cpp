@@ -30,12 +30,11 @@ bool invoke_by_name(Descriptor* callee, int16_t n) {
 
 bool gather_list_parameter(addr_t args, int q, int16_t surplus) {
   Descriptor* before = desc_at(args + 8 * (q - 1));
-  root_slots[1] = *before;
-  root_slot_count = 1;
+  RootSlots root(1);
+  root[0] = *before;
   int16_t rc = construct_list(surplus, before);
   if (rc != RC_FAIL) before[1] = before[0];
-  before[0] = root_slots[1];
-  root_slot_count = 0;
+  before[0] = root[0];
   return rc != RC_FAIL;
 }
 

@@ -20,6 +20,13 @@ constexpr int16_t RC_UNWIND_EXPR_RETURN = 9;
 constexpr word_t GEN_NATIVE = 1;
 constexpr word_t GEN_EXPR = 2;
 constexpr word_t GEN_PROC = 3;
+// A generator the loop resumes itself (interp/loop_generators.h), in the
+// layout of a GEN_NATIVE frame. Each such frame counts in interp_depth as
+// the nested activation it replaces, so that every depth recorded in a
+// frame is what it would be with one.
+constexpr word_t GEN_TO_BY = 4;
+// A frame of any other kind is corrupt.
+inline bool is_gen_frame_kind(word_t kind) { return kind >= GEN_NATIVE && kind <= GEN_TO_BY; }
 
 // ---- Frame layouts (word indices) -----------------------------------------
 namespace ExprFrame {

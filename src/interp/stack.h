@@ -77,6 +77,15 @@ inline void push_desc(addr_t& sp, const Descriptor& d, addr_t limit, const PushS
   check_push(sp, limit, site);
   push_desc(sp, d);
 }
+// Four words, as a frame is pushed: one check, two 8-byte stores.
+inline void push_words(addr_t& sp, word_t w0, word_t w1, word_t w2, word_t w3, addr_t limit, const PushSite& site) {
+  check_push(sp + 12, limit, site);
+  uint64_t lo = uint64_t(uint32_t(w0)) | uint64_t(uint32_t(w1)) << 32;
+  uint64_t hi = uint64_t(uint32_t(w2)) | uint64_t(uint32_t(w3)) << 32;
+  std::memcpy(at(sp + 4), &lo, 8);
+  std::memcpy(at(sp + 12), &hi, 8);
+  sp += 16;
+}
 inline void push_region(addr_t& sp, addr_t from, addr_t to, addr_t limit, const PushSite& site) {
   if (uint64_t(sp) + (to + 4 - from) > uint64_t(limit) + PUSH_SLACK) [[unlikely]]
     push_overflow(sp, site);

@@ -1,7 +1,7 @@
 // String concatenation ||. The result is built at the string region's free
 // pointer; when the left operand already ends there only the right operand
 // is copied, so s := s || t costs the length of t while nothing else is
-// allocated in between. Strings are never changed in place, so the sharing
+// allocated in between, and nothing when t was made just after s. Strings are never changed in place, so the sharing
 // is safe.
 #include <optional>
 
@@ -25,6 +25,13 @@ int16_t op_concat(Descriptor* args) {
   }
   uint32_t len1 = args[1].length(), len2 = args[2].length();
   if (len2 > MAX_STRING_LENGTH - len1) return fail_with_error(-306, nullptr);
+  // The right operand made just after the left (s || string(i)) already
+  // lies where the result would go: nothing to copy or allocate.
+  const addr_t end1 = args[1].chars() + len1;
+  if (args[1].chars() >= string_region.base && end1 == args[2].chars() && end1 + len2 == string_region.free) {
+    args[0] = Descriptor::of_string(len1 + len2, args[1].chars());
+    return RC_VALUE;
+  }
   // May collect: the operands' Descriptors in the argument array follow
   // their characters.
   if (!reserve_string_or_report(len1 + len2)) return RC_FAIL;

@@ -1,6 +1,6 @@
 // Assignment through any variable. While it may allocate, everything it
-// holds lives in the root slots: 1 the variable, 2 the value, 3 the
-// variable under a substring, 4 its string, 5 the new string.
+// holds lives in root slots: the variable, the value, the variable under a
+// substring, its string, the new string.
 #include <cstring>
 
 #include "convert/convert.h"
@@ -11,30 +11,29 @@
 
 namespace {
 
-enum : int { VAR = 1, VALUE = 2, UNDER = 3, UNDER_STRING = 4, NEW_STRING = 5 };
+enum : int { VAR, VALUE, UNDER, UNDER_STRING, NEW_STRING, ROOTS };
 
 // Replaces the substring's part of the string under it by the value (all in
-// the root slots) and leaves the new whole string in root_slots[VALUE], the
-// underlying variable in root_slots[VAR].
-int16_t replace_substring() {
-  root_slot_count = 5;
-  Descriptor& value = root_slots[VALUE];
+// the root slots) and leaves the new whole string in roots[VALUE], the
+// underlying variable in roots[VAR].
+int16_t replace_substring(const RootSlots& roots) {
+  Descriptor& value = roots[VALUE];
   if (value.is_variable() && deref(&value) == ST_ERROR) return ST_ERROR;
   ConvBuffer buf;
   if (conv_string(&value, buf) == CV_FAIL) {
     record_error_value(103, &value);
     return ST_ERROR;
   }
-  root_slots[UNDER] = root_slots[VAR].block<SubstrVarBlock>()->var;
-  Descriptor& s = root_slots[UNDER_STRING];
-  s = root_slots[UNDER];
+  roots[UNDER] = roots[VAR].block<SubstrVarBlock>()->var;
+  Descriptor& s = roots[UNDER_STRING];
+  s = roots[UNDER];
   if (s.is_variable() && deref(&s) == ST_ERROR) return ST_ERROR;
   if (!s.is_string()) {
     record_error_value(103, &s);
     return ST_ERROR;
   }
   if (reserve_string(s.length() + value.length()) == ST_ERROR) return ST_ERROR;
-  SubstrVarBlock* b = root_slots[VAR].block<SubstrVarBlock>();
+  SubstrVarBlock* b = roots[VAR].block<SubstrVarBlock>();
   uint32_t p = static_cast<uint32_t>(b->position) - 1;
   uint32_t n = static_cast<uint32_t>(b->length);
   if (uint64_t(p) + n > s.length()) {
@@ -47,16 +46,15 @@ int16_t replace_substring() {
   std::memcpy(at(chars + p), value.char_ptr(), value.length());
   std::memcpy(at(chars + p + value.length()), s.char_ptr() + p + n, s.length() - p - n);
   b->length = static_cast<word_t>(value.length());
-  root_slots[NEW_STRING] = Descriptor::of_string(total, chars);
-  root_slots[VAR] = root_slots[UNDER];
-  root_slots[VALUE] = root_slots[NEW_STRING];
+  roots[NEW_STRING] = Descriptor::of_string(total, chars);
+  roots[VAR] = roots[UNDER];
+  roots[VALUE] = roots[NEW_STRING];
   return ST_OK;
 }
 
 // The variable's Block becomes the table's element unless the key has been
 // inserted meanwhile.
 void assign_table_elem(Descriptor var, const Descriptor& value) {
-  root_slot_count = 3;
   TableElemVarBlock* b = var.block<TableElemVarBlock>();
   if (b->type == TypeTableElem) {
     b->value = value;
@@ -73,22 +71,22 @@ void assign_table_elem(Descriptor var, const Descriptor& value) {
   hash_insert(table, Descriptor::of_block(TypeTableElem, var.value), place);
 }
 
-int16_t assign_rooted() {
+int16_t assign_rooted(const RootSlots& roots) {
   for (;;) {
-    Descriptor& var = root_slots[VAR];
+    Descriptor& var = roots[VAR];
     if (!var.is_trapped()) {
-      *var.target() = root_slots[VALUE];
+      *var.target() = roots[VALUE];
       return ST_OK;
     }
     switch (var.type()) {
       case TypeSubstrVar:
-        if (replace_substring() == ST_ERROR) return ST_ERROR;
+        if (replace_substring(roots) == ST_ERROR) return ST_ERROR;
         continue;
       case TypeTableElemVar:
-        assign_table_elem(var, root_slots[VALUE]);
+        assign_table_elem(var, roots[VALUE]);
         return ST_OK;
       case TypeKeywordVar:
-        return keyword_assign_routines[var.block<KeywordVarBlock>()->assign](&root_slots[VALUE]);
+        return keyword_assign_routines[var.block<KeywordVarBlock>()->assign](&roots[VALUE]);
       default:
         system_error("doasgn: illegal trapped variable");
     }
@@ -98,10 +96,8 @@ int16_t assign_rooted() {
 }  // namespace
 
 int16_t doasgn(Descriptor* var, Descriptor* value) {
-  root_slots[VAR] = *var;
-  root_slots[VALUE] = *value;
-  root_slot_count = 2;
-  int16_t status = assign_rooted();
-  root_slot_count = 0;
-  return status;
+  RootSlots roots(ROOTS);
+  roots[VAR] = *var;
+  roots[VALUE] = *value;
+  return assign_rooted(roots);
 }

@@ -41,6 +41,7 @@ void convert_stack_sizes() {
   main_stack_bytes = static_cast<uint32_t>(main_bytes);
   coexpr_size = static_cast<uint32_t>(coexpr_bytes);
   static_increment = static_cast<uint32_t>(settings.statincr);
+  static_increment_fixed = settings.statincr_given;
 }
 
 // The main co-expression's Block begins the main stack; it is its own

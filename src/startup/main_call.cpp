@@ -49,16 +49,15 @@ void prepare_main_call(int argc, char** argv) {
   if (argc > 0) {
     uint32_t total = 0;
     for (int i = 0; i < argc; ++i) total += static_cast<uint32_t>(std::strlen(argv[i]));
-    root_slots[1] = *at<Descriptor>(arg_base);
-    root_slot_count = 1;
+    RootSlots root(1);
+    root[0] = *at<Descriptor>(arg_base);
     if (reserve_string(total) != ST_OK) run_error(0, nullptr);
-    ListElemBlock* elems = root_slots[1].block<ListBlock>()->first.block<ListElemBlock>();
+    ListElemBlock* elems = root[0].block<ListBlock>()->first.block<ListElemBlock>();
     for (int i = 0; i < argc; ++i) {
       uint32_t n = static_cast<uint32_t>(std::strlen(argv[i]));
       elems->slot[i] = Descriptor::of_string(n, alloc_string(argv[i], n));
     }
-    *at<Descriptor>(arg_base) = root_slots[1];
-    root_slot_count = 0;
+    *at<Descriptor>(arg_base) = root[0];
   }
   arg_base = 0;
 }

@@ -56,11 +56,12 @@ SettingStatus parse_setting(const char* text, bool non_negative_only, word_t* va
   return SETTING_OK;
 }
 
-void read_setting(const char* variable, word_t* setting, bool non_negative_only) {
+bool read_setting(const char* variable, word_t* setting, bool non_negative_only) {
   const char* text = std::getenv(variable);
-  if (!text || !*text) return;
+  if (!text || !*text) return false;
   SettingStatus s = parse_setting(text, non_negative_only, setting);
   if (s != SETTING_OK) setting_error(status_text(s), variable, text);
+  return true;
 }
 
 void read_environment() {
@@ -73,7 +74,7 @@ void read_environment() {
   read_setting("STRSIZE", &settings.strsize, true);
   read_setting("HEAPSIZE", &settings.heapsize, true);
   read_setting("STATSIZE", &settings.statsize, true);
-  read_setting("STATINCR", &settings.statincr, true);
+  settings.statincr_given = read_setting("STATINCR", &settings.statincr, true);
   require_at_least("STATINCR", settings.statincr, 1);
   read_setting("MSTKSIZE", &settings.mstksize, true);
   require_at_least("MSTKSIZE", settings.mstksize, MIN_STACK_WORDS);

@@ -16,6 +16,7 @@ struct Settings {
   word_t statsize;   // STATSIZE
   word_t statincr;   // STATINCR
   word_t mstksize;   // MSTKSIZE, words
+  bool statincr_given = false;  // STATINCR was set: the static region grows by exactly that step
 };
 extern Settings settings;
 Settings default_settings(word_t header_trace);
@@ -42,8 +43,8 @@ enum SettingStatus { SETTING_OK, SETTING_OUT_OF_RANGE, SETTING_NOT_NUMERIC };
 // are allowed), decimal digits that fit 32 bits, nothing after them.
 SettingStatus parse_setting(const char* text, bool non_negative_only, word_t* value);
 
-// Reads one variable into *setting (unchanged when absent or empty); a bad
-// value is a start-up error naming the variable and its value.
-void read_setting(const char* variable, word_t* setting, bool non_negative_only);
+// Reads one variable into *setting (unchanged when absent or empty: result
+// false); a bad value is a start-up error naming the variable and its value.
+bool read_setting(const char* variable, word_t* setting, bool non_negative_only);
 // All flags and settings, in their documented order.
 void read_environment();

@@ -93,6 +93,7 @@ void compact_and_grow(int region) {
 void collect_garbage(int region) {
   ++collections_total;
   if (!stack_top) return;
+  ++block_epoch;
   addr_t current = current_coexpr.value;
   if (current) {
     auto* cb = at<CoexprBlock>(current);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "diag/assertions.h"
 #include "values/memory_image.h"
 
 // ---- Tag-word flags -------------------------------------------------------
@@ -52,6 +53,11 @@ constexpr uint32_t ProcTag = block_tag(TypeProc);     // 0x90000006
 constexpr uint32_t CoexprTag = block_tag(TypeCoexpr); // 0x90000012
 
 // ---- Descriptor -----------------------------------------------------------
+// True when p lies where Blocks and variables live: the allocated part of
+// the block region, the code area and static region, or the static data
+// (values/heap_check.cpp). Pointer Descriptors point nowhere else.
+bool allocated_place(addr_t p);
+
 struct Descriptor {
   uint32_t tag;
   uint32_t value;
@@ -74,10 +80,16 @@ struct Descriptor {
 
   // The Block a Block value points at.
   template <class B>
-  B* block() const { return at<B>(value); }
+  B* block() const {
+    WRUN_ASSERT(allocated_place(value));
+    return at<B>(value);
+  }
 
   // Variable view: the designated Descriptor and the Block containing it.
-  Descriptor* target() const { return at<Descriptor>(value); }
+  Descriptor* target() const {
+    WRUN_ASSERT(allocated_place(value));
+    return at<Descriptor>(value);
+  }
   uint32_t var_offset() const { return tag & OffsetMask; }
   addr_t var_block() const { return value - 4 * var_offset(); }
 

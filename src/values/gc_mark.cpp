@@ -5,8 +5,10 @@
 // No mark bits and no recursion on the machine stack: Blocks reached for
 // the first time queue their Descriptor fields on a work list, so long
 // chains of Blocks need no deep native stack.
+#include <initializer_list>
 #include <vector>
 
+#include "diag/assertions.h"
 #include "interp/registers.h"
 #include "platform/memory.h"
 #include "values/gc_internal.h"
@@ -31,7 +33,19 @@ void mark_coexpr(addr_t c, addr_t via) {
 }
 
 uint32_t gen_frame_words(addr_t gf) {
-  return gf && frame_word(gf, GenFrame::kind) == GEN_PROC ? GenFrame::proc_words : GenFrame::words;
+  if (!gf) return GenFrame::words;
+  const word_t kind = frame_word(gf, GenFrame::kind);
+  WRUN_ASSERT(is_gen_frame_kind(kind));
+  return kind == GEN_PROC ? GenFrame::proc_words : GenFrame::words;
+}
+
+// The frames a frame saved are null, older ones lower on its stack, or (for
+// the frames a co-expression's stack starts with) frames of another stack:
+// never the frame itself or one above it, up to the stack's top.
+[[maybe_unused]] bool older_frames(addr_t frame, addr_t stack_top, std::initializer_list<word_t> saved) {
+  for (word_t w : saved)
+    if (addr_t f = static_cast<addr_t>(w); f >= frame && f <= stack_top) return false;
+  return true;
 }
 
 void sweep_coexpr(addr_t c) {
@@ -99,6 +113,8 @@ void sweep_stack(addr_t coexpr) {
   word_t pending = 0;
   while ((pf || pending) && top >= bottom) {
     if (pf && top == pf + 4 * (ProcFrame::words - 1)) {
+      WRUN_ASSERT(older_frames(pf, cb->stack_top, {frame_word(pf, ProcFrame::saved_proc), frame_word(pf, ProcFrame::saved_expr),
+                                            frame_word(pf, ProcFrame::saved_gen)}));
       ef = frame_word(pf, ProcFrame::saved_expr);
       gf = frame_word(pf, ProcFrame::saved_gen);
       g = gen_frame_words(gf);
@@ -106,6 +122,8 @@ void sweep_stack(addr_t coexpr) {
       pending = frame_word(pf, ProcFrame::nargs);
       pf = frame_word(pf, ProcFrame::saved_proc);
     } else if (gf && top == gf + 4 * (g - 1)) {
+      WRUN_ASSERT(older_frames(gf, cb->stack_top, {frame_word(gf, GenFrame::saved_expr), frame_word(gf, GenFrame::saved_gen)}));
+      WRUN_ASSERT(g != GenFrame::proc_words || older_frames(gf, cb->stack_top, {frame_word(gf, GenFrame::saved_proc)}));
       if (g == GenFrame::proc_words) pf = frame_word(gf, GenFrame::saved_proc);
       top = gf - 4;
       ef = frame_word(gf, GenFrame::saved_expr);
@@ -113,6 +131,7 @@ void sweep_stack(addr_t coexpr) {
       g = gen_frame_words(gf);
       pending = 1;
     } else if (ef && top == ef + 4 * (ExprFrame::words - 1)) {
+      WRUN_ASSERT(older_frames(ef, cb->stack_top, {frame_word(ef, ExprFrame::saved_expr), frame_word(ef, ExprFrame::saved_gen)}));
       gf = frame_word(ef, ExprFrame::saved_gen);
       g = gen_frame_words(gf);
       ef = frame_word(ef, ExprFrame::saved_expr);

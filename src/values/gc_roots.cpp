@@ -11,6 +11,7 @@ namespace {
 // host variable is marked through a copy in static data and written back
 // when its final value is known.
 constexpr int MAX_ROOT_COPIES = 16;
+static_assert(MAX_ROOT_COPIES >= 5 + ROOT_SLOTS - 1);  // as mark_roots takes them
 Descriptor* host_roots[MAX_ROOT_COPIES];
 int root_copy_count = 0;
 addr_t root_copy_area = 0;

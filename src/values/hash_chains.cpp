@@ -1,6 +1,12 @@
 #include "values/hash_chains.h"
 
+#include <memory>
+#include <unordered_map>
+
 #include "convert/convert.h"
+#include "diag/errors.h"
+#include "values/hash_index.h"
+#include "values/regions.h"
 
 namespace {
 // Table and set elements share the layout up to the key or member.
@@ -8,7 +14,88 @@ static_assert(offsetof(TableElemBlock, link) == offsetof(SetElemBlock, link));
 static_assert(offsetof(TableElemBlock, key) == offsetof(SetElemBlock, member));
 static_assert(offsetof(TableBlock, count) == offsetof(SetBlock, count));
 
+// Below this many elements the chains are short enough to walk.
+constexpr word_t INDEX_FROM = 1024;
+// An index costs about as much to build as this many steps of a walk per
+// element it holds.
+constexpr word_t BUILD_STEPS = 8;
+
 word_t& count_of(addr_t block) { return at<SetBlock>(block)->count; }
+
+// The indexes of the large tables and sets, dropped whenever Blocks move.
+// A block gets one once its lookups since then have walked enough chain
+// elements that building it never costs more than walking has.
+struct Indexes {
+  uint64_t epoch = ~uint64_t{0};
+  std::unordered_map<addr_t, std::unique_ptr<HashIndex>> by_block;
+  std::unordered_map<addr_t, word_t> walked;  // chain elements walked, by block without an index
+  addr_t last_block = 0;
+  HashIndex* last = nullptr;
+  Descriptor found;  // designates the element an indexed lookup found
+} indexes;
+
+void forget_moved_blocks() {
+  if (indexes.epoch == block_epoch) return;
+  indexes.by_block.clear();
+  indexes.walked.clear();
+  indexes.epoch = block_epoch;
+  indexes.last_block = 0;
+}
+
+// The block's index, or null.
+HashIndex* index_of(addr_t block) {
+  forget_moved_blocks();
+  if (block == indexes.last_block) return indexes.last;
+  if (count_of(block) < INDEX_FROM) return nullptr;
+  auto found = indexes.by_block.find(block);
+  if (found == indexes.by_block.end()) return nullptr;
+  indexes.last_block = block;
+  return indexes.last = found->second.get();
+}
+
+// Counts a walk of steps elements along a chain of a block without an
+// index, and builds its index when the walks have cost enough.
+void walked(addr_t block, word_t steps) {
+  if (count_of(block) < INDEX_FROM) return;
+#ifndef WRUN_GC_STRESS
+  // (The stress build indexes at once, to check every index against the chains.)
+  word_t& total = indexes.walked[block];
+  total += steps;
+  if (total < BUILD_STEPS * count_of(block)) return;
+#endif
+  indexes.walked.erase(block);
+  indexes.by_block.emplace(block, std::make_unique<HashIndex>(block));
+}
+
+// The walk along one chain that the index stands in for.
+int chain_lookup(addr_t block, const Descriptor& key, word_t h, Descriptor** link, word_t* steps) {
+  Descriptor* l = &hash_buckets(block)[bucket_of(h)];
+  word_t n = 0;
+  while (!l->is_null()) {
+    SetElemBlock* e = l->block<SetElemBlock>();
+    n += e->hash == h ? 4 : 1;  // a comparison of keys costs more than one of hash numbers
+    if (e->hash > h) break;
+    if (e->hash == h && values_equivalent(e->member, key)) {
+      *link = l;
+      *steps = n;
+      return 1;
+    }
+    l = &e->link;
+  }
+  *link = l;
+  *steps = n;
+  return 0;
+}
+
+int indexed_lookup(HashIndex* index, addr_t block, const Descriptor& key, word_t h, Descriptor** link) {
+  if (addr_t e = index->find(key, h)) {
+    indexes.found = Descriptor::of_block(static_cast<uint32_t>(read_word(e)), e);
+    *link = &indexes.found;
+    return 1;
+  }
+  *link = index->insertion_link(hash_buckets(block), h);
+  return 0;
+}
 }  // namespace
 
 Descriptor* hash_buckets(addr_t block) {
@@ -17,27 +104,38 @@ Descriptor* hash_buckets(addr_t block) {
 }
 
 int hash_lookup(addr_t block, const Descriptor& key, word_t h, Descriptor** link) {
-  Descriptor* l = &hash_buckets(block)[bucket_of(h)];
-  while (!l->is_null()) {
-    SetElemBlock* e = l->block<SetElemBlock>();
-    if (e->hash > h) break;
-    if (e->hash == h && values_equivalent(e->member, key)) {
-      *link = l;
-      return 1;
-    }
-    l = &e->link;
+  HashIndex* index = index_of(block);
+  word_t steps;
+  if (!index) {
+    int found = chain_lookup(block, key, h, link, &steps);
+    walked(block, steps);
+    return found;
   }
-  *link = l;
-  return 0;
+  int found = indexed_lookup(index, block, key, h, link);
+#ifdef WRUN_GC_STRESS
+  Descriptor* walked;
+  bool same = chain_lookup(block, key, h, &walked, &steps) == found && (found ? *walked == **link : walked == *link);
+  if (!same) system_error("hash index disagrees with chains");
+#endif
+  return found;
 }
 
 void hash_insert(addr_t block, const Descriptor& element, Descriptor* link) {
+  // Taken before the element is linked: an index built now must not see it yet.
+  HashIndex* index = index_of(block);
   element.block<SetElemBlock>()->link = *link;
   *link = element;
   ++count_of(block);
+  if (index) index->inserted(element.value);
 }
 
-void hash_remove(addr_t block, Descriptor* link) {
-  *link = link->block<SetElemBlock>()->link;
+void hash_remove(addr_t block, Descriptor* found) {
+  const addr_t e = found->value;
+  Descriptor* link = found;
+  if (HashIndex* index = index_of(block)) {
+    link = index->link_to(hash_buckets(block), e);
+    index->removing(e, link);
+  }
+  *link = at<SetElemBlock>(e)->link;
   --count_of(block);
 }

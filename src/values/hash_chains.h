@@ -13,11 +13,13 @@ inline int bucket_of(word_t h) {
   return b < 0 ? b + BUCKETS : b;
 }
 
-// *link is the Descriptor (a bucket or an element's link) that points to the
-// element holding key (result 1), or the place where an element for key
-// belongs (result 0). Valid until the next allocation.
+// Result 1: *link designates the element holding key (read it, never store
+// through it). Result 0: *link is the Descriptor (a bucket or an element's
+// link) where an element for key belongs. Valid until the next allocation.
+// Large blocks are looked up through an index (values/hash_index.h).
 int hash_lookup(addr_t block, const Descriptor& key, word_t h, Descriptor** link);
-// Adds element (a Block whose link follows its hash word) at link; count + 1.
+// Adds element (a Block whose link follows its hash word) at a link that
+// hash_lookup gave for its key; count + 1.
 void hash_insert(addr_t block, const Descriptor& element, Descriptor* link);
-// Unlinks the element link points to; count - 1.
-void hash_remove(addr_t block, Descriptor* link);
+// Unlinks the element that a successful hash_lookup designated; count - 1.
+void hash_remove(addr_t block, Descriptor* found);

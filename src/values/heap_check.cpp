@@ -15,13 +15,6 @@ bool valid_block_type(uint32_t t) {
   return t <= MAX_TYPE_CODE && block_size_table[t] != NO_BLOCK;
 }
 
-// A pointer Descriptor must aim at a place the system allocated.
-bool sound_pointer(const Descriptor& d) {
-  addr_t p = d.value;
-  if (block_region.base <= p && p < block_region.free) return true;
-  if (code_area_start <= p && p < static_region.end) return true;  // code area, static region
-  return STATIC_DATA_BASE <= p && p < STATIC_DATA_BASE + STATIC_DATA_SIZE;
-}
 
 bool sound_string(const Descriptor& d) {
   if (!string_region.holds(d.value)) return true;  // strings may alias any memory
@@ -34,6 +27,12 @@ bool sound_string(const Descriptor& d) {
   system_error(message);
 }
 }  // namespace
+
+bool allocated_place(addr_t p) {
+  if (block_region.base <= p && p < block_region.free) return true;
+  if (code_area_start <= p && p < static_region.end) return true;  // code area, static region
+  return STATIC_DATA_BASE <= p && p < STATIC_DATA_BASE + STATIC_DATA_SIZE;
+}
 
 void poison_free_space() {
   std::memset(at(string_region.free), POISON, string_region.free_space());
@@ -50,7 +49,7 @@ void check_heap() {
     if (first_desc_table[t] != 0) {
       for (addr_t a = b + first_desc_table[t]; a + 8 <= b + size; a += 8) {
         const Descriptor& d = *at<Descriptor>(a);
-        if (d.is_string() ? !sound_string(d) : (d.is_pointer() && !sound_pointer(d))) {
+        if (d.is_string() ? !sound_string(d) : (d.is_pointer() && !allocated_place(d.value))) {
           heap_fault(a, "stray descriptor");
         }
       }

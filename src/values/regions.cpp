@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "diag/assertions.h"
+#include "diag/errors.h"
 #include "platform/memory.h"
 #include "values/external_refs.h"
 #include "values/gc_internal.h"
@@ -13,10 +15,12 @@ uint32_t string_need = 0, block_need = 0, static_need = 0;
 addr_t break_end = 0;
 addr_t qualifier_limit = 0;
 uint32_t static_increment = 1024;
+bool static_increment_fixed = false;
 uint32_t coexpr_size = 4000;
 addr_t coexpr_list = 0;
 word_t coexpr_serial = 1;
 word_t collections_total = 0, collections_static = 0, collections_string = 0, collections_block = 0;
+uint64_t block_epoch = 0;
 Descriptor root_slots[ROOT_SLOTS];
 int root_slot_count = 0;
 
@@ -64,9 +68,16 @@ bool init_regions(uint32_t code_size, uint32_t main_stack_bytes, uint32_t stat_s
   coexpr_list = 0;
   coexpr_serial = 1;
   collections_total = collections_static = collections_string = collections_block = 0;
+  ++block_epoch;
   root_slot_count = 0;
   reset_static_allocator();
   return true;
+}
+
+RootSlots::RootSlots(int n) : first_(root_slot_count + 1), n_(n) {
+  if (root_slot_count + n >= ROOT_SLOTS) system_error("no free root slot");
+  for (int i = 0; i < n; ++i) root_slots[first_ + i] = Descriptor::null();
+  root_slot_count += n;
 }
 
 int16_t reserve_string(uint32_t n) {
@@ -82,6 +93,7 @@ addr_t alloc_string(const void* s, uint32_t n) {
     system_error("string allocation botch");
     return 0;
   }
+  WRUN_ASSERT(n <= string_need);  // within the reservation before it
   string_need -= n;
   addr_t p = string_region.free;
   if (s) std::memmove(at(p), s, n);
@@ -94,6 +106,7 @@ addr_t alloc_block(uint32_t type, uint32_t n) {
     system_error("block allocation botch");
     return 0;
   }
+  WRUN_ASSERT(n <= block_need);  // within the reservation before it
   block_need -= n;
   addr_t b = block_region.free;
   block_region.free += n;

@@ -40,6 +40,9 @@ extern addr_t qualifier_limit;
 
 // Settings read at start-up, in bytes (STATINCR, COEXPSIZE x 4).
 extern uint32_t static_increment;
+// STATINCR was given: the static region grows by whole increments only.
+// Otherwise it grows by at least a quarter of its size.
+extern bool static_increment_fixed;
 extern uint32_t coexpr_size;
 
 // Co-expression Blocks except the main one, newest first (linked by next).
@@ -48,11 +51,39 @@ extern word_t coexpr_serial;  // last serial number handed out; 1 = main
 
 // Collection counters.
 extern word_t collections_total, collections_static, collections_string, collections_block;
+// Changes whenever Blocks may have moved or been freed (each collection, each
+// new image) and never repeats: host-side indexes keyed by Block addresses
+// are valid only while it stays the same.
+extern uint64_t block_epoch;
 
 // Temporary roots: slots 1..root_slot_count are marked (slot 0 is unused).
-constexpr int ROOT_SLOTS = 6;
+// Routines take them through a RootSlots guard.
+constexpr int ROOT_SLOTS = 10;
 extern Descriptor root_slots[ROOT_SLOTS];
 extern int root_slot_count;
+
+// The next n root slots, null at first, while the guard lives. Guards nest
+// and give back exactly what they took, last taken first, so the roots of
+// a caller survive whatever its callees take.
+class RootSlots {
+ public:
+  explicit RootSlots(int n);
+  ~RootSlots() {
+    WRUN_ASSERT(root_slot_count == first_ + n_ - 1);  // taken and given back in order
+    root_slot_count = first_ - 1;
+  }
+  RootSlots(const RootSlots&) = delete;
+  RootSlots& operator=(const RootSlots&) = delete;
+
+  Descriptor& operator[](int i) const {
+    WRUN_ASSERT(0 <= i && i < n_);
+    return root_slots[first_ + i];
+  }
+
+ private:
+  int first_;
+  int n_;
+};
 
 // ---- Creation -----------------------------------------------------------------
 // Places the code area at the current break and the regions above it, and

@@ -77,6 +77,9 @@ uint32_t growth_for(uint64_t bytes) {
   // A zero increment would never grow the region; grow by what is asked.
   uint64_t incr = static_increment ? static_increment : bytes;
   uint64_t need = (bytes / incr + 1) * incr;
+  // Growing by a fixed step, one co-expression after another would collect
+  // (and sweep every live one) at each creation.
+  if (!static_increment_fixed) need = std::max<uint64_t>(need, (static_region.size() / 4 + incr - 1) / incr * incr);
   return need > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(need);
 }
 

@@ -1,9 +1,7 @@
 // wcas: the wcode assembler and disassembler.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,18 +13,52 @@
 namespace {
 
 const char usage[] =
-    "usage: wcas [-o output.wcx] file.wcs     assemble\n"
-    "       wcas -d [-o output.wcs] file.wcx  disassemble\n"
+    "usage: wcas [-o output.wcx] file.wcs     assemble (default output: file.wcx)\n"
+    "       wcas -d [-o output.wcs] file.wcx  disassemble (default output: standard output)\n"
     "       wcas --help | --version\n";
 
-bool read_file(const std::string& name, std::string& out) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+const char help[] =
+    "Assembles the text form of wcode into a wcode file that wrun runs, or with -d\n"
+    "prints a wcode file back as text.\n"
+    "  -d          disassemble\n"
+    "  -o output   the file to write; - is standard output\n"
+    "  --help      show this text\n"
+    "  --version   show the version and the wcode version\n"
+    "An input file - is standard input. Errors go to standard error as\n"
+    "file:line: error: message; on any error no file is written and the exit\n"
+    "status is 1.\n"
+    "Documentation: man wcas; the guides in share/doc/wrun of the installation.\n";
+
+// "-" as the input or output file: standard input or output.
+constexpr const char* STANDARD_STREAM = "-";
+// Largest input read; a larger one (or an endless one) is refused.
+constexpr size_t MAX_INPUT_BYTES = size_t(256) << 20;
+
+// Reads the whole input; "" with the reason in problem if it cannot.
+bool read_input(const std::string& name, std::string& out, std::string& problem) {
+  bool standard = name == STANDARD_STREAM;
+  FILE* f = standard ? stdin : std::fopen(name.c_str(), "rb");
+  if (!f) {
+    problem = "cannot read " + name + ": " + std::strerror(errno);
+    return false;
+  }
+  out.clear();
+  char buffer[1 << 16];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+    if (out.size() + n > MAX_INPUT_BYTES) {
+      problem = name + " is larger than " + std::to_string(MAX_INPUT_BYTES >> 20) + " MiB, the most wcas reads";
+      break;
+    }
+    out.append(buffer, n);
+  }
+  if (problem.empty() && std::ferror(f)) problem = "cannot read " + name + ": " + std::strerror(errno);
+  if (!standard) std::fclose(f);
+  return problem.empty();
 }
 
-bool write_file(const std::string& name, const void* data, size_t size) {
+bool write_output(const std::string& name, const void* data, size_t size) {
+  if (name == STANDARD_STREAM) return std::fwrite(data, 1, size, stdout) == size && std::fflush(stdout) == 0;
   FILE* f = std::fopen(name.c_str(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(data, 1, size, f) == size;
@@ -57,6 +89,7 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     if (a == "--help" || a == "-h") {
       std::fputs(usage, stdout);
+      std::fputs(help, stdout);
       return 0;
     } else if (a == "--version") {
       std::printf("wcas %s (wcode version %s)\n", WRUN_VERSION, wcode::VERSION);
@@ -75,8 +108,9 @@ int main(int argc, char** argv) {
     }
   }
   if (input.empty()) return fail("no input file\n" + std::string(usage));
-  std::string text;
-  if (!read_file(input, text)) return fail("cannot read " + input + ": " + std::strerror(errno));
+  std::string text, problem;
+  if (!read_input(input, text, problem)) return fail(problem);
+  std::string shown_input = input == STANDARD_STREAM ? "<stdin>" : input;
 
   if (disasm) {
     std::string error;
@@ -84,21 +118,21 @@ int main(int argc, char** argv) {
     auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
     if (!wcode::disassemble(bytes, listing, error) && error.empty()) error = "cannot disassemble";
     // A malformed file is still listed, byte for byte, but it is no program.
-    if (output.empty()) {
-      std::fwrite(listing.data(), 1, listing.size(), stdout);
-    } else if (!write_file(output, listing.data(), listing.size())) {
-      return fail("cannot write " + output);
-    }
-    return error.empty() ? 0 : fail(input + ": " + error);
+    if (output.empty()) output = STANDARD_STREAM;
+    if (!write_output(output, listing.data(), listing.size())) return fail("cannot write " + output);
+    return error.empty() ? 0 : fail(shown_input + ": " + error);
   }
 
   std::vector<uint8_t> image;
   std::vector<wcode::Diagnostic> errors;
   if (!wcode::assemble(text, image, errors)) {
-    for (const auto& d : errors) std::fprintf(stderr, "%s\n", wcode::format_diagnostic(input, d).c_str());
+    for (const auto& d : errors) std::fprintf(stderr, "%s\n", wcode::format_diagnostic(shown_input, d).c_str());
     return 1;
   }
-  if (output.empty()) output = default_output(input, ".wcx");
-  if (!write_file(output, image.data(), image.size())) return fail("cannot write " + output + ": " + std::strerror(errno));
+  if (output.empty()) {
+    if (input == STANDARD_STREAM) return fail("-o is needed when the input is standard input");
+    output = default_output(input, ".wcx");
+  }
+  if (!write_output(output, image.data(), image.size())) return fail("cannot write " + output + ": " + std::strerror(errno));
   return 0;
 }

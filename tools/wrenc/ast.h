@@ -60,13 +60,13 @@ enum class AugKind : uint8_t { Operator, Activate, Scan };
 
 struct Node {
   NK kind;
-  int line = 0;  // the token that marks the node's instructions
-  int column = 0;  // and where that token is, for messages
-  Opcode op = Opcode(0);
   AugKind aug_kind = AugKind::Operator;
   bool negatable = false;  // a literal straight from its token: unary minus folds into it
   bool two_to_31 = false;  // Real: the digit string 2147483648, which negates to an integer
-  int height = 1;          // longest path to a leaf, bounded to keep recursion shallow
+  int line = 0;            // the token that marks the node's instructions
+  int column = 0;          // and where that token is, for messages
+  Opcode op = Opcode(0);
+  int height = 1;  // longest path to a leaf, bounded to keep recursion shallow
   int32_t int_value = 0;
   double real_value = 0;
   std::string text;

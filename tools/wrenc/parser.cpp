@@ -1,6 +1,7 @@
 #include "wrenc/parser.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
 #include <string>
 
@@ -55,7 +56,16 @@ constexpr T multiplicative_ops[] = {T::Star, T::Slash, T::Percent, T::Inter};
 constexpr std::span<const T> binary_levels[] = {relational_ops, concatenation_ops, additive_ops, multiplicative_ops};
 constexpr int BINARY_LEVELS = int(std::size(binary_levels));
 
-bool at_level(int level, T k) { return std::ranges::find(binary_levels[level], k) != binary_levels[level].end(); }
+// The level of each token kind in binary_levels, or -1.
+constexpr auto binary_level_of = [] {
+  std::array<int8_t, 256> level{};
+  level.fill(-1);
+  for (int l = 0; l < BINARY_LEVELS; ++l)
+    for (T k : binary_levels[l]) level[size_t(k)] = int8_t(l);
+  return level;
+}();
+
+bool at_level(int level, T k) { return binary_level_of[size_t(k)] == level; }
 
 // Operators that are binary in intent when they begin a line: read as the
 // prefix operators they split into, they are almost never meant.
@@ -159,8 +169,14 @@ class Parser {
     if (t.kind == T::EndOfFile && !open_.empty()) {
       const Open& o = open_.back();
       text = "end of file before the \"" + std::string(kind_text(o.closer)) + "\" ";
-      text += o.closer == T::End ? "of " : "matching ";
-      text += o.what + " at line " + std::to_string(o.at.line);
+      if (o.procedure) text += "of procedure " + excerpt(*o.procedure);
+      else text += "matching \"" + std::string(kind_text(o.opener)) + "\"";
+      text += " at line " + std::to_string(o.at.line);
+    } else if (starts_declaration(t.kind) && !open_.empty() && open_.back().procedure) {
+      // The "end" of the procedure before is most likely missing.
+      const Open& o = open_.back();
+      text = "expected \"end\" of procedure " + excerpt(*o.procedure) + " at line " + std::to_string(o.at.line) +
+             ", found " + describe(t);
     } else if (message.starts_with("expected")) {
       text += ", found " + describe(t);
     }
@@ -180,12 +196,11 @@ class Parser {
     advance();
     return n;
   }
+  static bool starts_declaration(T k) { return k == T::Procedure || k == T::Record || k == T::Global; }
   // Skips to the next token that can only begin a declaration.
   void recover() {
     failed_ = false;
-    while (at_token().kind != T::EndOfFile && at_token().kind != T::Procedure &&
-           at_token().kind != T::Record && at_token().kind != T::Global)
-      ++pos_;
+    while (at_token().kind != T::EndOfFile && !starts_declaration(at_token().kind)) ++pos_;
   }
   // Accepts a statement separator. When the line-end rule made it and the
   // next line begins with an operator that is binary in intent, the
@@ -203,20 +218,18 @@ class Parser {
   // A construct that a token must close: what a syntax error at the end of
   // the file names. Opened for as long as the guard lives.
   struct Open {
-    std::string what;
+    T opener, closer;
+    const std::string* procedure;  // the name, for a procedure's "end"
     Pos at;
-    T closer;
   };
   struct Opening {
     Parser& p;
-    Opening(Parser& parser, std::string what, Pos at, T closer) : p(parser) {
-      p.open_.push_back({std::move(what), at, closer});
-    }
+    Opening(Parser& parser, Open open) : p(parser) { p.open_.push_back(open); }
     ~Opening() { p.open_.pop_back(); }
   };
   Opening opening(T opener, Pos at) {
     T closer = opener == T::LParen ? T::RParen : opener == T::LBrack ? T::RBrack : T::RBrace;
-    return Opening(*this, "\"" + std::string(kind_text(opener)) + "\"", at, closer);
+    return Opening(*this, {opener, closer, nullptr, at});
   }
 
   // ---- declarations ----
@@ -259,7 +272,7 @@ class Parser {
     p.order = tree_.declarations++;
     p.name = ident();
     p.file = file_;
-    Opening whole(*this, "procedure " + excerpt(p.name.text), start, T::End);
+    Opening whole(*this, {T::Procedure, T::End, &p.name.text, start});
     Pos open = here();
     expect(T::LParen);
     {

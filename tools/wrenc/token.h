@@ -47,14 +47,14 @@ enum class T : uint8_t {
 
 struct Token {
   T kind = T::EndOfFile;
-  int line = 0;
-  int column = 0;
-  std::string text;      // identifier or keyword name, literal bytes, symbol text
-  int32_t int_value = 0;  // Int; keyword number for Keyword
-  double real_value = 0;  // Real
+  T aug = T::EndOfFile;    // AugAssign: the operator before ":="
   bool two_to_31 = false;  // Int/Real from the digit string 2147483648 (foldable by unary minus)
   bool inserted = false;   // a semicolon made by the line-end rule
-  T aug = T::EndOfFile;    // AugAssign: the operator before ":="
+  int line = 0;
+  int column = 0;
+  int32_t int_value = 0;  // Int; keyword number for Keyword
+  std::string text;       // identifier or keyword name, literal bytes, symbol text
+  double real_value = 0;  // Real
   Pos pos() const { return {line, column}; }
 };
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The wcas command: output names, error reports (file:line, status 1, no
-# output file), disassembly to a file or standard output, --help, --version.
+# output file), disassembly to a file or standard output, standard input and
+# output, the input size limit, --help, --version.
 set -u
 wcas=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -43,8 +44,22 @@ grep -q 'names_short.wcx: not a well-formed wcode file: section global_names is 
 grep -q '^\.image' raw.wcs || fail "-d of a malformed file is not listed byte for byte"
 "$wcas" -o raw.wcx raw.wcs && cmp -s raw.wcx "$here/names_short.wcx" || fail "the raw listing does not assemble back"
 
+# Standard input and output.
+"$wcas" -o - good.src.wcs >stdout.wcx && cmp -s stdout.wcx good.src.wcx || fail "-o - differs from the file"
+"$wcas" -o - - <good.src.wcs >stdin.wcx && cmp -s stdin.wcx good.src.wcx || fail "assembly from standard input"
+"$wcas" - <good.src.wcs 2>err.txt && fail "standard input without -o is accepted"
+grep -q -- '-o is needed' err.txt || fail "standard input without -o: no reason"
+"$wcas" -d -o - good.src.wcx >listing3.wcs && cmp -s listing.wcs listing3.wcs || fail "-d -o - differs"
+"$wcas" -d - <good.src.wcx >listing4.wcs && cmp -s listing.wcs listing4.wcs || fail "-d from standard input"
+"$wcas" - <bad.wcs 2>err.txt
+grep -q '^<stdin>:2: error: PUSH_INT takes 1 operand, not 0$' err.txt || fail "errors of standard input name <stdin>"
+"$wcas" -d /dev/zero 2>err.txt
+[ $? = 1 ] && grep -q '/dev/zero is larger than 256 MiB' err.txt || fail "an endless input is not refused"
+
 "$wcas" --help >help.txt && grep -q '^usage: wcas' help.txt || fail "--help"
-"$wcas" --version | grep -q 'W7.0.000' || fail "--version does not name the wcode version"
+grep -q '^Documentation: man wcas; the guides in share/doc/wrun of the installation.$' help.txt ||
+  fail "--help does not name the documentation"
+"$wcas" --version | grep -q '^wcas [0-9][0-9.]* (wcode version W7.0.000)$' || fail "--version"
 "$wcas" -q good.src.wcs 2>/dev/null && fail "an unknown option is accepted"
 "$wcas" 2>/dev/null && fail "no input file is accepted"
 "$wcas" missing.wcs 2>err.txt

@@ -37,7 +37,9 @@ double rounded_to_8_digits(double r) {
 
 TEST(FormatInteger, DecimalText) {
   const std::pair<word_t, const char*> cases[] = {
-      {0, "0"}, {7, "7"}, {-7, "-7"}, {100, "100"}, {2147483647, "2147483647"}, {-2147483647 - 1, "-2147483648"},
+      {0, "0"}, {7, "7"}, {-7, "-7"}, {9, "9"}, {10, "10"}, {-10, "-10"}, {99, "99"}, {100, "100"},
+      {12345, "12345"}, {-100000, "-100000"}, {1000000000, "1000000000"}, {2147483647, "2147483647"},
+      {-2147483647 - 1, "-2147483648"},
   };
   for (auto [i, want] : cases) {
     char buf[CONV_BUF_LEN];
@@ -46,6 +48,12 @@ TEST(FormatInteger, DecimalText) {
     EXPECT_EQ(t.data() + t.size(), buf + CONV_BUF_LEN - 1);  // written at the end of the buffer
     EXPECT_EQ(buf[CONV_BUF_LEN - 1], '\0');
   }
+}
+
+TEST(FormatInteger, EveryDigitCount) {
+  char buf[CONV_BUF_LEN];
+  for (int64_t v = 1; v <= 2147483647; v = v * 3 + 1)
+    for (int64_t i : {v, -v, v - 1, 1 - v}) EXPECT_EQ(format_integer(static_cast<word_t>(i), buf), std::to_string(i));
 }
 
 TEST(FormatReal, Examples) {

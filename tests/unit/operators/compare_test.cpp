@@ -164,11 +164,19 @@ TEST_F(Concatenation, AppendsInPlaceWhenTheLeftOperandEndsTheRegion) {
   EXPECT_EQ(string_region.free, args()[0].chars() + 5);
   EXPECT_TRUE(holds(args()[0], S("abc12")));
 
-  // "d" follows "abc": the left operand is copied and stays as it was.
+  // "d" was made just after "abc" and ends the region: nothing is copied.
   ASSERT_EQ(call(op_concat, {S("abc"), S("d")}), RC_VALUE);
-  EXPECT_NE(args()[0].chars(), args()[1].chars());
+  addr_t free_before = string_region.free;
+  EXPECT_EQ(args()[0].chars(), args()[1].chars());
+  EXPECT_EQ(string_region.free, free_before);
   EXPECT_TRUE(holds(args()[0], S("abcd")));
   EXPECT_TRUE(holds(args()[1], S("abc")));
+
+  // A converted left operand lies outside the region: both are copied.
+  ASSERT_EQ(call(op_concat, {R(2.5), S("x")}), RC_VALUE);
+  EXPECT_NE(args()[0].chars(), args()[2].chars());
+  EXPECT_TRUE(holds(args()[0], S("2.5x")));
+  EXPECT_TRUE(holds(args()[2], S("x")));
 }
 
 // Run in a child process: the string region stays full.

@@ -330,6 +330,9 @@ class QualifierTest : public HeapTest {
       global(0).block<ListElemBlock>()->slot[i] = s;
     }
     ASSERT_EQ(reserve_block(block_region.free_space()), ST_OK);
+    // The filler takes every free byte, also those a collection at the
+    // reservation may have added.
+    block_need = block_region.free_space();
     for (int i = 0; i < 50; ++i) alloc_real(i);  // 600 bytes the next compaction frees
     uint32_t rest = block_region.free_space();
     addr_t filler = alloc_block(TypeExternal, rest);

@@ -1,4 +1,5 @@
 #include "heap_fixture.h"
+#include "operators/variables.h"
 
 namespace {
 
@@ -62,9 +63,14 @@ TEST_F(Reservations, OnlyTheLastReservationIsRemembered) {
   EXPECT_EQ(string_need, 10u);
   alloc_string("abcd", 4);
   EXPECT_EQ(string_need, 6u);
-  // Allocation checks only the free space, not the reservation.
+#if WRUN_CHECKED
+  // Allocating past the reservation is a fault the checking builds catch.
+  EXPECT_DEATH(alloc_string(nullptr, 50), "n <= string_need");
+#else
+  // The normal build checks only the free space, not the reservation.
   alloc_string(nullptr, 50);
   EXPECT_EQ(string_need, static_cast<uint32_t>(6 - 50));
+#endif
 }
 
 TEST_F(Reservations, UnmetRequestGrowsTheRegionByTwiceTheRequest) {
@@ -182,6 +188,49 @@ TEST_F(Allocators, KeywordFiguresFollowTheRegions) {
   collection_counts(counts);
   EXPECT_EQ(counts[0], collections_total);
   EXPECT_GE(counts[0], 1);
+}
+
+using TemporaryRoots = HeapTest;
+
+TEST_F(TemporaryRoots, GuardsNestAndGiveBackWhatTheyTook) {
+  {
+    RootSlots outer(2);
+    EXPECT_EQ(root_slot_count, 2);
+    EXPECT_TRUE(outer[1].is_null());
+    {
+      RootSlots inner(3);
+      EXPECT_EQ(root_slot_count, 5);
+      EXPECT_EQ(&inner[0], &root_slots[3]);
+    }
+    EXPECT_EQ(root_slot_count, 2);
+  }
+  EXPECT_EQ(root_slot_count, 0);
+#if WRUN_CHECKED
+  EXPECT_DEATH(
+      {
+        auto* first = new RootSlots(1);
+        RootSlots second(1);
+        delete first;
+      },
+      "root_slot_count");
+#endif
+}
+
+// Assignment through a substring allocates and may collect: a root its
+// caller holds stays a root throughout and after.
+TEST_F(TemporaryRoots, AssignmentKeepsTheCallersRoots) {
+  RootSlots mine(1);
+  make_string("garbage before the root");
+  mine[0] = make_string("kept");
+  global(0) = make_string("hello");
+  global(1) = make_string("J");
+  ASSERT_EQ(reserve_block(sizeof(SubstrVarBlock)), ST_OK);
+  substring_of(Descriptor::of_var(globals_area), global(0), 1, 1, &global(2));
+  ASSERT_EQ(doasgn(&global(2), &global(1)), ST_OK);
+  EXPECT_EQ(root_slot_count, 1);
+  collect_garbage(GC_EXPLICIT);
+  EXPECT_EQ(text(mine[0]), "kept");
+  EXPECT_EQ(text(global(0)), "Jello");
 }
 
 }  // namespace

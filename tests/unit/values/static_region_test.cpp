@@ -91,6 +91,32 @@ TEST_F(StaticAllocator, ShortageGrowsTheRegionAndMovesTheOthersUp) {
   EXPECT_TRUE(block_region.base <= global(1).value && global(1).value < block_region.free);
 }
 
+// Allocations that all stay (as live co-expressions do): with a fixed
+// step nearly every one collects; growing by a quarter of the region, the
+// collections grow only with the logarithm of the count.
+TEST_F(StaticAllocator, GrowthStepIsFixedOnlyWhenStatincrIsGiven) {
+  for (bool fixed : {true, false}) {
+    SCOPED_TRACE(fixed ? "fixed step" : "growing step");
+    static_increment_fixed = fixed;
+    uint32_t start_size = static_region.size();
+    word_t start_collections = collections_static;
+    for (int k = 0; k < 200; ++k) {
+      uint32_t before = static_region.size();
+      ASSERT_NE(static_alloc(4000), 0u);
+      uint32_t grown = static_region.size() - before;
+      if (fixed) {
+        EXPECT_EQ(grown % static_increment, 0u);
+        EXPECT_LE(grown, 4096u + static_increment);
+      }
+    }
+    word_t collections = collections_static - start_collections;
+    if (fixed) EXPECT_GT(collections, 100);
+    else EXPECT_LT(collections, 40);
+    EXPECT_GE(static_region.size(), start_size + 200 * 4000);
+  }
+  static_increment_fixed = false;
+}
+
 TEST_F(StaticAllocator, ShortageWithoutMemoryGivesNullAnd305) {
   set_image_limit(program_break());
   coexpr_size = 4000;

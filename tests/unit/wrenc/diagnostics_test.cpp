@@ -44,6 +44,11 @@ TEST(WrencDiagnostics, MessagesOfNewChecks) {
       {"procedure main()\n  x := [1,", {"t.wrn:2:11: error: end of file before the \"]\" matching \"[\" at line 2"}},
       {"procedure main()\n  x := case 1 of {\n 1: 2", {"t.wrn:3:6: error: end of file before the \"}\" matching \"{\" at line 2"}},
       {"record r(a,", {"t.wrn:1:12: error: end of file before the \")\" matching \"(\" at line 1"}},
+      // The "end" of a procedure missing before the next declaration.
+      {"procedure main()\n  write(1)\n\nprocedure f()\nend\n",
+       {"t.wrn:4:1: error: expected \"end\" of procedure main at line 1, found \"procedure\""}},
+      {"procedure main()\n  x := 1\nglobal g\n",
+       {"t.wrn:3:1: error: expected \"end\" of procedure main at line 1, found \"global\""}},
       {"procedure main()\n  s := \"abc_\n    def_\n",
        {"t.wrn:2:8: error: unclosed string literal",
         "t.wrn:4:1: error: end of file before the \"end\" of procedure main at line 1"}},

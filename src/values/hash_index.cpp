@@ -1,0 +1,161 @@
+#include "values/hash_index.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "convert/convert.h"
+#include "values/hash_chains.h"
+
+namespace {
+uint64_t mix(uint64_t x) {
+  x ^= x >> 33;
+  x *= 0xff51afd7ed558ccdull;
+  x ^= x >> 33;
+  x *= 0xc4ceb9fe1a85ec53ull;
+  return x ^ (x >> 33);
+}
+
+SetElemBlock* elem(addr_t e) { return at<SetElemBlock>(e); }
+
+constexpr size_t CHUNK = 512;
+}  // namespace
+
+// Follows values_equivalent: strings by their characters, reals by value
+// (so 0.0 and -0.0 agree), csets by their bits, everything else by the
+// Descriptor itself.
+uint32_t key_hash(const Descriptor& key) {
+  if (key.is_string()) {
+    const uint8_t* p = key.char_ptr();
+    const uint32_t n = key.length();
+    uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
+    uint32_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      h = (h ^ w) * 0xff51afd7ed558ccdull;
+      h ^= h >> 32;
+    }
+    uint64_t w = 0;
+    std::memcpy(&w, p + i, n - i);
+    return static_cast<uint32_t>(mix(h ^ w));
+  }
+  if (key.has_type(TypeReal)) {
+    double r = real_value(key);
+    if (r == 0) r = 0;
+    uint64_t bits;
+    std::memcpy(&bits, &r, sizeof bits);
+    return static_cast<uint32_t>(mix(bits));
+  }
+  if (key.has_type(TypeCset)) return static_cast<uint32_t>(mix(static_cast<uint32_t>(hash_number(key))));
+  return static_cast<uint32_t>(mix(uint64_t{key.tag} << 32 | key.value));
+}
+
+void SortedHashes::append(word_t h) {
+  if (chunks_.empty() || chunks_.back().size() >= CHUNK) chunks_.emplace_back().reserve(CHUNK);
+  chunks_.back().push_back(h);
+}
+
+void SortedHashes::insert(word_t h) {
+  if (chunks_.empty()) return append(h);
+  // The last chunk that starts at or below h, or the first.
+  auto c = std::upper_bound(chunks_.begin(), chunks_.end(), h, [](word_t v, const auto& ch) { return v < ch.front(); });
+  if (c != chunks_.begin()) --c;
+  c->insert(std::upper_bound(c->begin(), c->end(), h), h);
+  if (c->size() > 2 * CHUNK) {
+    std::vector<word_t> upper(c->begin() + CHUNK, c->end());
+    c->resize(CHUNK);
+    chunks_.insert(c + 1, std::move(upper));
+  }
+}
+
+void SortedHashes::erase(word_t h) {
+  auto c = std::upper_bound(chunks_.begin(), chunks_.end(), h, [](word_t v, const auto& ch) { return v < ch.front(); });
+  --c;
+  c->erase(std::lower_bound(c->begin(), c->end(), h));
+  if (c->empty()) chunks_.erase(c);
+}
+
+bool SortedHashes::below(word_t h, word_t* result) const {
+  // The last chunk that starts below h.
+  auto c = std::lower_bound(chunks_.begin(), chunks_.end(), h, [](const auto& ch, word_t v) { return ch.front() < v; });
+  if (c == chunks_.begin()) return false;
+  --c;
+  *result = *(std::lower_bound(c->begin(), c->end(), h) - 1);
+  return true;
+}
+
+uint32_t HashIndex::Run::home() const { return static_cast<uint32_t>(mix(static_cast<uint32_t>(hash))); }
+
+HashIndex::HashIndex(addr_t block) : keys_(at<SetBlock>(block)->count), runs_(at<SetBlock>(block)->count) {
+  Descriptor* buckets = hash_buckets(block);
+  for (int b = 0; b < BUCKETS; ++b) {
+    Run* run = nullptr;
+    for (Descriptor d = buckets[b]; !d.is_null(); d = elem(d.value)->link) {
+      SetElemBlock* e = elem(d.value);
+      keys_.insert(Key{key_hash(e->member), d.value});
+      if (run && run->hash == e->hash) {
+        run->tail = d.value;
+        continue;
+      }
+      runs_.insert(Run{e->hash, d.value, d.value});
+      run = run_of(e->hash);
+      hashes_[b].append(e->hash);
+    }
+  }
+}
+
+HashIndex::Run* HashIndex::run_of(word_t h) {
+  return runs_.find(Run{h, 0, 0}.home(), [h](const Run& r) { return r.hash == h; });
+}
+
+addr_t HashIndex::find(const Descriptor& key, word_t h) {
+  const uint32_t kh = key_hash(key);
+  Key* k = keys_.find(kh, [&](const Key& k) {
+    return k.key_hash == kh && elem(k.element)->hash == h && values_equivalent(elem(k.element)->member, key);
+  });
+  return k ? k->element : 0;
+}
+
+Descriptor* HashIndex::insertion_link(Descriptor* buckets, word_t h) {
+  if (Run* run = run_of(h)) return &elem(run->tail)->link;
+  return link_before_run(buckets, h);
+}
+
+Descriptor* HashIndex::link_to(Descriptor* buckets, addr_t element) {
+  const word_t h = elem(element)->hash;
+  addr_t p = run_of(h)->head;
+  if (p == element) return link_before_run(buckets, h);
+  while (elem(p)->link.value != element) p = elem(p)->link.value;
+  return &elem(p)->link;
+}
+
+Descriptor* HashIndex::link_before_run(Descriptor* buckets, word_t h) {
+  word_t lower;
+  if (hashes_[bucket_of(h)].below(h, &lower)) return &elem(run_of(lower)->tail)->link;
+  return &buckets[bucket_of(h)];
+}
+
+void HashIndex::inserted(addr_t element) {
+  const word_t h = elem(element)->hash;
+  keys_.insert(Key{key_hash(elem(element)->member), element});
+  if (Run* run = run_of(h)) {
+    run->tail = element;
+    return;
+  }
+  runs_.insert(Run{h, element, element});
+  hashes_[bucket_of(h)].insert(h);
+}
+
+void HashIndex::removing(addr_t element, Descriptor* link) {
+  keys_.erase(keys_.find(key_hash(elem(element)->member), [element](const Key& k) { return k.element == element; }));
+  const word_t h = elem(element)->hash;
+  Run* run = run_of(h);
+  if (run->head == element && run->tail == element) {
+    runs_.erase(run);
+    hashes_[bucket_of(h)].erase(h);
+  } else if (run->head == element) {
+    run->head = elem(element)->link.value;
+  } else if (run->tail == element) {
+    run->tail = addr_of(link) - offsetof(SetElemBlock, link);
+  }
+}

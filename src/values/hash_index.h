@@ -1,0 +1,127 @@
+// An index beside the chains of one large table or set, so that finding a
+// key costs expected constant time however long the 37 chains grow. The
+// chains stay the only record of the elements and of their order; the index
+// only says where in them to look. It holds Block addresses, so it is valid
+// only while block_epoch stays the same.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "values/descriptor.h"
+
+// A hash of a key that equivalent keys share (as hash numbers do) and that
+// tells most distinct keys apart.
+uint32_t key_hash(const Descriptor& key);
+
+// Open addressing with linear probing; an Entry says whether it is empty()
+// and gives the home() slot its probe starts from.
+template <class Entry>
+class ProbeTable {
+ public:
+  explicit ProbeTable(size_t expected) {
+    size_t capacity = 16;
+    while (capacity < 2 * expected) capacity *= 2;
+    entries_.resize(capacity);
+  }
+  // The first entry from home on that match accepts, or null.
+  template <class Match>
+  Entry* find(uint32_t home, Match match) {
+    const size_t mask = entries_.size() - 1;
+    for (size_t i = home & mask; !entries_[i].empty(); i = (i + 1) & mask)
+      if (match(entries_[i])) return &entries_[i];
+    return nullptr;
+  }
+  void insert(const Entry& entry) {
+    if (2 * (used_ + 1) > entries_.size()) grow();
+    place(entry);
+  }
+  // Removes *entry by shifting later entries back, so that no probe
+  // sequence is broken.
+  void erase(Entry* entry) {
+    const size_t mask = entries_.size() - 1;
+    size_t i = static_cast<size_t>(entry - entries_.data());
+    for (size_t j = (i + 1) & mask; !entries_[j].empty(); j = (j + 1) & mask) {
+      size_t home = entries_[j].home() & mask;
+      bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+      if (!stays) {
+        entries_[i] = entries_[j];
+        i = j;
+      }
+    }
+    entries_[i] = Entry{};
+    --used_;
+  }
+
+ private:
+  void place(const Entry& entry) {
+    const size_t mask = entries_.size() - 1;
+    size_t i = entry.home() & mask;
+    while (!entries_[i].empty()) i = (i + 1) & mask;
+    entries_[i] = entry;
+    ++used_;
+  }
+  void grow() {
+    std::vector<Entry> old(2 * entries_.size());
+    old.swap(entries_);
+    used_ = 0;
+    for (const Entry& e : old)
+      if (!e.empty()) place(e);
+  }
+  std::vector<Entry> entries_;
+  size_t used_ = 0;
+};
+
+// The distinct hash numbers of one bucket in ascending order, in sorted
+// chunks so that an insertion moves little.
+class SortedHashes {
+ public:
+  void append(word_t h);  // h is above every hash number held
+  void insert(word_t h);
+  void erase(word_t h);
+  // The greatest hash number below h; false when there is none.
+  bool below(word_t h, word_t* result) const;
+
+ private:
+  std::vector<std::vector<word_t>> chunks_;
+};
+
+class HashIndex {
+ public:
+  // Indexes the chains of the TableBlock or SetBlock as they stand.
+  explicit HashIndex(addr_t block);
+
+  // The element holding a key equivalent to key, of hash number h, or 0.
+  addr_t find(const Descriptor& key, word_t h);
+  // Where an element of hash number h belongs that is not in the chains:
+  // after the last element whose hash number is h or less in its bucket.
+  Descriptor* insertion_link(Descriptor* buckets, word_t h);
+  // The Descriptor that points to element: its bucket or its predecessor's link.
+  Descriptor* link_to(Descriptor* buckets, addr_t element);
+
+  // element has just been linked in at insertion_link.
+  void inserted(addr_t element);
+  // element is about to be unlinked; link is link_to(element).
+  void removing(addr_t element, Descriptor* link);
+
+ private:
+  struct Key {
+    uint32_t key_hash = 0;
+    addr_t element = 0;
+    bool empty() const { return element == 0; }
+    uint32_t home() const { return key_hash; }
+  };
+  // The elements of one hash number: consecutive in their chain.
+  struct Run {
+    word_t hash = 0;
+    addr_t head = 0, tail = 0;
+    bool empty() const { return head == 0; }
+    uint32_t home() const;
+  };
+  Run* run_of(word_t h);
+  // The link after the last element of a hash number below h in h's bucket.
+  Descriptor* link_before_run(Descriptor* buckets, word_t h);
+
+  ProbeTable<Key> keys_;
+  ProbeTable<Run> runs_;
+  SortedHashes hashes_[BUCKETS];
+};
