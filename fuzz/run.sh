@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets into build-fuzz/ and runs each for a bounded time.
 #
-#   fuzz/run.sh [-t SECONDS] [-j JOBS] [TARGET...]
+#   fuzz/run.sh [-t SECONDS] [-j JOBS] [-k] [TARGET...]
 #
 # -t  seconds each target runs (default 20)
 # -j  processes per target (default 1; more runs libFuzzer's fork mode)
+# -k  keep going after a finding (fork mode), to collect several in a long run
 # TARGET is NAME for fuzz/NAME_fuzz.cpp; without one, every target runs, all
 # at the same time.
 #
@@ -15,16 +16,19 @@
 # line) when present. Any crash, sanitizer report, leak, hang (one input
 # running over 10 s) or memory blow-up fails the run; the input that did it
 # is kept in build-fuzz/findings/NAME/ and the log in build-fuzz/logs/.
+# FUZZ_BUILD names another build directory than build-fuzz.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=20
 jobs=1
-while getopts "t:j:h" opt; do
+keep_going=0
+while getopts "t:j:kh" opt; do
   case $opt in
     t) seconds=$OPTARG ;;
     j) jobs=$OPTARG ;;
-    *) sed -n '2,18s/^# \{0,1\}//p' "$0"; [ "$opt" = h ] && exit 0; exit 2 ;;
+    k) keep_going=1 ;;
+    *) sed -n '2,20s/^# \{0,1\}//p' "$0"; [ "$opt" = h ] && exit 0; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -35,7 +39,7 @@ if [ -z "$cxx" ]; then
   exit 2
 fi
 
-build=build-fuzz
+build=${FUZZ_BUILD:-build-fuzz}
 export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
 cmake -S . -B "$build" -G Ninja -DWRUN_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
@@ -61,7 +65,9 @@ fuzz_one() {
   local flags=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1
                -artifact_prefix="$findings/")
   [ -f "fuzz/$name.dict" ] && flags+=(-dict="fuzz/$name.dict")
-  [ "$jobs" -gt 1 ] && flags+=(-fork="$jobs" -ignore_crashes=0 -ignore_timeouts=0 -ignore_ooms=0)
+  if [ "$jobs" -gt 1 ] || [ $keep_going = 1 ]; then
+    flags+=(-fork="$jobs" -ignore_crashes=$keep_going -ignore_timeouts=$keep_going -ignore_ooms=$keep_going)
+  fi
   if [ -f "fuzz/$name.options" ]; then
     local extra
     read -r -a extra <"fuzz/$name.options"
@@ -78,6 +84,12 @@ summary() {
   echo "${runs:-?} executions, corpus $(find "$build/corpus/$1" -type f | wc -l) inputs"
 }
 
+mkdir -p "$build/logs"
+stamp=$build/logs/.started
+touch "$stamp"
+# Inputs that this run kept as findings.
+findings() { find "$build/findings/$1" -type f -newer "$stamp" 2>/dev/null | wc -l; }
+
 declare -A pid
 for t in "${targets[@]}"; do
   if [ ! -x "$build/fuzz/${t}_fuzz" ]; then
@@ -90,11 +102,11 @@ done
 
 failed=0
 for t in "${targets[@]}"; do
-  if wait "${pid[$t]}"; then
+  if wait "${pid[$t]}" && [ "$(findings "$t")" = 0 ]; then
     echo "fuzz $t: ok, $(summary "$t") in ${seconds} s"
   else
     failed=1
-    echo "fuzz $t: FAILED ($(summary "$t")); log $build/logs/$t.log, inputs in $build/findings/$t/"
+    echo "fuzz $t: FAILED ($(summary "$t"), $(findings "$t") findings); log $build/logs/$t.log, inputs in $build/findings/$t/"
     grep -E '^(==[0-9]+==ERROR|SUMMARY|.*runtime error|.*Test unit written)' "$build/logs/$t.log" | head -20 || true
   fi
 done

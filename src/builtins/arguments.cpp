@@ -3,8 +3,8 @@
 #include "operators/variables.h"
 #include "values/regions.h"
 
-bool reserve_string_or_report(uint32_t n) { return ok_or_report(reserve_string(n)); }
-bool reserve_block_or_report(uint32_t n) { return ok_or_report(reserve_block(n)); }
+bool reserve_string_or_report(uint64_t n) { return ok_or_report(reserve_string(n)); }
+bool reserve_block_or_report(uint64_t n) { return ok_or_report(reserve_block(n)); }
 
 bool convert_integer_arg(Descriptor* d, word_t* out) {
   if (conv_integer(d, out) != CV_FAIL) return true;

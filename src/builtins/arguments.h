@@ -30,9 +30,10 @@ inline bool ok_or_report(int16_t status) {
 }
 
 // ---- Reservations ----------------------------------------------------------------
-// Reserve, or report the recorded error (306 or 307).
-bool reserve_string_or_report(uint32_t n);
-bool reserve_block_or_report(uint32_t n);
+// Reserve, or report the recorded error (306 or 307). Sizes are 64-bit, as
+// for reserve_string and reserve_block.
+bool reserve_string_or_report(uint64_t n);
+bool reserve_block_or_report(uint64_t n);
 
 // ---- Conversions -----------------------------------------------------------------
 // *d (any value) converted to an integer, or error 101 with *d.

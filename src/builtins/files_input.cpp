@@ -1,6 +1,5 @@
 // read and reads.
 #include <cstdio>
-#include <string>
 
 #include "builtins/arguments.h"
 #include "convert/convert.h"
@@ -46,6 +45,36 @@ int read_piece(FILE* s, char* buf, bool* continued) {
   }
 }
 
+// Appends the piece and the rest of the line to line (a string that was
+// allocated last); false after reporting an error.
+bool gather_line(FILE* s, char* piece, uint32_t n, bool continued, Descriptor& line) {
+  for (;;) {
+    const uint32_t len = line.length();
+    if (n > MAX_STRING_LENGTH - len) {
+      run_error(-306, nullptr);
+      return false;
+    }
+    if (reserve_string(n) != ST_OK) {
+      run_error(0, nullptr);
+      return false;
+    }
+    // A collection keeps the line last; copy it only if something else got there.
+    addr_t start = line.chars();
+    if (start + len != string_region.free) {
+      if (reserve_string(uint64_t{len} + n) != ST_OK) {
+        run_error(0, nullptr);
+        return false;
+      }
+      start = alloc_string(line.char_ptr(), len);
+    }
+    alloc_string(piece, n);
+    line = Descriptor::of_string(len + n, start);
+    if (!continued) return true;
+    const int got = read_piece(s, piece, &continued);
+    n = got > 0 ? static_cast<uint32_t>(got) : 0;
+  }
+}
+
 int16_t string_result(Descriptor* args, const char* chars, uint32_t n) {
   if (!reserve_string_or_report(n)) return RC_FAIL;
   args[0] = Descriptor::of_string(n, alloc_string(chars, n));
@@ -62,13 +91,15 @@ int16_t bi_read(Descriptor* args) {
   int n = read_piece(s, piece, &continued);
   if (n < 0) return RC_FAIL;
   if (!continued) return string_result(args, piece, static_cast<uint32_t>(n));
-  // A long line is gathered whole before it goes into the string region.
-  std::string line(piece, static_cast<size_t>(n));
-  while (continued) {
-    n = read_piece(s, piece, &continued);
-    if (n > 0) line.append(piece, static_cast<size_t>(n));
-  }
-  return string_result(args, line.data(), static_cast<uint32_t>(line.size()));
+  // A long line grows piece by piece in the string region, so the image
+  // limit bounds it. It is kept in a root slot, where a collection updates
+  // it (slot 0 names the procedure in an error report until the end).
+  RootSlots roots(1);
+  Descriptor& line = roots[0];
+  line = Descriptor::of_string(0, string_region.free);
+  if (!gather_line(s, piece, static_cast<uint32_t>(n), continued, line)) return RC_FAIL;
+  args[0] = line;
+  return RC_VALUE;
 }
 
 int16_t bi_reads(Descriptor* args) {

@@ -54,7 +54,7 @@ Descriptor new_flat_list(word_t m, word_t slots) {
 
 Descriptor* slots_of(const Descriptor& list) { return list.block<ListBlock>()->first.block<ListElemBlock>()->slot; }
 
-uint32_t list_bytes(word_t slots) { return sizeof(ListBlock) + list_elem_block_bytes(static_cast<uint32_t>(slots)); }
+uint64_t list_bytes(word_t slots) { return sizeof(ListBlock) + list_elem_block_bytes(static_cast<uint32_t>(slots)); }
 
 // Calls f(elem) for each element of a table or set in bucket and chain order.
 template <class F>

@@ -1,6 +1,9 @@
 // detab and entab: tabs to blanks and runs of blanks to tabs, with tab stops
 // given as columns. The result length is measured before anything is
-// written, so the output always fits the reservation.
+// written, so the output always fits the reservation. Stops are 16-bit
+// values, but columns are counted in 64 bits: a line may be longer than
+// 32767 columns, and 16-bit columns wrapped there (wrong strings, and an
+// endless loop in entab).
 #include <cstring>
 #include <vector>
 
@@ -16,8 +19,9 @@ struct TabStops {
   int16_t interval = 8;
   int16_t base = 1;
 
-  int16_t next_after(int16_t c) const {
-    if (c >= base) return static_cast<int16_t>(c + interval - (c - base) % interval);
+  // Always beyond c.
+  int64_t next_after(int64_t c) const {
+    if (c >= base) return c + interval - (c - base) % interval;
     for (int16_t t : explicit_stops)
       if (t > c) return t;
     return 1;
@@ -30,10 +34,10 @@ bool is_printable(uint8_t x) {
 }
 
 // The column after writing x (neither a tab nor, for entab, a blank) at c.
-int16_t column_after(uint8_t x, int16_t c) {
-  if (x == 8) return static_cast<int16_t>(c - 1);
+int64_t column_after(uint8_t x, int64_t c) {
+  if (x == 8) return c - 1;
   if (x == '\n' || x == '\r') return 1;
-  return is_printable(x) ? static_cast<int16_t>(c + 1) : c;
+  return is_printable(x) ? c + 1 : c;
 }
 
 // Converts s and the stops (in place); false after a reported error.
@@ -76,7 +80,7 @@ bool tab_args(int16_t nargs, Descriptor* args, ConvBuffer& buf, TabStops* stops,
 // The result being written, or only measured when there is no buffer.
 struct Output {
   uint8_t* buffer;
-  uint32_t length = 0;
+  uint64_t length = 0;  // tabs expand up to 32767-fold
   void operator()(uint8_t x) {
     if (buffer) buffer[length] = x;
     ++length;
@@ -84,13 +88,13 @@ struct Output {
 };
 
 // Runs the expansion, writing through out when it is not null; the length.
-uint32_t expand(const uint8_t* s, uint32_t n, const TabStops& stops, uint8_t* out) {
+uint64_t expand(const uint8_t* s, uint32_t n, const TabStops& stops, uint8_t* out) {
   Output put{out};
-  int16_t c = 1;
+  int64_t c = 1;
   for (uint32_t k = 0; k < n; ++k) {
     uint8_t x = s[k];
     if (x == '\t') {
-      int16_t t = stops.next_after(c);
+      int64_t t = stops.next_after(c);
       while (c < t) put(' '), ++c;
     } else {
       put(x);
@@ -100,19 +104,19 @@ uint32_t expand(const uint8_t* s, uint32_t n, const TabStops& stops, uint8_t* ou
   return put.length;
 }
 
-uint32_t compress(const uint8_t* s, uint32_t n, const TabStops& stops, uint8_t* out) {
+uint64_t compress(const uint8_t* s, uint32_t n, const TabStops& stops, uint8_t* out) {
   Output put{out};
-  int16_t c = 1;
+  int64_t c = 1;
   for (uint32_t k = 0; k < n; ++k) {
     uint8_t x = s[k];
     if (x == ' ') {
       uint32_t run = 1;
       while (k + run < n && s[k + run] == ' ') ++run;
-      const int16_t t = static_cast<int16_t>(c + run);
-      if (run == 1 || (stops.next_after(c) == c + 1 && stops.next_after(static_cast<int16_t>(c + 1)) > t)) {
+      const int64_t t = c + run;
+      if (run == 1 || (stops.next_after(c) == c + 1 && stops.next_after(c + 1) > t)) {
         for (uint32_t r = 0; r < run; ++r) put(' ');
       } else {
-        for (int16_t nt; (nt = stops.next_after(c)) <= t;) put('\t'), c = nt;
+        for (int64_t nt; (nt = stops.next_after(c)) <= t;) put('\t'), c = nt;
         while (c < t) put(' '), ++c;
       }
       c = t;
@@ -126,7 +130,7 @@ uint32_t compress(const uint8_t* s, uint32_t n, const TabStops& stops, uint8_t* 
 }
 
 int16_t retab(int16_t nargs, Descriptor* args, uint8_t trigger,
-              uint32_t (*convert)(const uint8_t*, uint32_t, const TabStops&, uint8_t*)) {
+              uint64_t (*convert)(const uint8_t*, uint32_t, const TabStops&, uint8_t*)) {
   ConvBuffer buf;
   TabStops stops;
   bool converted;
@@ -142,11 +146,15 @@ int16_t retab(int16_t nargs, Descriptor* args, uint8_t trigger,
     args[0] = args[1];
     return RC_VALUE;
   }
-  const uint32_t len = convert(args[1].char_ptr(), n, stops, nullptr);
+  const uint64_t len = convert(args[1].char_ptr(), n, stops, nullptr);
+  if (len > MAX_STRING_LENGTH) {
+    run_error(-306, nullptr);
+    return RC_FAIL;
+  }
   if (!reserve_string_or_report(len)) return RC_FAIL;
   addr_t a = alloc_string(nullptr, len);
   convert(args[1].char_ptr(), n, stops, at(a));
-  args[0] = Descriptor::of_string(len, a);
+  args[0] = Descriptor::of_string(static_cast<uint32_t>(len), a);
   return RC_VALUE;
 }
 }  // namespace

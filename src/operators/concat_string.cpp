@@ -12,10 +12,6 @@
 #include "interp/registers.h"
 #include "values/regions.h"
 
-namespace {
-constexpr uint32_t MAX_STRING_LENGTH = 0x7fffffffu;  // the tag word's top bit marks non-strings
-}
-
 int16_t op_concat(Descriptor* args) {
   // A buffer only for an operand that needs converting: most are strings.
   std::optional<ConvBuffer> buf[2];

@@ -3,7 +3,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdlib>
 
 uint8_t* image_base = nullptr;
 
@@ -30,28 +29,11 @@ bool commit_to(uint64_t end) {
 }
 }  // namespace
 
-uint64_t parse_size(const char* s) {
-  char* end = nullptr;
-  unsigned long long v = std::strtoull(s, &end, 10);
-  if (end == s) return 0;
-  switch (*end) {
-    case 'k': case 'K': v <<= 10; ++end; break;
-    case 'm': case 'M': v <<= 20; ++end; break;
-    case 'g': case 'G': v <<= 30; ++end; break;
-    default: break;
-  }
-  return *end ? 0 : v;
-}
-
 bool image_reserve() {
   if (image_base) return true;
   void* p = mmap(nullptr, RESERVED_BYTES, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED) return false;
   image_base = static_cast<uint8_t*>(p);
-  if (const char* s = std::getenv(MAX_IMAGE_VARIABLE)) {
-    uint64_t v = parse_size(s);
-    if (v > 0) set_image_limit(v);
-  }
   return commit_to(PROGRAM_BREAK_START);
 }
 

@@ -5,20 +5,14 @@
 
 #include "values/memory_image.h"
 
-// Environment variable that lowers the maximum image size (bytes, or with a
-// K, M or G suffix). Used by tests to make memory run out.
-constexpr const char* MAX_IMAGE_VARIABLE = "WRUN_MAX_IMAGE";
-
-// Parses a size such as "123", "64K", "16M", "2G"; 0 when malformed.
-uint64_t parse_size(const char* s);
-
 // Reserves the range and commits the static data area. Returns false when
 // the host refuses the reservation.
 bool image_reserve();
 
-// Highest address the break may reach (exclusive).
+// Highest address the break may reach (exclusive). Start-up lowers it from
+// WRUN_MAX_IMAGE; a limit past the largest image is the largest.
 uint64_t image_limit();
-void set_image_limit(uint64_t limit);  // for tests
+void set_image_limit(uint64_t limit);
 
 // The program break: the top of the used part of the image.
 addr_t program_break();

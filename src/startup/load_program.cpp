@@ -17,16 +17,6 @@
 #include "values/regions.h"
 
 namespace {
-// The 16-bit limit unless the implementation setting raises (or lowers) it;
-// sizes stay 32-bit.
-uint64_t stack_limit_bytes() {
-  const char* text = std::getenv(MAX_STACK_VARIABLE);
-  if (!text || !*text) return DEFAULT_MAX_STACK_BYTES;
-  uint64_t v = parse_size(text);
-  if (v == 0) setting_error("environment variable not numeric", MAX_STACK_VARIABLE, text);
-  return std::min<uint64_t>(v, UINT32_MAX);
-}
-
 void give_buffer(FILE* stream) {
   if (!stream_buffer(stream)) run_error(-305, nullptr);
 }
@@ -35,7 +25,8 @@ void give_buffer(FILE* stream) {
 void convert_stack_sizes() {
   uint64_t main_bytes = 4 * static_cast<uint64_t>(settings.mstksize);
   uint64_t coexpr_bytes = 4 * static_cast<uint64_t>(settings.coexpsize);
-  uint64_t limit = stack_limit_bytes();
+  // Sizes stay 32-bit, so that a stack's end is an address.
+  const uint64_t limit = std::min<uint64_t>(settings.max_stack_bytes, UINT32_MAX);
   if (main_bytes > limit) fatal_error(-316, nullptr);
   if (coexpr_bytes > limit) fatal_error(-318, nullptr);
   main_stack_bytes = static_cast<uint32_t>(main_bytes);

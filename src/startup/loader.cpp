@@ -107,21 +107,26 @@ long read_code(FILE* f, addr_t base, long size) {
 void set_section_pointers(addr_t base) {
   const WcodeHeader& h = program_header;
   auto section = [base](word_t offset) { return base + static_cast<addr_t>(offset); };
+  // The words are checked only later (check_layout), so their difference
+  // may not fit 32 bits; the count is then refused before any use.
+  auto entries = [](word_t from, word_t to, int entry_bytes) {
+    return static_cast<word_t>((int64_t{to} - from) / entry_bytes);
+  };
   program.code_base = base;
   program.records = section(h.records);
   program.record_count = 0;
   program.field_table = section(h.field_table);
   program.field_names = section(h.field_names);
-  program.field_count = (h.globals - h.field_names) / 8;
+  program.field_count = entries(h.field_names, h.globals, 8);
   program.globals = section(h.globals);
-  program.global_count = (h.global_names - h.globals) / 8;
+  program.global_count = entries(h.globals, h.global_names, 8);
   program.global_names = section(h.global_names);
   program.statics = section(h.statics);
-  program.static_count = (h.file_names - h.statics) / 8;
+  program.static_count = entries(h.statics, h.file_names, 8);
   program.file_names = section(h.file_names);
-  program.file_name_count = (h.line_numbers - h.file_names) / FILE_ENTRY_BYTES;
+  program.file_name_count = entries(h.file_names, h.line_numbers, FILE_ENTRY_BYTES);
   program.line_numbers = section(h.line_numbers);
-  program.line_count = (h.strings - h.line_numbers) / LINE_ENTRY_BYTES;
+  program.line_count = entries(h.line_numbers, h.strings, LINE_ENTRY_BYTES);
   program.strings = section(h.strings);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "diag/errors.h"
+#include "platform/memory.h"
 #include "startup/settings.h"
 #include "startup/static_values.h"
 
@@ -56,6 +57,31 @@ SettingStatus parse_setting(const char* text, bool non_negative_only, word_t* va
   return SETTING_OK;
 }
 
+SettingStatus parse_size_setting(const char* text, uint64_t* bytes) {
+  const char* p = text;
+  if (*p == '-') return SETTING_OUT_OF_RANGE;
+  if (*p == '+') ++p;
+  if (*p < '0' || *p > '9') return SETTING_NOT_NUMERIC;
+  uint64_t v = 0;
+  bool too_big = false;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    const uint64_t digit = static_cast<uint64_t>(*p - '0');
+    too_big |= v > (UINT64_MAX - digit) / 10;
+    v = v * 10 + digit;
+  }
+  int shift = 0;
+  switch (*p) {
+    case 'k': case 'K': shift = 10; ++p; break;
+    case 'm': case 'M': shift = 20; ++p; break;
+    case 'g': case 'G': shift = 30; ++p; break;
+    default: break;
+  }
+  if (*p) return SETTING_NOT_NUMERIC;
+  if (too_big || v == 0 || v > (UINT64_MAX >> shift)) return SETTING_OUT_OF_RANGE;
+  *bytes = v << shift;
+  return SETTING_OK;
+}
+
 bool read_setting(const char* variable, word_t* setting, bool non_negative_only) {
   const char* text = std::getenv(variable);
   if (!text || !*text) return false;
@@ -82,5 +108,15 @@ void read_environment() {
   if (core && *core) {
     fpe_handler_installed = false;
     dump_flag = true;
+  }
+  if (const char* text = std::getenv("WRUN_MAX_IMAGE"); text && *text) {
+    uint64_t bytes;
+    SettingStatus s = parse_size_setting(text, &bytes);
+    if (s != SETTING_OK) setting_error(status_text(s), "WRUN_MAX_IMAGE", text);
+    set_image_limit(bytes);
+  }
+  if (const char* text = std::getenv(MAX_STACK_VARIABLE); text && *text) {
+    SettingStatus s = parse_size_setting(text, &settings.max_stack_bytes);
+    if (s != SETTING_OK) setting_error(status_text(s), MAX_STACK_VARIABLE, text);
   }
 }

@@ -5,9 +5,10 @@
 #include "values/regions.h"
 
 namespace {
+// Only after a reservation of at least bytes, so they fit in 32 bits.
 template <class B>
-B* new_block(uint32_t type, uint32_t bytes = sizeof(B)) {
-  return at<B>(alloc_block(type, bytes));
+B* new_block(uint32_t type, uint64_t bytes = sizeof(B)) {
+  return at<B>(alloc_block(type, static_cast<uint32_t>(bytes)));
 }
 
 void set_null(Descriptor* d, uint32_t count) {

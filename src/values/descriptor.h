@@ -52,6 +52,9 @@ constexpr uint32_t block_tag(uint32_t type) { return BlockTag | type; }
 constexpr uint32_t ProcTag = block_tag(TypeProc);     // 0x90000006
 constexpr uint32_t CoexprTag = block_tag(TypeCoexpr); // 0x90000012
 
+// The longest string: the tag word's top bit marks non-strings.
+constexpr uint32_t MAX_STRING_LENGTH = NotStringFlag - 1;
+
 // ---- Descriptor -----------------------------------------------------------
 // True when p lies where Blocks and variables live: the allocated part of
 // the block region, the code area and static region, or the static data

@@ -41,6 +41,7 @@ void poison_free_space() {
 
 void check_heap() {
   addr_t b = block_region.base;
+  if (b % alignof(Descriptor) != 0) heap_fault(b, "misaligned block region");
   while (b < block_region.free) {
     uint32_t t = type_word(b);
     if (!valid_block_type(t)) heap_fault(b, "invalid type code");

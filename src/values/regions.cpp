@@ -28,8 +28,12 @@ namespace {
 constexpr uint64_t round_up(uint64_t n, uint64_t m) { return (n + m - 1) / m * m; }
 
 // Collect for a region when n bytes do not fit; true when they fit after.
-bool reserve(Region& r, uint32_t& need, uint32_t n, word_t& counter, int region_code, int16_t error) {
-  need = n;
+bool reserve(Region& r, uint32_t& need, uint64_t n, word_t& counter, int region_code, int16_t error) {
+  if (n > UINT32_MAX) {  // more than the whole image
+    record_error(error);
+    return false;
+  }
+  need = static_cast<uint32_t>(n);
 #ifdef WRUN_GC_STRESS
   bool collect = true;
 #else
@@ -80,11 +84,11 @@ RootSlots::RootSlots(int n) : first_(root_slot_count + 1), n_(n) {
   root_slot_count += n;
 }
 
-int16_t reserve_string(uint32_t n) {
+int16_t reserve_string(uint64_t n) {
   return reserve(string_region, string_need, n, collections_string, GC_STRING, 306) ? ST_OK : ST_ERROR;
 }
 
-int16_t reserve_block(uint32_t n) {
+int16_t reserve_block(uint64_t n) {
   return reserve(block_region, block_need, n, collections_block, GC_BLOCK, 307) ? ST_OK : ST_ERROR;
 }
 

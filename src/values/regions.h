@@ -94,8 +94,10 @@ bool init_regions(uint32_t code_size, uint32_t main_stack_bytes, uint32_t stat_s
 
 // ---- Reservation and allocation ------------------------------------------------
 // ST_OK, or ST_ERROR with error 306 / 307 recorded (no offending value).
-int16_t reserve_string(uint32_t n);
-int16_t reserve_block(uint32_t n);
+// Sizes are 64-bit so that one computed from a huge count cannot wrap to a
+// small reservation; beyond 32 bits it never fits.
+int16_t reserve_string(uint64_t n);
+int16_t reserve_block(uint64_t n);
 
 // n bytes at the string free pointer, copied from s unless s is null.
 addr_t alloc_string(const void* s, uint32_t n);
@@ -117,10 +119,10 @@ addr_t alloc_table_elem_var(Descriptor table, Descriptor key, word_t hash);
 // Room for count + local_count saved Descriptors; the caller fills them.
 addr_t alloc_refresh(addr_t entry, word_t count, word_t local_count);
 
-// Sizes of the variable-size Blocks.
-constexpr uint32_t record_block_bytes(uint32_t nfields) { return RECORD_FIXED + 8 * nfields; }
-constexpr uint32_t list_elem_block_bytes(uint32_t slots) { return LIST_ELEM_FIXED + 8 * slots; }
-constexpr uint32_t refresh_block_bytes(uint32_t ndescs) { return REFRESH_FIXED + 8 * ndescs; }
+// Sizes of the variable-size Blocks, in 64 bits (for the reservation).
+constexpr uint64_t record_block_bytes(uint32_t nfields) { return RECORD_FIXED + 8ull * nfields; }
+constexpr uint64_t list_elem_block_bytes(uint32_t slots) { return LIST_ELEM_FIXED + 8ull * slots; }
+constexpr uint64_t refresh_block_bytes(uint32_t ndescs) { return REFRESH_FIXED + 8ull * ndescs; }
 
 // Static region objects; null with error 305 recorded when space is short.
 addr_t alloc_coexpr();

@@ -75,7 +75,10 @@ uint64_t more_bytes(uint32_t units) { return uint64_t{(units + 63) / 64 * 64} * 
 // Growth by whole increments that gives room for bytes more.
 uint32_t growth_for(uint64_t bytes) {
   // A zero increment would never grow the region; grow by what is asked.
-  uint64_t incr = static_increment ? static_increment : bytes;
+  // Whole units, since the regions above move up by the growth and their
+  // Blocks must stay aligned (STATINCR may be any number).
+  uint64_t incr = (static_increment ? static_increment : bytes) + STATIC_UNIT - 1;
+  incr -= incr % STATIC_UNIT;
   uint64_t need = (bytes / incr + 1) * incr;
   // Growing by a fixed step, one co-expression after another would collect
   // (and sweep every live one) at each creation.

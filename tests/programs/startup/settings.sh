@@ -40,6 +40,12 @@ first bad setting in order wins|MSTKSIZE=x STRSIZE=y|${NUMERIC}STRSIZE=y\n
 no room for the main stack|STATSIZE=0|Run-time error 303 in startup code\ninadequate space for interpreter stack\n
 no room for a stream buffer|STATSIZE=0 MSTKSIZE=64|Run-time error 305 in startup code\ninadequate space in static region\n
 regions too large|WRUN_MAX_IMAGE=4M HEAPSIZE=8000000|error in startup code\ninsufficient memory\n
+image limit with a unit suffix|WRUN_MAX_IMAGE=64MB|${NUMERIC}WRUN_MAX_IMAGE=64MB\n
+image limit not a number|WRUN_MAX_IMAGE=garbage|${NUMERIC}WRUN_MAX_IMAGE=garbage\n
+image limit of nothing|WRUN_MAX_IMAGE=0|${RANGE}WRUN_MAX_IMAGE=0\n
+image limit past 64 bits|WRUN_MAX_IMAGE=99999999999999999999|${RANGE}WRUN_MAX_IMAGE=99999999999999999999\n
+image limit in lower case|WRUN_MAX_IMAGE=64m|$MISSING_MAIN
+image limit past the image|WRUN_MAX_IMAGE=1000G|$MISSING_MAIN
 EOF2
 
 # The message is cut to 99 characters.

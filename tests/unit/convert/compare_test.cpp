@@ -5,6 +5,7 @@
 
 #include "convert/convert.h"
 #include "convert/convert_values.h"
+#include "runtime_setup.h"
 
 #include "diag/errors.h"
 
@@ -51,7 +52,7 @@ TEST(NumCompare, NumericNotLexical) {
 }
 
 TEST(NumCompare, MixedOperandsCompareAsReals) {
-  ensure_regions();
+  ensure_roomy_regions();
   Descriptor a = real(1.5), b = Descriptor::of_integer(2), r;
   EXPECT_EQ(num_compare(&a, &b, &r), -1);
   ASSERT_TRUE(r.has_type(TypeReal));  // a real even though b was an integer
@@ -69,7 +70,7 @@ TEST(NumCompare, NonNumericOperandsRecordError102LeftFirst) {
   Descriptor a = str("x"), b = block_value(TypeList), r = Descriptor::null();
   EXPECT_EQ(num_compare(&a, &b, &r), ST_ERROR);
   EXPECT_EQ(error_number, 102);
-  EXPECT_EQ(error_value, a);
+  EXPECT_EQ(text(error_value), "x");
   a = Descriptor::of_integer(1);
   EXPECT_EQ(num_compare(&a, &b, &r), ST_ERROR);
   EXPECT_EQ(error_number, 102);

@@ -8,6 +8,7 @@
 
 #include "convert/convert.h"
 #include "convert/convert_values.h"
+#include "runtime_setup.h"
 #include "interp/registers.h"
 #include "values/heap_fixture.h"
 #include "values/regions.h"
@@ -74,7 +75,7 @@ TEST(ConvNumeric, StringArgumentIsNotChanged) {
 }
 
 TEST(ConvNumeric, LongStringsUseTheStringRegion) {
-  ensure_regions();
+  ensure_roomy_regions();
   std::string digits256 = std::string(253, ' ') + "256";
   std::string digits257 = std::string(254, ' ') + "257";
   NumericValue v;
@@ -214,16 +215,15 @@ TEST(ConvBuffer, BuffersOfCollectedCoexpressionsAreTakenBack) {
   at<CoexprBlock>(reused)->id = 8;  // collected, and its place given to a new co-expression
   current_coexpr = main_coexpr;
 
-  // Take buffers until the pool needs new memory: by then everything it
-  // could take back has been handed out.
-  const addr_t new_memory = static_data_alloc(4);
+  // Take buffers until both abandoned ones come back: the pool takes them
+  // back once its free list runs dry, but never those of the living.
   std::vector<std::unique_ptr<ConvBuffer>> taken;
   std::set<addr_t> seen;
-  while (taken.size() < 1000) {
+  while (taken.size() < 1000 && !(seen.count(held_by_dead) && seen.count(held_by_reused))) {
     taken.push_back(std::make_unique<ConvBuffer>());
-    if (taken.back()->addr() > new_memory) break;
     seen.insert(taken.back()->addr());
   }
+  for (int i = 0; i < 64; ++i) seen.insert(taken.emplace_back(std::make_unique<ConvBuffer>())->addr());
   EXPECT_TRUE(seen.count(held_by_dead));
   EXPECT_TRUE(seen.count(held_by_reused));
   EXPECT_FALSE(seen.count(held_by_live));
@@ -295,7 +295,7 @@ TEST(ConvCstring, ShortStringsGoToTheBuffer) {
 }
 
 TEST(ConvCstring, LongStringsGoToTheStringRegion) {
-  ensure_regions();
+  ensure_roomy_regions();
   ConvBuffer buf;
   Descriptor d = str(std::string(300, 'y'));
   ASSERT_EQ(conv_cstring(&d, buf), ST_OK);
@@ -317,7 +317,7 @@ TEST(ConvCstring, LongStringsGoToTheStringRegion) {
 }
 
 TEST(NewReal, AllocatesARealBlock) {
-  ensure_regions();
+  ensure_roomy_regions();
   Descriptor d;
   ASSERT_EQ(new_real(-2.25, &d), ST_OK);
   EXPECT_EQ(d.tag, 0x90000003u);
@@ -401,12 +401,12 @@ TEST(Defaults, ErrorsAreRecordedWithTheArgument) {
   d = str("&output");
   EXPECT_EQ(default_file(&d, Descriptor::null()), ST_ERROR);
   EXPECT_EQ(error_number, 105);
-  EXPECT_EQ(error_value, d);
+  EXPECT_EQ(text(error_value), "&output");  // a copy: d lies where buffers do
 
   d = str("x");
   EXPECT_EQ(default_integer(&d, &i, 0), ST_ERROR);
   EXPECT_EQ(error_number, 101);
-  EXPECT_EQ(error_value, d);
+  EXPECT_EQ(text(error_value), "x");
 
   d = cset("1x");  // shows as its string form once the scan has failed
   EXPECT_EQ(default_integer_in_place(&d, 0), ST_ERROR);

@@ -11,15 +11,6 @@
 
 void ensure_image() { ASSERT_TRUE(image_reserve()); }
 
-void ensure_regions() {
-  ensure_image();
-  // Fresh regions when none exist or other tests have left them small or full.
-  constexpr uint32_t ROOM = 1 << 16;
-  if (string_region.free_space() < ROOM || block_region.free_space() < ROOM) {
-    ASSERT_TRUE(init_regions(0, 65536, 65536, 1 << 20, 1 << 20));
-  }
-}
-
 Descriptor str(std::string_view s) {
   ensure_image();
   addr_t a = static_data_alloc(static_cast<uint32_t>(s.size() + 1));

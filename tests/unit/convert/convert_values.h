@@ -5,10 +5,9 @@
 
 #include "values/descriptor.h"
 
-// Makes sure the image exists (and, for tests that allocate, regions with
-// room to spare; no collection runs in them).
+// Makes sure the image exists (tests that allocate take
+// ensure_roomy_regions of runtime_setup.h).
 void ensure_image();
-void ensure_regions();
 
 Descriptor str(std::string_view s);
 Descriptor real(double r);

@@ -1,4 +1,4 @@
-// Parsing of numeric environment settings.
+// Parsing of numeric environment settings and of sizes.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -37,6 +37,42 @@ TEST(ParseSetting, Cases) {
     EXPECT_EQ(parse_setting(c.text, c.non_negative_only, &v), c.status) << c.text;
     if (c.status == SETTING_OK) {
       EXPECT_EQ(v, c.value) << c.text;
+    }
+  }
+}
+
+// WRUN_MAX_IMAGE: a typo must be refused, not taken for "no limit".
+TEST(ParseSizeSetting, Cases) {
+  struct Case {
+    const char* text;
+    SettingStatus status;
+    uint64_t bytes;
+  };
+  const std::vector<Case> cases = {
+      {"4096", SETTING_OK, 4096},
+      {"+4096", SETTING_OK, 4096},
+      {"64K", SETTING_OK, 64ull << 10},
+      {"64m", SETTING_OK, 64ull << 20},
+      {"2G", SETTING_OK, 2ull << 30},
+      {"18446744073709551615", SETTING_OK, UINT64_MAX},
+      {"18446744073709551616", SETTING_OUT_OF_RANGE, 0},
+      {"17179869184G", SETTING_OUT_OF_RANGE, 0},
+      {"0", SETTING_OUT_OF_RANGE, 0},
+      {"0M", SETTING_OUT_OF_RANGE, 0},
+      {"-1", SETTING_OUT_OF_RANGE, 0},
+      {"64MB", SETTING_NOT_NUMERIC, 0},
+      {"garbage", SETTING_NOT_NUMERIC, 0},
+      {"M", SETTING_NOT_NUMERIC, 0},
+      {"+", SETTING_NOT_NUMERIC, 0},
+      {"1.5G", SETTING_NOT_NUMERIC, 0},
+      {" 64M", SETTING_NOT_NUMERIC, 0},
+      {"64M ", SETTING_NOT_NUMERIC, 0},
+  };
+  for (const Case& c : cases) {
+    uint64_t v = 0;
+    EXPECT_EQ(parse_size_setting(c.text, &v), c.status) << c.text;
+    if (c.status == SETTING_OK) {
+      EXPECT_EQ(v, c.bytes) << c.text;
     }
   }
 }

@@ -34,7 +34,7 @@ TEST_F(Reservations, ExactlyTheFreeSpaceDoesNotCollectOneByteMoreDoes) {
   struct Case {
     const char* name;
     Region& region;
-    int16_t (*reserve)(uint32_t);
+    int16_t (*reserve)(uint64_t);
     word_t& counter;
   } cases[] = {
       {"string", string_region, reserve_string, collections_string},
@@ -92,6 +92,17 @@ TEST_F(Reservations, NoMemoryToGrowReportsTheRegionError) {
   EXPECT_TRUE(error_value.is_null());
   EXPECT_EQ(reserve_block(block_region.free_space() + 1), ST_ERROR);
   EXPECT_EQ(error_number, -307);
+}
+
+// Sizes computed from huge counts (a list of 2^29 slots) pass 32 bits; they
+// must not wrap to a small reservation.
+TEST_F(Reservations, SizesBeyond32BitsAreRefusedNotWrapped) {
+  EXPECT_GT(list_elem_block_bytes(536870911) + sizeof(ListBlock), uint64_t{UINT32_MAX});
+  EXPECT_EQ(reserve_string(uint64_t{1} << 32), ST_ERROR);
+  EXPECT_EQ(error_number, -306);
+  EXPECT_EQ(reserve_block((uint64_t{1} << 32) + 16), ST_ERROR);
+  EXPECT_EQ(error_number, -307);
+  EXPECT_EQ(reserve_block(list_elem_block_bytes(UINT32_MAX)), ST_ERROR);
 }
 
 TEST_F(Reservations, AllocatingBeyondTheFreeSpaceIsASystemError) {

@@ -1,0 +1,38 @@
+# read() of lines longer than one read piece (2049 characters): each comes
+# back whole and exact, and a line without end (/dev/zero) stops at the
+# image limit with error 306 instead of taking host memory.
+set -u
+wrun=$2
+wrenc=$(dirname "$wrun")/wrenc
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/wrun-readlong.XXXXXX") || exit 2
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+cat >"$tmp/echo.wrn" <<'WREN'
+procedure main()
+   local line
+   while line := read() do write(*line, ":", line)
+end
+WREN
+cat >"$tmp/endless.wrn" <<'WREN'
+procedure main(args)
+   write(*read(open(args[1] | "/dev/zero")))
+end
+WREN
+"$wrenc" -o "$tmp/echo.wcx" "$tmp/echo.wrn" && "$wrenc" -o "$tmp/endless.wcx" "$tmp/endless.wrn" || exit 2
+
+# Lines at and around the piece boundaries, and a last line without newline.
+perl -e 'for my $n (0, 1, 2048, 2049, 2050, 4098, 100000) { print join("", map { chr(97 + ($_ * 7 + $n) % 26) } 1 .. $n), "\n" }
+         print "z" x 5000' >"$tmp/in.txt"
+perl -ne 'chomp; print length($_), ":", $_, "\n"' "$tmp/in.txt" >"$tmp/want.txt"
+"$wrun" "$tmp/echo.wcx" <"$tmp/in.txt" >"$tmp/out.txt" 2>"$tmp/err.txt" || fail "echo run: $(cat "$tmp/err.txt")"
+cmp -s "$tmp/want.txt" "$tmp/out.txt" || fail "long lines do not come back exact"
+
+WRUN_MAX_IMAGE=64M timeout 60 "$wrun" "$tmp/endless.wcx" >"$tmp/out.txt" 2>"$tmp/err.txt"
+status=$?
+[ $status = 1 ] || fail "an endless line ends with status $status, not 1"
+[ "$(head -n 1 "$tmp/err.txt")" = "Run-time error 306" ] || { fail "an endless line is not error 306"; cat "$tmp/err.txt"; }
+grep -q '^   read(file(/dev/zero)) from line 2 in ' "$tmp/err.txt" || fail "traceback does not name read"
+
+[ $failures = 0 ]
