@@ -27,7 +27,7 @@ for src in "$@"; do
   name=$(basename "$src")
   name=${name%.*}
   args=()
-  case $name in wordfreq | scan) args=("${BENCH_TEXT:?set BENCH_TEXT to the kit's text}") ;; esac
+  case $name in wordfreq | scan) args=("${BENCH_TEXT:?set BENCH_TEXT to the text file of the kit}") ;; esac
   "$old/wrenc" -o "$tmp/$name.old.wcx" "$src" || continue
   "$new/wrenc" -o "$tmp/$name.new.wcx" "$src" || continue
   to=() tn=()

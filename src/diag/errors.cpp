@@ -169,11 +169,6 @@ void make_error_messages() {
   message_strings_made = true;
 }
 
-const char* error_message(int m) {
-  int i = table_index(m);
-  return i < 0 ? "" : error_table[i].message;
-}
-
 FILE* error_stream() {
   FILE* f = stream_get(STDERR_STREAM);
   return f ? f : stderr;

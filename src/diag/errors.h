@@ -19,8 +19,6 @@ struct ErrorEntry {
 };
 extern const ErrorEntry error_table[];  // ended by {0, nullptr}
 
-// Message of error number m, or "" when the table has none.
-const char* error_message(int m);
 // Makes the messages' strings for the error-text keyword; done at start-up,
 // so that no report needs memory when the static data area is full.
 void make_error_messages();

@@ -130,11 +130,6 @@ void write_proc_image(FILE* f, const Descriptor& d) {
 
 }  // namespace
 
-void write_char_image(FILE* f, int c, int q) {
-  char buf[CHAR_IMAGE_MAX];
-  std::fwrite(buf, 1, char_image(c, q, buf), f);
-}
-
 void write_name(FILE* f, const Descriptor& name) { put_chars(f, name.char_ptr(), name.length(), 0); }
 
 void write_list_image(FILE* f, const Descriptor* list, int restrict_level) {

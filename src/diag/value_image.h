@@ -15,9 +15,6 @@ constexpr word_t IMAGE_MAX_LIST = 6;
 // Written image of *d. restrict_level is 0 at the top and grows by one per
 // level of nesting; structures show their elements only at level 0.
 void outimage(FILE* f, const Descriptor* d, int restrict_level);
-// One character in printable form; q is the quote character to escape
-// (a double or single quote, or 0 for names).
-void write_char_image(FILE* f, int c, int q);
 // The list branch of outimage.
 void write_list_image(FILE* f, const Descriptor* list, int restrict_level);
 // The characters of a name (procedure, record, file, keyword) with q = 0.

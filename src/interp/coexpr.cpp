@@ -177,14 +177,6 @@ int16_t record_activation(addr_t c, addr_t a) {
 }
 }  // namespace
 
-addr_t top_activator(addr_t c) {
-  addr_t ba = coexpr_block(c)->activators;
-  if (ba && at<ActivationStackBlock>(ba)->count == 0) ba = at<ActivationStackBlock>(ba)->older;
-  if (!ba || at<ActivationStackBlock>(ba)->count == 0) return 0;
-  ActivationStackBlock* b = at<ActivationStackBlock>(ba);
-  return b->entry[b->count - 1].activator;
-}
-
 int16_t create(addr_t code, Descriptor* args) {
   addr_t c = new_coexpr();
   if (!c) return fail_recorded_error();

@@ -11,8 +11,6 @@ int16_t coexpr_fail();
 
 #include "values/memory_image.h"
 
-// The activator of the newest entry of c's activator stack, or 0.
-addr_t top_activator(addr_t c);
 // Frees the machine context of a co-expression that was collected.
 void release_coexpr_context(addr_t c);
 // End of the interpreter stack of co-expression c.

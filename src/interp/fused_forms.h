@@ -23,7 +23,7 @@ namespace fused {
   if (read_half(pc) != OP_ASSIGN || read_half(pc + 2) != OP_DROP) return false;
   addr_t a = desc_below_top(sp, 2);
   Descriptor* slot = desc_at(a);
-  if (slot[2].is_variable() || fast_path::assign(slot) != RC_VALUE) return false;
+  if (load_desc(&slot[2]).is_variable() || fast_path::assign(slot) != RC_VALUE) return false;
   cur_op = OP_ASSIGN;
   cur_args = a;
   sp = a - 4;
@@ -35,53 +35,52 @@ namespace fused {
 // DUP_SLOT (pc just past it), the push of x, the operator, ASSIGN. The top
 // is the variable v, below it the result slot. limit is the push limit.
 [[gnu::always_inline]] inline bool augmented_assign(addr_t& sp, addr_t& pc, addr_t limit) {
+  // The instructions first, then the values.
+  const int16_t push = static_cast<int16_t>(read_half(pc));
+  if (push != OP_LOCAL_VAR && push != OP_ARG_VAR && push != OP_PUSH_INT && push != OP_PUSH_ONE) return false;
+  const addr_t q = pc + (push == OP_PUSH_ONE ? 2 : 6);  // at the operator
+  const int16_t op = static_cast<int16_t>(read_half(q));
+  if ((op != OP_ADD && op != OP_SUBTRACT && op != OP_MULTIPLY) || read_half(q + 2) != OP_ASSIGN) return false;
   if (sp + 16 > limit) return false;  // the pushes it saves must fit
-  addr_t q = pc;
+  addr_t r = desc_below_top(sp, 1);
+  Descriptor* slot = desc_at(r);  // slot 0 of the ASSIGN: result, v, value
+  const Descriptor var = load_desc(&slot[1]);
+  if (!var.is_variable() || var.is_trapped()) return false;
+  const Descriptor v = load_desc(var.target());
+  if (!v.is_integer()) return false;
   word_t x;
-  switch (read_half(q)) {
+  switch (push) {
     case OP_LOCAL_VAR:
     case OP_ARG_VAR: {
-      word_t n = read_word(q + 2);
-      const Descriptor* place = desc_at(read_half(q) == OP_LOCAL_VAR ? local_var_place(n) : arg_var_place(n));
-      if (!place->is_integer()) return false;
-      x = place->integer();
-      q += 6;
+      const word_t n = read_word(pc + 2);
+      const Descriptor place = load_desc(desc_at(push == OP_LOCAL_VAR ? local_var_place(n) : arg_var_place(n)));
+      if (!place.is_integer()) return false;
+      x = place.integer();
       break;
     }
     case OP_PUSH_INT:
-      x = read_word(q + 2);
-      q += 6;
+      x = read_word(pc + 2);
       break;
-    case OP_PUSH_ONE:
+    default:  // PUSH_ONE
       x = 1;
-      q += 2;
       break;
-    default:
-      return false;
   }
-  if (read_half(q + 2) != OP_ASSIGN) return false;
-  addr_t r = desc_below_top(sp, 1);
-  Descriptor* slot = desc_at(r);  // slot 0 of the ASSIGN: result, v, value
-  if (!slot[1].is_variable() || slot[1].is_trapped()) return false;
-  Descriptor* v = slot[1].target();
-  if (!v->is_integer()) return false;
   word_t result;
-  switch (read_half(q)) {
+  switch (op) {
     case OP_ADD:
-      if (__builtin_add_overflow(v->integer(), x, &result)) return false;
+      if (__builtin_add_overflow(v.integer(), x, &result)) return false;
       break;
     case OP_SUBTRACT:
-      if (__builtin_sub_overflow(v->integer(), x, &result)) return false;
-      break;
-    case OP_MULTIPLY:
-      if (__builtin_mul_overflow(v->integer(), x, &result)) return false;
+      if (__builtin_sub_overflow(v.integer(), x, &result)) return false;
       break;
     default:
-      return false;
+      if (__builtin_mul_overflow(v.integer(), x, &result)) return false;
+      break;
   }
-  slot[2] = Descriptor::of_integer(result);
-  slot[0] = slot[1];
-  *v = slot[2];
+  const Descriptor value = Descriptor::of_integer(result);
+  store_desc(&slot[2], value);
+  store_desc(&slot[0], var);
+  store_desc(var.target(), value);
   cur_op = OP_ASSIGN;
   cur_args = r;
   sp = second_word(r);

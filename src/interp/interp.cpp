@@ -151,10 +151,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
     // An overflow here belongs to the suspending routine's operation.
     const PushSite site{pc, cur_op, cur_args};
     addr_t g = sp + 4;
-    push_word(sp, GEN_NATIVE, limit, site);
-    push_word(sp, static_cast<word_t>(expr_frame), limit, site);
-    push_word(sp, static_cast<word_t>(gen_frame), limit, site);
-    push_word(sp, static_cast<word_t>(pc), limit, site);
+    push_words(sp, GEN_NATIVE, static_cast<word_t>(expr_frame), static_cast<word_t>(gen_frame), static_cast<word_t>(pc), limit, site);
     push_region(sp, region_start(gen_frame, expr_frame), second_word(addr_of(result_slot)), limit, site);
     gen_frame = g;
   }
@@ -301,10 +298,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         }
         addr_t value = desc_below_top(sp, 0);
         addr_t g = sp + 4;
-        PUSH_WORD(GEN_PROC);
-        PUSH_WORD(static_cast<word_t>(expr_frame));
-        PUSH_WORD(static_cast<word_t>(gen_frame));
-        PUSH_WORD(static_cast<word_t>(pc));
+        PUSH_WORDS(GEN_PROC, static_cast<word_t>(expr_frame), static_cast<word_t>(gen_frame), static_cast<word_t>(pc));
         PUSH_WORD(static_cast<word_t>(proc_frame));
         PUSH_WORD(static_cast<word_t>(arg_base));
         gen_frame = g;

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "values/descriptor.h"
+#include "interp/stack.h"
 
 namespace loop_generator {
 
@@ -14,11 +14,10 @@ enum Start : int8_t { NOT_TAKEN, EMPTY, FIRST };
 // i to j by k, slots 1..3 dereferenced. With three integers and k not 0:
 // FIRST with i in slot 0, or EMPTY when the range is. Else NOT_TAKEN.
 inline Start to_by_start(Descriptor* slot) {
-  if (!slot[1].is_integer() || !slot[2].is_integer() || !slot[3].is_integer() || slot[3].integer() == 0)
-    return NOT_TAKEN;
-  const word_t i = slot[1].integer(), j = slot[2].integer();
-  if (slot[3].integer() > 0 ? i > j : i < j) return EMPTY;
-  slot[0] = slot[1];
+  const Descriptor i = load_desc(&slot[1]), j = load_desc(&slot[2]), k = load_desc(&slot[3]);
+  if (!i.is_integer() || !j.is_integer() || !k.is_integer() || k.integer() == 0) return NOT_TAKEN;
+  if (k.integer() > 0 ? i.integer() > j.integer() : i.integer() < j.integer()) return EMPTY;
+  store_desc(&slot[0], i);
   return FIRST;
 }
 
@@ -26,10 +25,12 @@ inline Start to_by_start(Descriptor* slot) {
 // the current value); false when the range is exhausted or the next value
 // leaves the 32-bit integers.
 inline bool to_by_next(Descriptor* slot) {
-  const int64_t k = slot[3].integer();
-  const int64_t i = int64_t(slot[1].integer()) + k;
-  if (i > INT32_MAX || i < INT32_MIN || (k > 0 ? i > slot[2].integer() : i < slot[2].integer())) return false;
-  slot[0] = slot[1] = Descriptor::of_integer(static_cast<word_t>(i));
+  const int64_t k = load_desc(&slot[3]).integer(), j = load_desc(&slot[2]).integer();
+  const int64_t i = int64_t(load_desc(&slot[1]).integer()) + k;
+  if (i > INT32_MAX || i < INT32_MIN || (k > 0 ? i > j : i < j)) return false;
+  const Descriptor next = Descriptor::of_integer(static_cast<word_t>(i));
+  store_desc(&slot[0], next);
+  store_desc(&slot[1], next);
   return true;
 }
 

@@ -8,6 +8,19 @@
 
 static_assert(std::endian::native == std::endian::little, "the image is little-endian");
 
+// A Descriptor loaded or stored whole, in one 8-byte access: a load of one
+// word of a Descriptor just stored whole, or a whole load of one stored as
+// two words, waits for the store to reach the cache.
+inline Descriptor load_desc(const Descriptor* p) {
+  uint64_t both;
+  std::memcpy(&both, p, sizeof both);
+  return {static_cast<uint32_t>(both), static_cast<uint32_t>(both >> 32)};
+}
+inline void store_desc(Descriptor* p, const Descriptor& d) {
+  uint64_t both = uint64_t(d.tag) | uint64_t(d.value) << 32;
+  std::memcpy(p, &both, sizeof both);
+}
+
 // Address of the Descriptor k places below the top one (k = 0: the top).
 inline addr_t desc_below_top(addr_t sp, int k) { return sp - 4 - 8 * k; }
 
@@ -22,8 +35,7 @@ inline void push_word(addr_t& sp, word_t w) {
 // whole, and a load that spans two separate word stores waits for both to
 // reach the cache.
 inline void push_desc(addr_t& sp, const Descriptor& d) {
-  uint64_t both = uint64_t(d.tag) | uint64_t(d.value) << 32;
-  std::memcpy(at(sp + 4), &both, sizeof both);
+  store_desc(at<Descriptor>(sp + 4), d);
   sp += 8;
 }
 
@@ -77,14 +89,14 @@ inline void push_desc(addr_t& sp, const Descriptor& d, addr_t limit, const PushS
   check_push(sp, limit, site);
   push_desc(sp, d);
 }
-// Four words, as a frame is pushed: one check, two 8-byte stores.
+// The four words of an expression or generator frame, after one check.
+// Frames are read a word at a time, so they are written so too.
 inline void push_words(addr_t& sp, word_t w0, word_t w1, word_t w2, word_t w3, addr_t limit, const PushSite& site) {
   check_push(sp + 12, limit, site);
-  uint64_t lo = uint64_t(uint32_t(w0)) | uint64_t(uint32_t(w1)) << 32;
-  uint64_t hi = uint64_t(uint32_t(w2)) | uint64_t(uint32_t(w3)) << 32;
-  std::memcpy(at(sp + 4), &lo, 8);
-  std::memcpy(at(sp + 12), &hi, 8);
-  sp += 16;
+  push_word(sp, w0);
+  push_word(sp, w1);
+  push_word(sp, w2);
+  push_word(sp, w3);
 }
 inline void push_region(addr_t& sp, addr_t from, addr_t to, addr_t limit, const PushSite& site) {
   if (uint64_t(sp) + (to + 4 - from) > uint64_t(limit) + PUSH_SLACK) [[unlikely]]

@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-#include "interp/registers.h"
+#include "interp/stack.h"
 #include "operators/compare_relation.h"
 
 constexpr int16_t FAST_PATH_NOT_TAKEN = 0;
@@ -18,62 +18,60 @@ namespace fast_path {
 // For the operators without a fast path.
 inline int16_t none(Descriptor*) { return FAST_PATH_NOT_TAKEN; }
 
-inline bool both_integers(const Descriptor* args) { return args[1].is_integer() && args[2].is_integer(); }
-
+// Operands and results are loaded and stored whole (load_desc, store_desc):
+// they were pushed whole an instruction or two before.
 inline int16_t store(Descriptor* args, word_t r) {
-  args[0] = Descriptor::of_integer(r);
+  store_desc(&args[0], Descriptor::of_integer(r));
   return RC_VALUE;
+}
+
+// An integer operation on integer operands, or FAST_PATH_NOT_TAKEN when an
+// operand is not an integer or op declines (returns false).
+template <class Op>
+[[gnu::always_inline]] inline int16_t integers(Descriptor* args, Op op) {
+  const Descriptor a = load_desc(&args[1]), b = load_desc(&args[2]);
+  word_t r;
+  if (!a.is_integer() || !b.is_integer() || !op(a.integer(), b.integer(), r)) return FAST_PATH_NOT_TAKEN;
+  return store(args, r);
 }
 
 // An overflow is left to the routine, which reports it.
 inline int16_t add(Descriptor* args) {
-  word_t r;
-  if (!both_integers(args) || __builtin_add_overflow(args[1].integer(), args[2].integer(), &r))
-    return FAST_PATH_NOT_TAKEN;
-  return store(args, r);
+  return integers(args, [](word_t a, word_t b, word_t& r) { return !__builtin_add_overflow(a, b, &r); });
 }
 inline int16_t subtract(Descriptor* args) {
-  word_t r;
-  if (!both_integers(args) || __builtin_sub_overflow(args[1].integer(), args[2].integer(), &r))
-    return FAST_PATH_NOT_TAKEN;
-  return store(args, r);
+  return integers(args, [](word_t a, word_t b, word_t& r) { return !__builtin_sub_overflow(a, b, &r); });
 }
 inline int16_t multiply(Descriptor* args) {
-  word_t r;
-  if (!both_integers(args) || __builtin_mul_overflow(args[1].integer(), args[2].integer(), &r))
-    return FAST_PATH_NOT_TAKEN;
-  return store(args, r);
+  return integers(args, [](word_t a, word_t b, word_t& r) { return !__builtin_mul_overflow(a, b, &r); });
 }
 
 // A zero divisor, and -1 (whose quotient can overflow and whose remainder
 // the hardware cannot always take), are left to the routine.
-inline bool plain_divisor(const Descriptor* args) {
-  return both_integers(args) && args[2].integer() != 0 && args[2].integer() != -1;
-}
+inline bool plain_divisor(word_t b) { return b != 0 && b != -1; }
 inline int16_t divide(Descriptor* args) {
-  if (!plain_divisor(args)) return FAST_PATH_NOT_TAKEN;
-  return store(args, args[1].integer() / args[2].integer());
+  return integers(args, [](word_t a, word_t b, word_t& r) { return plain_divisor(b) && (r = a / b, true); });
 }
 inline int16_t remainder(Descriptor* args) {
-  if (!plain_divisor(args)) return FAST_PATH_NOT_TAKEN;
-  return store(args, args[1].integer() % args[2].integer());
+  return integers(args, [](word_t a, word_t b, word_t& r) { return plain_divisor(b) && (r = a % b, true); });
 }
 
 // Like the numeric comparison, the right operand is the result whether or
 // not the relation holds.
 template <Relation rel>
 inline int16_t compare(Descriptor* args) {
-  if (!both_integers(args)) return FAST_PATH_NOT_TAKEN;
-  word_t a = args[1].integer(), b = args[2].integer();
-  args[0] = args[2];
-  return relation_holds(rel, a < b ? -1 : a > b ? 1 : 0) ? RC_VALUE : RC_FAIL;
+  const Descriptor a = load_desc(&args[1]), b = load_desc(&args[2]);
+  if (!a.is_integer() || !b.is_integer()) return FAST_PATH_NOT_TAKEN;
+  store_desc(&args[0], b);
+  return relation_holds(rel, a.integer() < b.integer() ? -1 : a.integer() > b.integer() ? 1 : 0) ? RC_VALUE : RC_FAIL;
 }
 
 // The result is the variable assigned to.
 inline int16_t assign(Descriptor* args) {
-  if (!args[1].is_variable() || args[1].is_trapped()) return FAST_PATH_NOT_TAKEN;
-  args[0] = args[1];
-  *args[1].target() = args[2];
+  const Descriptor v = load_desc(&args[1]);
+  if (!v.is_variable() || v.is_trapped()) return FAST_PATH_NOT_TAKEN;
+  store_desc(&args[0], v);
+  store_desc(v.target(), load_desc(&args[2]));
   return RC_VALUE;
 }
 

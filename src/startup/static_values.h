@@ -18,7 +18,6 @@ constexpr int KEYWORD_ASSIGN_COUNT = 5;
 
 // KeywordVarBlocks (static data addresses).
 extern addr_t keyword_pos, keyword_random, keyword_subject, keyword_trace, keyword_error;
-inline KeywordVarBlock* keyword_block(addr_t kw) { return at<KeywordVarBlock>(kw); }
 inline Descriptor& keyword_value(addr_t kw) { return at<KeywordVarBlock>(kw)->value; }
 // The integer value of &trace, &error, &pos or &random.
 inline word_t keyword_int(addr_t kw) { return static_cast<word_t>(keyword_value(kw).value); }

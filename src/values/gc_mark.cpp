@@ -75,7 +75,7 @@ void mark_reachable(Descriptor* d) {
     addr_t b = p;
     if (d->is_variable() && !d->is_trapped()) {
       if (d->var_offset() == 0) return;  // designates a place outside any Block
-      b = p - 4 * d->var_offset();
+      b = d->var_block();
     }
     uint32_t t = type_word(b);
     d->value = t;
