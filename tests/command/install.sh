@@ -10,7 +10,7 @@ for command in wrun wrun-plain wrenc wcas wren; do
   check "bin/$command" [ -x "$prefix/bin/$command" ]
   check "man page of $command" [ -s "$prefix/share/man/man1/$command.1" ]
 done
-for command in wrun wrun-plain wren; do
+for command in wrun wrun-plain wrenc wcas wren; do
   check "--help of $command names the documentation" \
     grep -qx "Documentation: man $command; the guides in share/doc/wrun of the installation." \
     <("$prefix/bin/$command" --help 2>&1)

@@ -2,11 +2,13 @@
 
 namespace wren {
 
-const char* usage_text() {
+std::string usage_text() {
+  const std::string main_words = DEFAULT_STACK_SETTINGS[1][1];
+  const std::string coexpr_words = DEFAULT_STACK_SETTINGS[2][1];
   return "usage: wren program.wrn [arguments...]\n"
          "       wren - [arguments...]\n"
          "       wren -c 'statements' [arguments...]\n"
-         "Translates a Wren program and runs it with wrun; its arguments reach its\n"
+         "Translates a Wren program and runs it as wrun does; its arguments reach its\n"
          "main procedure as a list of strings.\n"
          "  -            read the program from the standard input\n"
          "  -c text      run text as the body of main (\"args\" holds the arguments)\n"
@@ -14,9 +16,9 @@ const char* usage_text() {
          "  --version    show the version of wren and of the wcode format\n"
          "Translations are cached in $XDG_CACHE_HOME/wren (default ~/.cache/wren).\n"
          "Settings (environment):\n"
-         "  MSTKSIZE        main stack, in words (default here 4000000: recursion\n"
+         "  MSTKSIZE        main stack, in words (default here " + main_words + ": recursion\n"
          "                  about 170,000 calls deep)\n"
-         "  COEXPSIZE       each co-expression's stacks, in words (default here 40000:\n"
+         "  COEXPSIZE       each co-expression's stacks, in words (default here " + coexpr_words + ":\n"
          "                  a recursive generator about 1,000 levels deep)\n"
          "  WREN_CACHE_DIR  the cache directory\n"
          "  WREN_NO_CACHE   if not empty, translations are not kept\n"

@@ -17,8 +17,13 @@ struct Command {
 // the program.
 Command parse_command(const std::vector<std::string>& args);
 
+// Stacks deep enough for the recursion people write, each set unless the
+// user has set it.
+constexpr const char* DEFAULT_STACK_SETTINGS[][2] = {
+    {"WRUN_MAX_STACK", "2G"}, {"MSTKSIZE", "4000000"}, {"COEXPSIZE", "40000"}};
+
 // The usage text, complete in itself.
-const char* usage_text();
+std::string usage_text();
 
 // The name recorded for a program given with -c, as messages show it (one
 // from the standard input is named as wrenc names it).

@@ -26,11 +26,6 @@ namespace {
 
 constexpr int MISUSE_STATUS = 2;
 
-// Stacks deep enough for the recursion people write; the user's own
-// settings win.
-constexpr const char* DEFAULT_STACK_SETTINGS[][2] = {
-    {"WRUN_MAX_STACK", "2G"}, {"MSTKSIZE", "4000000"}, {"COEXPSIZE", "40000"}};
-
 [[noreturn]] void fail(const std::string& message) {
   std::cerr << "wren: " << message << "\n";
   std::exit(1);
@@ -75,7 +70,7 @@ std::string anonymous_file(const std::vector<uint8_t>& bytes) {
 
 // Runs the translation as wrun would: this process becomes the run-time.
 [[noreturn]] void run(const std::string& wcx, const std::vector<std::string>& arguments) {
-  for (auto& [variable, value] : DEFAULT_STACK_SETTINGS) {
+  for (auto& [variable, value] : wren::DEFAULT_STACK_SETTINGS) {
     const char* given = std::getenv(variable);
     if (!given || !*given) setenv(variable, value, 1);
   }
