@@ -23,7 +23,12 @@
 #
 # usage: run_doc_examples.sh WRENC WRUN WRUN_PLAIN DOCUMENT.md
 set -u
-absolute() { case $1 in /*) echo "$1" ;; */*) echo "$PWD/$1" ;; *) command -v "$1" ;; esac; }
+absolute() {
+  case $1 in
+    /*) echo "$1" ;;
+    *) if [ -e "$1" ]; then echo "$PWD/$1"; else command -v "$1"; fi ;;
+  esac
+}
 wrenc=$(absolute "$1") wrun=$(absolute "$2") wrun_plain=$(absolute "$3") doc=$(absolute "$4")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -39,10 +39,10 @@ void init_boot_code() {
   write_half(quit_word, OP_QUIT);
 }
 
-void push_overflow(addr_t sp, const PushSite& site) {
+void push_overflow(addr_t sp, addr_t pc, int32_t op, addr_t args) {
   stack_top = sp;
-  ipc = site.pc;
-  cur_op = site.op;
-  cur_args = site.args;
+  ipc = pc;
+  cur_op = op;
+  cur_args = args;
   interp_stack_overflow();
 }

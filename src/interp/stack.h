@@ -16,9 +16,11 @@ inline Descriptor load_desc(const Descriptor* p) {
   std::memcpy(&both, p, sizeof both);
   return {static_cast<uint32_t>(both), static_cast<uint32_t>(both >> 32)};
 }
+// The store is typed (as write_word's is): a byte-wise one could alias
+// image_base, which would then be reloaded after every push.
+using unaligned_pair = uint64_t __attribute__((aligned(1)));
 inline void store_desc(Descriptor* p, const Descriptor& d) {
-  uint64_t both = uint64_t(d.tag) | uint64_t(d.value) << 32;
-  std::memcpy(p, &both, sizeof both);
+  *reinterpret_cast<unaligned_pair*>(p) = uint64_t(d.tag) | uint64_t(d.value) << 32;
 }
 
 // Address of the Descriptor k places below the top one (k = 0: the top).
@@ -51,9 +53,9 @@ inline void push_region(addr_t& sp, addr_t from, addr_t to) {
   for (; i + 8 <= bytes; i += 8) {
     uint64_t pair;
     std::memcpy(&pair, src + i, 8);
-    std::memcpy(dst + i, &pair, 8);
+    *reinterpret_cast<unaligned_pair*>(dst + i) = pair;
   }
-  if (i < bytes) std::memcpy(dst + i, src + i, 4);
+  if (i < bytes) write_word(addr_of(dst + i), read_word(addr_of(src + i)));
   sp += bytes;
 }
 
@@ -74,33 +76,34 @@ struct PushSite {
   addr_t args;
 };
 // Publishes the stack top sp and the site as ipc, cur_op and cur_args, then
-// reports the overflow (interp_stack_overflow).
-[[noreturn, gnu::cold]] void push_overflow(addr_t sp, const PushSite& site);
+// reports the overflow (interp_stack_overflow). The site goes in scalars, so
+// that a push builds nothing for the report until it is due.
+[[noreturn, gnu::cold]] void push_overflow(addr_t sp, addr_t pc, int32_t op, addr_t args);
 
-inline void check_push(addr_t sp, addr_t limit, const PushSite& site) {
+inline void check_push(addr_t sp, addr_t limit, PushSite site) {
   if (sp > limit) [[unlikely]]
-    push_overflow(sp, site);
+    push_overflow(sp, site.pc, site.op, site.args);
 }
-inline void push_word(addr_t& sp, word_t w, addr_t limit, const PushSite& site) {
+inline void push_word(addr_t& sp, word_t w, addr_t limit, PushSite site) {
   check_push(sp, limit, site);
   push_word(sp, w);
 }
-inline void push_desc(addr_t& sp, const Descriptor& d, addr_t limit, const PushSite& site) {
+inline void push_desc(addr_t& sp, const Descriptor& d, addr_t limit, PushSite site) {
   check_push(sp, limit, site);
   push_desc(sp, d);
 }
 // The four words of an expression or generator frame, after one check.
 // Frames are read a word at a time, so they are written so too.
-inline void push_words(addr_t& sp, word_t w0, word_t w1, word_t w2, word_t w3, addr_t limit, const PushSite& site) {
+inline void push_words(addr_t& sp, word_t w0, word_t w1, word_t w2, word_t w3, addr_t limit, PushSite site) {
   check_push(sp + 12, limit, site);
   push_word(sp, w0);
   push_word(sp, w1);
   push_word(sp, w2);
   push_word(sp, w3);
 }
-inline void push_region(addr_t& sp, addr_t from, addr_t to, addr_t limit, const PushSite& site) {
+inline void push_region(addr_t& sp, addr_t from, addr_t to, addr_t limit, PushSite site) {
   if (uint64_t(sp) + (to + 4 - from) > uint64_t(limit) + PUSH_SLACK) [[unlikely]]
-    push_overflow(sp, site);
+    push_overflow(sp, site.pc, site.op, site.args);
   push_region(sp, from, to);
 }
 

@@ -105,6 +105,7 @@ void collect_garbage(int region) {
   qualifiers = {block_region.free, block_region.free, false};
   mark_roots();
   compact_and_grow(region);
+  relocate_hash_indexes();
 #ifdef WRUN_GC_STRESS
   check_heap();
   poison_free_space();

@@ -2,6 +2,7 @@
 // regions slide up after growth.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "values/external_refs.h"
@@ -15,6 +16,39 @@ uint32_t walk_size(addr_t b, uint32_t type) {
   if (size == 0 || size > block_region.free - b) system_error("invalid block in block region");
   return size;
 }
+// Orders keys by their upper halves (character pointers); the order among
+// equal pointers does not matter. Marking meets most strings in address
+// order, so a list that is already in order is only checked; any other
+// long one is sorted in linear time by three stable passes of 11 bits, each
+// skipped when every key has the same digit there.
+void sort_by_upper_half(std::vector<uint64_t>& keys) {
+  const size_t n = keys.size();
+  auto upper_less = [](uint64_t a, uint64_t b) { return (a >> 32) < (b >> 32); };
+  if (std::is_sorted(keys.begin(), keys.end(), upper_less)) return;
+  constexpr int DIGIT_BITS = 11;
+  constexpr size_t DIGITS = size_t{1} << DIGIT_BITS;
+  // Clearing the counts would cost more than sorting a short list.
+  if (n < 4 * DIGITS) {
+    std::sort(keys.begin(), keys.end(), upper_less);
+    return;
+  }
+  static std::vector<uint64_t> spare;
+  spare.resize(n);
+  uint64_t* from = keys.data();
+  uint64_t* to = spare.data();
+  for (int shift = 32; shift < 64; shift += DIGIT_BITS) {
+    size_t start[DIGITS] = {};
+    for (size_t i = 0; i < n; ++i) ++start[(from[i] >> shift) & (DIGITS - 1)];
+    if (std::find(std::begin(start), std::end(start), n) != std::end(start)) continue;
+    size_t sum = 0;
+    for (size_t& s : start) sum += std::exchange(s, sum);
+    for (size_t i = 0; i < n; ++i) to[start[(from[i] >> shift) & (DIGITS - 1)]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != keys.data()) std::copy(from, from + n, keys.data());
+  if (spare.capacity() > (1u << 16)) std::vector<uint64_t>().swap(spare);
+}
+
 // Sorts the qualifier list by the character pointers of its Descriptors.
 // The Descriptors lie all over the block region; sorting (pointer, slot)
 // keys side by side avoids a cache miss per comparison.
@@ -23,7 +57,7 @@ void sort_by_character_pointer(addr_t* first, addr_t* last) {
   keys.clear();
   keys.reserve(static_cast<size_t>(last - first));
   for (addr_t* q = first; q != last; ++q) keys.push_back(uint64_t{at<Descriptor>(*q)->value} << 32 | *q);
-  std::sort(keys.begin(), keys.end());
+  sort_by_upper_half(keys);
   for (size_t i = 0; i < keys.size(); ++i) first[i] = static_cast<addr_t>(keys[i]);
   if (keys.capacity() > (1u << 16)) std::vector<uint64_t>().swap(keys);
 }
@@ -59,9 +93,36 @@ void compact_strings(uint32_t extra) {
   string_region.free = dest + (run_end - run_start);
 }
 
+namespace {
+// Runs of live Blocks that move together, in ascending order.
+struct MovedRun {
+  addr_t old_start, old_end, new_start;
+};
+std::vector<MovedRun> moved_runs;
+
+void record_move(addr_t old, addr_t now, uint32_t size) {
+  if (!moved_runs.empty()) {
+    MovedRun& last = moved_runs.back();
+    if (last.old_end == old && last.new_start + (old - last.old_start) == now) {
+      last.old_end = old + size;
+      return;
+    }
+  }
+  moved_runs.push_back({old, old + size, now});
+}
+}  // namespace
+
+addr_t moved_block(addr_t old) {
+  auto run = std::upper_bound(moved_runs.begin(), moved_runs.end(), old,
+                              [](addr_t a, const MovedRun& r) { return a < r.old_start; });
+  if (run == moved_runs.begin() || old >= (--run)->old_end) return 0;
+  return run->new_start + (old - run->old_start);
+}
+
 // Gives every Descriptor on each marked Block's chain the Block's address
 // after compaction (dest), and marks the Block live.
 void adjust_pointers(addr_t source, addr_t dest) {
+  moved_runs.clear();
   while (source < block_region.free) {
     uint32_t link = type_word(source);
     if (link > MAX_TYPE_CODE) {
@@ -71,7 +132,9 @@ void adjust_pointers(addr_t source, addr_t dest) {
         d->value = (d->is_variable() && !d->is_trapped()) ? dest + 4 * d->var_offset() : dest;
       }
       set_type_word(source, link | LIVE_MARK);
-      dest += walk_size(source, link);
+      const uint32_t size = walk_size(source, link);
+      record_move(source, dest, size);
+      dest += size;
     }
     source += walk_size(source, type_word(source) & LIVE_TYPE_BITS);
   }

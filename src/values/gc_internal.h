@@ -41,8 +41,16 @@ void restore_root_copies();
 
 // Compaction (gc_compact.cpp).
 void compact_strings(uint32_t extra);
+// Also records where each live Block goes, for moved_block.
 void adjust_pointers(addr_t source, addr_t dest);
+// The final address of the Block that was at old when the collection
+// began, or 0 when it did not survive; valid once adjust_pointers is done.
+addr_t moved_block(addr_t old);
 void compact_blocks(addr_t source);
+
+// Gives the indexes of tables and sets the new addresses of their Blocks
+// and drops those of Blocks that did not survive (hash_chains.cpp).
+void relocate_hash_indexes();
 
 // Empties the static allocator's free list (init_regions).
 void reset_static_allocator();

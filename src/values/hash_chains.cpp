@@ -5,6 +5,7 @@
 
 #include "convert/convert.h"
 #include "diag/errors.h"
+#include "values/gc_internal.h"
 #include "values/hash_index.h"
 #include "values/regions.h"
 
@@ -15,18 +16,18 @@ static_assert(offsetof(TableElemBlock, key) == offsetof(SetElemBlock, member));
 static_assert(offsetof(TableBlock, count) == offsetof(SetBlock, count));
 
 // Below this many elements the chains are short enough to walk.
-constexpr word_t INDEX_FROM = 1024;
+constexpr word_t INDEX_FROM = 256;
 // An index costs about as much to build as this many steps of a walk per
 // element it holds.
 constexpr word_t BUILD_STEPS = 8;
 
 word_t& count_of(addr_t block) { return at<SetBlock>(block)->count; }
 
-// The indexes of the large tables and sets, dropped whenever Blocks move.
+// The indexes of the large tables and sets, relocated by each collection.
 // A block gets one once its lookups since then have walked enough chain
 // elements that building it never costs more than walking has.
 struct Indexes {
-  uint64_t epoch = ~uint64_t{0};
+  uint64_t epoch = 0;
   std::unordered_map<addr_t, std::unique_ptr<HashIndex>> by_block;
   std::unordered_map<addr_t, word_t> walked;  // chain elements walked, by block without an index
   addr_t last_block = 0;
@@ -34,12 +35,25 @@ struct Indexes {
   Descriptor found;  // designates the element an indexed lookup found
 } indexes;
 
+// The last indexed lookup, until the chains change or Blocks move: one key
+// is often looked up several times running (t[k] +:= 1 subscripts, reads
+// and assigns).
+struct LastLookup {
+  addr_t block = 0;
+  Descriptor key;
+  word_t h = 0;
+  int found = 0;
+  Descriptor* link = nullptr;
+} last_lookup;
+
+// A new image holds none of the Blocks indexed.
 void forget_moved_blocks() {
   if (indexes.epoch == block_epoch) return;
   indexes.by_block.clear();
   indexes.walked.clear();
   indexes.epoch = block_epoch;
   indexes.last_block = 0;
+  last_lookup.block = 0;
 }
 
 // The block's index, or null.
@@ -88,15 +102,39 @@ int chain_lookup(addr_t block, const Descriptor& key, word_t h, Descriptor** lin
 }
 
 int indexed_lookup(HashIndex* index, addr_t block, const Descriptor& key, word_t h, Descriptor** link) {
+  LastLookup& last = last_lookup;
+  if (last.block == block && last.key == key && last.h == h) {
+    *link = last.link;
+    return last.found;
+  }
+  int found = 0;
   if (addr_t e = index->find(key, h)) {
     indexes.found = Descriptor::of_block(static_cast<uint32_t>(read_word(e)), e);
     *link = &indexes.found;
-    return 1;
+    found = 1;
+  } else {
+    *link = index->insertion_link(hash_buckets(block), h);
   }
-  *link = index->insertion_link(hash_buckets(block), h);
-  return 0;
+  last = {block, key, h, found, *link};
+  return found;
 }
 }  // namespace
+
+void relocate_hash_indexes() {
+  indexes.walked.clear();
+  indexes.last_block = 0;
+  last_lookup.block = 0;
+  std::unordered_map<addr_t, std::unique_ptr<HashIndex>> moved;
+  for (auto& [block, index] : indexes.by_block) {
+    // The elements of a block that survived survived with it.
+    if (addr_t now = moved_block(block)) {
+      index->relocate(moved_block);
+      moved.emplace(now, std::move(index));
+    }
+  }
+  indexes.by_block.swap(moved);
+  indexes.epoch = block_epoch;
+}
 
 Descriptor* hash_buckets(addr_t block) {
   if (read_word(block) == TypeTable) return at<TableBlock>(block)->bucket;
@@ -123,6 +161,7 @@ int hash_lookup(addr_t block, const Descriptor& key, word_t h, Descriptor** link
 void hash_insert(addr_t block, const Descriptor& element, Descriptor* link) {
   // Taken before the element is linked: an index built now must not see it yet.
   HashIndex* index = index_of(block);
+  last_lookup.block = 0;
   element.block<SetElemBlock>()->link = *link;
   *link = element;
   ++count_of(block);
@@ -132,6 +171,7 @@ void hash_insert(addr_t block, const Descriptor& element, Descriptor* link) {
 void hash_remove(addr_t block, Descriptor* found) {
   const addr_t e = found->value;
   Descriptor* link = found;
+  last_lookup.block = 0;
   if (HashIndex* index = index_of(block)) {
     link = index->link_to(hash_buckets(block), e);
     index->removing(e, link);

@@ -1,8 +1,8 @@
 // An index beside the chains of one large table or set, so that finding a
 // key costs expected constant time however long the 37 chains grow. The
 // chains stay the only record of the elements and of their order; the index
-// only says where in them to look. It holds Block addresses, so it is valid
-// only while block_epoch stays the same.
+// only says where in them to look. It holds Block addresses: the collector
+// relocates it after moving Blocks.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -30,6 +30,11 @@ class ProbeTable {
     for (size_t i = home & mask; !entries_[i].empty(); i = (i + 1) & mask)
       if (match(entries_[i])) return &entries_[i];
     return nullptr;
+  }
+  template <class F>
+  void for_each(F f) {
+    for (Entry& e : entries_)
+      if (!e.empty()) f(e);
   }
   void insert(const Entry& entry) {
     if (2 * (used_ + 1) > entries_.size()) grow();
@@ -102,6 +107,16 @@ class HashIndex {
   void inserted(addr_t element);
   // element is about to be unlinked; link is link_to(element).
   void removing(addr_t element, Descriptor* link);
+
+  // Every element has moved: moved gives each one's new address.
+  template <class Moved>
+  void relocate(Moved moved) {
+    keys_.for_each([&](Key& k) { k.element = moved(k.element); });
+    runs_.for_each([&](Run& r) {
+      r.head = moved(r.head);
+      r.tail = moved(r.tail);
+    });
+  }
 
  private:
   struct Key {

@@ -52,8 +52,8 @@ extern word_t coexpr_serial;  // last serial number handed out; 1 = main
 // Collection counters.
 extern word_t collections_total, collections_static, collections_string, collections_block;
 // Changes whenever Blocks may have moved or been freed (each collection, each
-// new image) and never repeats: host-side indexes keyed by Block addresses
-// are valid only while it stays the same.
+// new image) and never repeats: a host-side index keyed by Block addresses
+// is valid only while it stays the same, unless the collector relocates it.
 extern uint64_t block_epoch;
 
 // Temporary roots: slots 1..root_slot_count are marked (slot 0 is unused).

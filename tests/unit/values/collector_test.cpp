@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include "convert/convert.h"
 #include "heap_fixture.h"
 #include "values/static_data.h"
@@ -61,6 +64,32 @@ TEST_F(Collector, LongStringBuiltByRepeatedConcatenation) {
   EXPECT_GT(string_region.size(), 10240u);
   EXPECT_TRUE(in_block_region(global(1).value));
   EXPECT_EQ(real_of(global(1)), 1.5);
+}
+
+// Strings met by the marking in an order far from their addresses, some
+// sharing characters and some overlapping, all keep their text.
+TEST_F(Collector, StringsRecordedOutOfAddressOrderKeepTheirText) {
+  constexpr int N = 5000;
+  ASSERT_EQ(reserve_block(sizeof(ListBlock) + list_elem_block_bytes(2 * N)), ST_OK);
+  addr_t list = alloc_list(2 * N);
+  addr_t elems = alloc_list_elem(2 * N, 0, 2 * N);
+  at<ListBlock>(list)->first = at<ListBlock>(list)->last = Descriptor::of_block(TypeListElem, elems);
+  global(0) = Descriptor::of_block(TypeList, list);
+  // Taken again after every reservation, which may move the Block.
+  auto slot = [&](int k) -> Descriptor& { return global(0).block<ListBlock>()->first.block<ListElemBlock>()->slot[k]; };
+  std::vector<std::string> expected(2 * N);
+  for (int i = 0; i < N; ++i) {
+    std::string t = "s" + std::to_string(i * 7919 % 100003);
+    // Slots run against the allocation order: the newest string comes first.
+    int k = 2 * (N - 1 - (i * 37) % N);
+    slot(k) = make_string(t);
+    slot(k + 1) = Descriptor::of_string(slot(k).length() - 1, slot(k).value + 1);
+    expected[k] = t;
+    expected[k + 1] = t.substr(1);
+    make_string("garbage");
+  }
+  collect_garbage(GC_EXPLICIT);
+  for (int k = 0; k < 2 * N; ++k) ASSERT_EQ(text(slot(k)), expected[k]);
 }
 
 TEST_F(Collector, EveryDescriptorOfASharedBlockIsUpdated) {
