@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "wcode/assembler.h"
-#include "wcode/disassembler.h"
+#include "wcas/assembler.h"
+#include "wcas/disassembler.h"
 #include "wcode/wcode.h"
 
 enum class Expect { AnyFile, WellFormed };

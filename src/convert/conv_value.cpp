@@ -115,7 +115,7 @@ int16_t conv_cset(Descriptor* d, const uint16_t** map, uint16_t* buf) {
   return TypeCset;
 }
 
-int16_t conv_cstring(Descriptor* d, ConvBuffer& buf) {
+Status conv_cstring(Descriptor* d, ConvBuffer& buf) {
   uint32_t n = d->length();
   if (n <= SHORT_STRING) {
     std::memmove(buf.chars(), d->char_ptr(), n);
@@ -133,7 +133,7 @@ int16_t conv_cstring(Descriptor* d, ConvBuffer& buf) {
   return ST_OK;
 }
 
-int16_t new_real(double r, Descriptor* out) {
+Status new_real(double r, Descriptor* out) {
   if (reserve_block(sizeof(RealBlock)) != ST_OK) return ST_ERROR;
   *out = Descriptor::of_block(TypeReal, alloc_real(r));
   return ST_OK;

@@ -11,10 +11,11 @@
 
 // ---- Status codes ---------------------------------------------------------
 // Type-code results (TypeInteger, TypeReal, TypeCset, TypeProc) are positive.
-constexpr int16_t CV_FAIL = -2;       // the value cannot be converted
-constexpr int16_t CV_NEW = -3;        // converted to a string in the caller's buffer
-constexpr int16_t CV_SAME = -4;       // already a string; nothing changed
-constexpr int16_t ST_DEFAULTED = -6;  // the argument was null; the default was used
+enum ConversionStatus : int16_t {
+  CV_FAIL = -2,  // the value cannot be converted
+  CV_NEW = -3,   // converted to a string in the caller's buffer
+  CV_SAME = -4,  // already a string; nothing changed
+};
 
 // Result of a numeric conversion; the status (TypeInteger or TypeReal) says which.
 union NumericValue {
@@ -79,14 +80,14 @@ int16_t conv_procedure(Descriptor* d, word_t arity);  // TypeProc or CV_FAIL
 // d (a string) becomes a NUL-terminated copy; its length counts the NUL.
 // Longer strings than fit buf go to the string region (which can collect),
 // so d must then be where the collector sees it.
-int16_t conv_cstring(Descriptor* d, ConvBuffer& buf);  // ST_OK or ST_ERROR
-int16_t new_real(double r, Descriptor* out);           // ST_OK or ST_ERROR
+Status conv_cstring(Descriptor* d, ConvBuffer& buf);  // ST_OK or ST_ERROR
+Status new_real(double r, Descriptor* out);           // ST_OK or ST_ERROR
 
 // ---- Defaulting forms: ST_DEFAULTED, ST_OK, or ST_ERROR with the error recorded
-int16_t default_cset(Descriptor* d, const uint16_t** map, uint16_t* buf, const uint16_t* default_map);  // 104
-int16_t default_file(Descriptor* d, const Descriptor& def);                                          // 105
-int16_t default_integer(Descriptor* d, word_t* out, word_t def);                                    // 101
-int16_t default_integer_in_place(Descriptor* d, int16_t def);                                       // 101
+Status default_cset(Descriptor* d, const uint16_t** map, uint16_t* buf, const uint16_t* default_map);  // 104
+Status default_file(Descriptor* d, const Descriptor& def);                                          // 105
+Status default_integer(Descriptor* d, word_t* out, word_t def);                                    // 101
+Status default_integer_in_place(Descriptor* d, int16_t def);                                       // 101
 // ST_DEFAULTED, CV_SAME, CV_NEW, or ST_ERROR (103).
 int16_t default_string(Descriptor* d, ConvBuffer& buf, const Descriptor& def);
 

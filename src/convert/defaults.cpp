@@ -5,13 +5,13 @@
 #include "diag/errors.h"
 
 namespace {
-int16_t recorded(int n, const Descriptor* d) {
+Status recorded(int n, const Descriptor* d) {
   record_error_value(n, d);
   return ST_ERROR;
 }
 }  // namespace
 
-int16_t default_cset(Descriptor* d, const uint16_t** map, uint16_t* buf, const uint16_t* default_map) {
+Status default_cset(Descriptor* d, const uint16_t** map, uint16_t* buf, const uint16_t* default_map) {
   if (d->is_null()) {
     *map = default_map;
     return ST_DEFAULTED;
@@ -19,7 +19,7 @@ int16_t default_cset(Descriptor* d, const uint16_t** map, uint16_t* buf, const u
   return conv_cset(d, map, buf) == CV_FAIL ? recorded(104, d) : ST_OK;
 }
 
-int16_t default_file(Descriptor* d, const Descriptor& def) {
+Status default_file(Descriptor* d, const Descriptor& def) {
   if (d->is_null()) {
     *d = def;
     return ST_DEFAULTED;
@@ -27,7 +27,7 @@ int16_t default_file(Descriptor* d, const Descriptor& def) {
   return d->has_type(TypeFile) ? ST_OK : recorded(105, d);
 }
 
-int16_t default_integer(Descriptor* d, word_t* out, word_t def) {
+Status default_integer(Descriptor* d, word_t* out, word_t def) {
   if (d->is_null()) {
     *out = def;
     return ST_DEFAULTED;
@@ -35,7 +35,7 @@ int16_t default_integer(Descriptor* d, word_t* out, word_t def) {
   return conv_integer(d, out) == CV_FAIL ? recorded(101, d) : ST_OK;
 }
 
-int16_t default_integer_in_place(Descriptor* d, int16_t def) {
+Status default_integer_in_place(Descriptor* d, int16_t def) {
   if (d->is_null()) {
     *d = Descriptor::of_integer(def);
     return ST_DEFAULTED;
@@ -52,5 +52,6 @@ int16_t default_string(Descriptor* d, ConvBuffer& buf, const Descriptor& def) {
     return ST_DEFAULTED;
   }
   int16_t status = conv_string(d, buf);
-  return status == CV_FAIL ? recorded(103, d) : status;
+  if (status == CV_FAIL) return recorded(103, d);
+  return status;
 }

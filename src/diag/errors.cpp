@@ -186,7 +186,7 @@ void record_error_value(int n, const Descriptor* value) {
   keep_error_value(value);
 }
 
-int16_t settle_error_value() {
+Status settle_error_value() {
   if (!error_value.is_string() || !held_value || error_value.chars() != held_value->addr()) return ST_OK;
   uint32_t n = error_value.length();
   if (reserve_string(n) != ST_OK) return ST_ERROR;

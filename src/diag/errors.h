@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "values/descriptor.h"
+#include "values/status.h"
 
 // ---- Recorded error state (read by the error keywords, cleared by errorclear) ----
 // error_number > 0: error with offending value; < 0: without; 0: none.
@@ -32,7 +33,7 @@ void record_error_value(int n, const Descriptor* value);
 // The offending value as &errorvalue gives it: one that was converted into
 // a buffer is first copied into the string region (which may collect).
 // ST_OK, or ST_ERROR with the allocator's error recorded.
-int16_t settle_error_value();
+Status settle_error_value();
 
 // n > 0: error n with *value; n < 0: error -n without value; n = 0: the
 // error already recorded. Returns only when converted to failure.

@@ -60,7 +60,7 @@ Descriptor null_image() {
 
 }  // namespace
 
-int16_t string_image(const Descriptor* x, Descriptor* out) {
+Status string_image(const Descriptor* x, Descriptor* out) {
   if (x->is_null()) {
     *out = null_image();
     return ST_OK;

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "values/descriptor.h"
+#include "values/status.h"
 
 // Strings and csets show at most this many characters in a written image.
 constexpr uint32_t IMAGE_MAX_CHARS = 16;
@@ -23,4 +24,4 @@ void write_name(FILE* f, const Descriptor& name);
 // String image of *x (the body of image()): *out becomes a new string in the
 // string region. ST_OK, or ST_ERROR when the reservation failed (the error is
 // recorded; the caller reports it with run_error(0, ...) and fails).
-int16_t string_image(const Descriptor* x, Descriptor* out);
+Status string_image(const Descriptor* x, Descriptor* out);

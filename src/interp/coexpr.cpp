@@ -173,7 +173,8 @@ int16_t record_activation(addr_t c, addr_t a) {
     coexpr_block(c)->activators = b;
     kind = ACTIVATED_FIRST;
   }
-  return push_activator(c, a) ? kind : ST_ERROR;
+  if (!push_activator(c, a)) return ST_ERROR;
+  return kind;
 }
 }  // namespace
 

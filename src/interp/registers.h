@@ -7,14 +7,16 @@
 #include "values/descriptor.h"
 
 // ---- Return codes of routines ---------------------------------------------
-constexpr int16_t RC_FAIL = 1;
-constexpr int16_t RC_VALUE = 3;
-constexpr int16_t RC_UNWIND_RETURN = 4;
-constexpr int16_t RC_UNWIND_EXPR_END = 5;
-constexpr int16_t RC_RESUME = 6;
-constexpr int16_t RC_UNWIND_FAIL = 7;
-constexpr int16_t RC_UNWIND_LIMIT = 8;
-constexpr int16_t RC_UNWIND_EXPR_RETURN = 9;
+enum RoutineCode : int16_t {
+  RC_FAIL = 1,
+  RC_VALUE = 3,
+  RC_UNWIND_RETURN = 4,
+  RC_UNWIND_EXPR_END = 5,
+  RC_RESUME = 6,
+  RC_UNWIND_FAIL = 7,
+  RC_UNWIND_LIMIT = 8,
+  RC_UNWIND_EXPR_RETURN = 9,
+};
 
 // ---- Generator frame kinds ------------------------------------------------
 constexpr word_t GEN_NATIVE = 1;

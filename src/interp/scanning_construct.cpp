@@ -41,7 +41,8 @@ int16_t scan_begin(int16_t, Descriptor* args) {
   keyword_value(keyword_subject) = args[1];
   set_keyword_int(keyword_pos, args[2].integer());
   if (scan_env_pointer() == saved) set_scan_env_pointer(0);
-  return rc == RC_RESUME ? RC_FAIL : rc;
+  if (rc == RC_RESUME) return RC_FAIL;
+  return rc;
 }
 
 int16_t escan(int16_t, Descriptor* args) {
@@ -58,7 +59,8 @@ int16_t escan(int16_t, Descriptor* args) {
   if (proc_frame != p) return rc;
   exchange_scan_env(v);
   if (scan_env_pointer() == 0) set_scan_env_pointer(v);
-  return rc == RC_RESUME ? RC_FAIL : rc;
+  if (rc == RC_RESUME) return RC_FAIL;
+  return rc;
 }
 
 int16_t restore_scan_position(word_t p) {

@@ -37,7 +37,7 @@ void locate_list_element(const Descriptor& l, word_t p, addr_t* elem, word_t* sl
   *slot = (e->first + p - base) % e->slots;
 }
 
-int16_t copy_list_section(const Descriptor& l, Descriptor* out, word_t i, word_t j) {
+Status copy_list_section(const Descriptor& l, Descriptor* out, word_t i, word_t j) {
   const word_t n = j - i;
   const word_t slots = std::max<word_t>(n, 8);
   if (reserve_block(sizeof(ListBlock) + list_elem_block_bytes(slots)) == ST_ERROR) return ST_ERROR;

@@ -26,4 +26,4 @@ inline Descriptor list_slot_variable(addr_t e, word_t k) { return inner_variable
 void locate_list_element(const Descriptor& l, word_t p, addr_t* elem, word_t* slot, const char* botch);
 
 // A new list of elements i .. j-1 of l (1 <= i <= j <= count + 1) in *out.
-int16_t copy_list_section(const Descriptor& l, Descriptor* out, word_t i, word_t j);
+Status copy_list_section(const Descriptor& l, Descriptor* out, word_t i, word_t j);

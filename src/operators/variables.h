@@ -7,21 +7,19 @@
 #include "values/descriptor.h"
 #include "values/status.h"
 
-// The assignment was refused: the operation fails without an error.
-constexpr int16_t ST_FAILED = -5;
 
 // *d (a variable) becomes the value it designates. ST_OK, or ST_ERROR with
 // the error recorded (the caller reports it with run_error(0, ...)).
-int16_t deref(Descriptor* d);
+Status deref(Descriptor* d);
 // deref with the common case, a plain variable, done inline.
-inline int16_t deref_inline(Descriptor* d) {
+inline Status deref_inline(Descriptor* d) {
   if (d->is_trapped()) return deref(d);
   *d = *d->target();
   return ST_OK;
 }
 
 // Stores *value through the variable *var. ST_OK, ST_FAILED or ST_ERROR.
-int16_t doasgn(Descriptor* var, Descriptor* value);
+Status doasgn(Descriptor* var, Descriptor* value);
 
 // *out = the substring of length n at position i (1-based, valid) of s, the
 // string value of v: a plain string when v is a value, a substring trapped
@@ -31,11 +29,11 @@ void substring_of(const Descriptor& v, const Descriptor& s, word_t i, word_t n, 
 
 // Assignment routines of the keyword variables, indexed by
 // KeywordVarBlock.assign: &pos, &random, &subject, &trace, &error.
-using KeywordAssignRoutine = int16_t (*)(Descriptor* value);
-int16_t assign_pos(Descriptor* value);
-int16_t assign_random(Descriptor* value);
-int16_t assign_subject(Descriptor* value);
-int16_t assign_trace(Descriptor* value);
-int16_t assign_error(Descriptor* value);
+using KeywordAssignRoutine = Status (*)(Descriptor* value);
+Status assign_pos(Descriptor* value);
+Status assign_random(Descriptor* value);
+Status assign_subject(Descriptor* value);
+Status assign_trace(Descriptor* value);
+Status assign_error(Descriptor* value);
 constexpr int KEYWORD_ASSIGN_ROUTINES = 5;
 extern const KeywordAssignRoutine keyword_assign_routines[KEYWORD_ASSIGN_ROUTINES];

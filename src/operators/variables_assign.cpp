@@ -16,7 +16,7 @@ enum : int { VAR, VALUE, UNDER, UNDER_STRING, NEW_STRING, ROOTS };
 // Replaces the substring's part of the string under it by the value (all in
 // the root slots) and leaves the new whole string in roots[VALUE], the
 // underlying variable in roots[VAR].
-int16_t replace_substring(const RootSlots& roots) {
+Status replace_substring(const RootSlots& roots) {
   Descriptor& value = roots[VALUE];
   if (value.is_variable() && deref(&value) == ST_ERROR) return ST_ERROR;
   ConvBuffer buf;
@@ -71,7 +71,7 @@ void assign_table_elem(Descriptor var, const Descriptor& value) {
   hash_insert(table, Descriptor::of_block(TypeTableElem, var.value), place);
 }
 
-int16_t assign_rooted(const RootSlots& roots) {
+Status assign_rooted(const RootSlots& roots) {
   for (;;) {
     Descriptor& var = roots[VAR];
     if (!var.is_trapped()) {
@@ -95,7 +95,7 @@ int16_t assign_rooted(const RootSlots& roots) {
 
 }  // namespace
 
-int16_t doasgn(Descriptor* var, Descriptor* value) {
+Status doasgn(Descriptor* var, Descriptor* value) {
   RootSlots roots(ROOTS);
   roots[VAR] = *var;
   roots[VALUE] = *value;

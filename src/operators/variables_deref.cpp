@@ -6,7 +6,7 @@
 
 namespace {
 
-int16_t deref_substring(Descriptor* d) {
+Status deref_substring(Descriptor* d) {
   SubstrVarBlock* b = d->block<SubstrVarBlock>();
   Descriptor s = b->var;
   if (s.is_variable() && deref(&s) == ST_ERROR) return ST_ERROR;
@@ -22,7 +22,7 @@ int16_t deref_substring(Descriptor* d) {
   return ST_OK;
 }
 
-int16_t deref_table_elem(Descriptor* d) {
+Status deref_table_elem(Descriptor* d) {
   TableElemVarBlock* b = d->block<TableElemVarBlock>();
   if (b->type == TypeTableElem) {
     *d = b->value;
@@ -37,7 +37,7 @@ int16_t deref_table_elem(Descriptor* d) {
 
 }  // namespace
 
-int16_t deref(Descriptor* d) {
+Status deref(Descriptor* d) {
   if (!d->is_trapped()) {
     *d = *d->target();
     return ST_OK;

@@ -18,7 +18,7 @@ int16_t integer_of(Descriptor* value, word_t* out) {
 }
 
 // &trace and &error keep 16-bit values.
-int16_t assign_short(addr_t keyword, Descriptor* value) {
+Status assign_short(addr_t keyword, Descriptor* value) {
   word_t i;
   if (integer_of(value, &i) == ST_ERROR) return ST_ERROR;
   set_keyword_int(keyword, static_cast<int16_t>(i));
@@ -27,7 +27,7 @@ int16_t assign_short(addr_t keyword, Descriptor* value) {
 
 }  // namespace
 
-int16_t assign_pos(Descriptor* value) {
+Status assign_pos(Descriptor* value) {
   word_t i;
   if (integer_of(value, &i) == ST_ERROR) return ST_ERROR;
   word_t p = conv_position(i, static_cast<word_t>(keyword_value(keyword_subject).length()));
@@ -36,14 +36,14 @@ int16_t assign_pos(Descriptor* value) {
   return ST_OK;
 }
 
-int16_t assign_random(Descriptor* value) {
+Status assign_random(Descriptor* value) {
   word_t i;
   if (integer_of(value, &i) == ST_ERROR) return ST_ERROR;
   set_keyword_int(keyword_random, i);
   return ST_OK;
 }
 
-int16_t assign_subject(Descriptor* value) {
+Status assign_subject(Descriptor* value) {
   ConvBuffer buf;
   Descriptor s = *value;
   int16_t r = conv_string(&s, buf);
@@ -60,8 +60,8 @@ int16_t assign_subject(Descriptor* value) {
   return ST_OK;
 }
 
-int16_t assign_trace(Descriptor* value) { return assign_short(keyword_trace, value); }
-int16_t assign_error(Descriptor* value) { return assign_short(keyword_error, value); }
+Status assign_trace(Descriptor* value) { return assign_short(keyword_trace, value); }
+Status assign_error(Descriptor* value) { return assign_short(keyword_error, value); }
 
 const KeywordAssignRoutine keyword_assign_routines[KEYWORD_ASSIGN_ROUTINES] = {
     assign_pos, assign_random, assign_subject, assign_trace, assign_error};

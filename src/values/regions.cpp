@@ -84,11 +84,11 @@ RootSlots::RootSlots(int n) : first_(root_slot_count + 1), n_(n) {
   root_slot_count += n;
 }
 
-int16_t reserve_string(uint64_t n) {
+Status reserve_string(uint64_t n) {
   return reserve(string_region, string_need, n, collections_string, GC_STRING, 306) ? ST_OK : ST_ERROR;
 }
 
-int16_t reserve_block(uint64_t n) {
+Status reserve_block(uint64_t n) {
   return reserve(block_region, block_need, n, collections_block, GC_BLOCK, 307) ? ST_OK : ST_ERROR;
 }
 

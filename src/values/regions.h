@@ -96,8 +96,8 @@ bool init_regions(uint32_t code_size, uint32_t main_stack_bytes, uint32_t stat_s
 // ST_OK, or ST_ERROR with error 306 / 307 recorded (no offending value).
 // Sizes are 64-bit so that one computed from a huge count cannot wrap to a
 // small reservation; beyond 32 bits it never fits.
-int16_t reserve_string(uint64_t n);
-int16_t reserve_block(uint64_t n);
+Status reserve_string(uint64_t n);
+Status reserve_block(uint64_t n);
 
 // n bytes at the string free pointer, copied from s unless s is null.
 addr_t alloc_string(const void* s, uint32_t n);

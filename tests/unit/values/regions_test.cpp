@@ -34,7 +34,7 @@ TEST_F(Reservations, ExactlyTheFreeSpaceDoesNotCollectOneByteMoreDoes) {
   struct Case {
     const char* name;
     Region& region;
-    int16_t (*reserve)(uint64_t);
+    Status (*reserve)(uint64_t);
     word_t& counter;
   } cases[] = {
       {"string", string_region, reserve_string, collections_string},

@@ -4,7 +4,7 @@
 // values, tables and strings), independently of the emitter.
 #include <gtest/gtest.h>
 
-#include "wcode/assembler.h"
+#include "wcas/assembler.h"
 #include "wcode/wcode.h"
 #include "wcode_fixtures.h"
 

@@ -2,7 +2,7 @@
 // declaration (procedures, records, fields, globals, labels, literals) and
 // checks the syntax; then the identifier strings are entered in the
 // translator's order; the second walk lays out the code part in source order.
-#include "wcode/assembler.h"
+#include "wcas/assembler.h"
 
 #include <cctype>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include <map>
 #include <optional>
 
-#include "wcode/text.h"
+#include "wcas/text.h"
 #include "wcode/wcode.h"
 
 namespace wcode {

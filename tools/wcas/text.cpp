@@ -1,5 +1,5 @@
 // Tokens and string literals of the assembler's text form.
-#include "wcode/text.h"
+#include "wcas/text.h"
 
 #include <cctype>
 #include <cstdlib>

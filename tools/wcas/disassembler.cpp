@@ -4,7 +4,7 @@
 // as .line / .file at their positions. The text is assembled again and
 // compared with the input; a file the text form cannot express exactly is
 // printed as a raw .image instead, so that the round trip always holds.
-#include "wcode/disassembler.h"
+#include "wcas/disassembler.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,8 +14,8 @@
 #include <map>
 #include <set>
 
-#include "wcode/assembler.h"
-#include "wcode/text.h"
+#include "wcas/assembler.h"
+#include "wcas/text.h"
 #include "wcode/wcode.h"
 
 namespace wcode {

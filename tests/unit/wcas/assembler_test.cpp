@@ -1,7 +1,7 @@
 // The assembler: what each directive writes, and errors that name their line.
 #include <gtest/gtest.h>
 
-#include "wcode/assembler.h"
+#include "wcas/assembler.h"
 #include "wcode/wcode.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // malformed ones.
 #include <gtest/gtest.h>
 
-#include "wcode/assembler.h"
-#include "wcode/disassembler.h"
+#include "wcas/assembler.h"
+#include "wcas/disassembler.h"
 #include "wcode/wcode.h"
 #include "wcode_fixtures.h"
 

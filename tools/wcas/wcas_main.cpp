@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "wcode/assembler.h"
-#include "wcode/disassembler.h"
+#include "wcas/assembler.h"
+#include "wcas/disassembler.h"
 #include "wcode/wcode.h"
 #include "wrun_version.h"
 
