@@ -1,7 +1,9 @@
 // The translator on arbitrary source text: it ends with a file or with at
-// least one error, and every file it writes round-trips.
+// least one error, every file it writes round-trips, and every message is
+// written out with its quoted line.
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 
 #include "round_trip.h"
@@ -10,9 +12,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<wrenc::Source> sources{{"fuzz.wrn", std::string(reinterpret_cast<const char*>(data), size)}};
-  wrenc::Diagnostics diag;
+  std::ostringstream out;
+  wrenc::Diagnostics diag(&out);
   wcode::Module module;
-  if (!wrenc::translate(sources, false, diag, module)) {
+  bool translated = wrenc::translate(sources, false, diag, module);
+  for (const std::string& m : diag.messages())
+    if (out.str().find(m) == std::string::npos) std::abort();
+  if (!translated) {
     if (diag.error_count() == 0) std::abort();
     return 0;
   }

@@ -70,16 +70,14 @@ int16_t bi_insert(Descriptor* args) {
 
 int16_t bi_delete(Descriptor* args) {
   if (!table_or_set(&args[1])) return RC_FAIL;
-  Descriptor* link;
-  if (hash_lookup(args[1].value, args[2], hash_number(args[2]), &link)) hash_remove(args[1].value, link);
+  if (Descriptor* found = hash_find(args[1].value, args[2], hash_number(args[2]))) hash_remove(args[1].value, found);
   args[0] = args[1];
   return RC_VALUE;
 }
 
 int16_t bi_member(Descriptor* args) {
   if (!table_or_set(&args[1])) return RC_FAIL;
-  Descriptor* link;
-  if (!hash_lookup(args[1].value, args[2], hash_number(args[2]), &link)) return RC_FAIL;
+  if (!hash_find(args[1].value, args[2], hash_number(args[2]))) return RC_FAIL;
   args[0] = args[2];
   return RC_VALUE;
 }

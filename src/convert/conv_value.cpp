@@ -57,7 +57,7 @@ int16_t conv_numeric(Descriptor* d, NumericValue* out) {
   return scan_number(at<char>(d->chars()), out);
 }
 
-int16_t conv_integer(Descriptor* d, word_t* out) {
+int16_t conv_integer_other(Descriptor* d, word_t* out) {
   NumericValue v;
   switch (conv_numeric(d, &v)) {
     case TypeInteger:
@@ -86,8 +86,7 @@ int16_t conv_real(Descriptor* d, double* out) {
   }
 }
 
-int16_t conv_string(Descriptor* d, ConvBuffer& buf) {
-  if (d->is_string()) return CV_SAME;
+int16_t conv_string_other(Descriptor* d, ConvBuffer& buf) {
   if (d->is_integer()) {
     *d = text_of(format_integer(d->integer(), buf.chars()));
   } else if (d->has_type(TypeReal)) {
@@ -100,11 +99,7 @@ int16_t conv_string(Descriptor* d, ConvBuffer& buf) {
   return CV_NEW;
 }
 
-int16_t conv_cset(Descriptor* d, const uint16_t** map, uint16_t* buf) {
-  if (d->has_type(TypeCset)) {
-    *map = cset_bits(*d);
-    return TypeCset;
-  }
+int16_t conv_cset_other(Descriptor* d, const uint16_t** map, uint16_t* buf) {
   ConvBuffer text;
   Descriptor s = *d;
   if (conv_string(&s, text) == CV_FAIL) return CV_FAIL;

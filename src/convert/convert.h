@@ -62,12 +62,27 @@ void stock_conv_buffers(int count);
 // string form (in a numeric conversion buffer, valid for the next few
 // numeric conversions). For a string longer than CONV_BUF_LEN - 1 they
 // reserve string space, which can collect.
-int16_t conv_integer(Descriptor* d, word_t* out);        // TypeInteger or CV_FAIL
+// Each is inline for an argument that already has the type wanted, as most
+// have, and out of line (the _other form) for the conversions.
+int16_t conv_integer_other(Descriptor* d, word_t* out);
+inline int16_t conv_integer(Descriptor* d, word_t* out) {  // TypeInteger or CV_FAIL
+  if (!d->is_integer()) return conv_integer_other(d, out);
+  *out = d->integer();
+  return TypeInteger;
+}
 int16_t conv_real(Descriptor* d, double* out);           // TypeReal or CV_FAIL
 int16_t conv_numeric(Descriptor* d, NumericValue* out);  // TypeInteger, TypeReal or CV_FAIL
-int16_t conv_string(Descriptor* d, ConvBuffer& buf);     // CV_SAME, CV_NEW or CV_FAIL
+int16_t conv_string_other(Descriptor* d, ConvBuffer& buf);
+inline int16_t conv_string(Descriptor* d, ConvBuffer& buf) {  // CV_SAME, CV_NEW or CV_FAIL
+  return d->is_string() ? CV_SAME : conv_string_other(d, buf);
+}
 // *map gets the cset's own bits (read only) or buf (CSET_WORDS words).
-int16_t conv_cset(Descriptor* d, const uint16_t** map, uint16_t* buf);  // TypeCset or CV_FAIL
+int16_t conv_cset_other(Descriptor* d, const uint16_t** map, uint16_t* buf);
+inline int16_t conv_cset(Descriptor* d, const uint16_t** map, uint16_t* buf) {  // TypeCset or CV_FAIL
+  if (!d->has_type(TypeCset)) return conv_cset_other(d, map, buf);
+  *map = d->block<CsetBlock>()->bits;
+  return TypeCset;
+}
 // Position p of a string of length n as 1..n+1, or CV_FAIL. Inline: every
 // subscript asks it.
 inline word_t conv_position(word_t p, word_t n) {

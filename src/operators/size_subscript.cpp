@@ -97,9 +97,8 @@ int16_t op_subscript(Descriptor* args) {
     case TypeTable: {
       if (!reserve_block_or_report(sizeof(TableElemVarBlock))) return RC_FAIL;
       word_t h = hash_number(args[2]);
-      Descriptor* link;
-      if (hash_lookup(args[1].value, args[2], h, &link)) {
-        addr_t e = link->value;
+      if (Descriptor* found = hash_find(args[1].value, args[2], h)) {
+        addr_t e = found->value;
         args[0] = inner_variable(e, &at<TableElemBlock>(e)->value);
       } else {
         // The key goes in only when a value is assigned through it.

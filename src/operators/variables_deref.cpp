@@ -29,9 +29,8 @@ Status deref_table_elem(Descriptor* d) {
     return ST_OK;
   }
   addr_t table = b->link.value;
-  Descriptor* place;
-  *d = hash_lookup(table, b->key, b->hash, &place) ? place->block<TableElemBlock>()->value
-                                                    : at<TableBlock>(table)->defvalue;
+  const Descriptor* found = hash_find(table, b->key, b->hash);
+  *d = found ? found->block<TableElemBlock>()->value : at<TableBlock>(table)->defvalue;
   return ST_OK;
 }
 

@@ -101,21 +101,37 @@ int chain_lookup(addr_t block, const Descriptor& key, word_t h, Descriptor** lin
   return 0;
 }
 
-int indexed_lookup(HashIndex* index, addr_t block, const Descriptor& key, word_t h, Descriptor** link) {
+// A miss leaves *link null unless want_link.
+int indexed_lookup(HashIndex* index, addr_t block, const Descriptor& key, word_t h, Descriptor** link, bool want_link) {
   LastLookup& last = last_lookup;
-  if (last.block == block && last.key == key && last.h == h) {
-    *link = last.link;
-    return last.found;
+  if (last.block != block || !(last.key == key) || last.h != h) {
+    last = {block, key, h, 0, nullptr};
+    if (addr_t e = index->find(key, h)) {
+      indexes.found = Descriptor::of_block(static_cast<uint32_t>(read_word(e)), e);
+      last.found = 1;
+      last.link = &indexes.found;
+    }
   }
-  int found = 0;
-  if (addr_t e = index->find(key, h)) {
-    indexes.found = Descriptor::of_block(static_cast<uint32_t>(read_word(e)), e);
-    *link = &indexes.found;
-    found = 1;
-  } else {
-    *link = index->insertion_link(hash_buckets(block), h);
+  if (!last.found && !last.link && want_link) last.link = index->insertion_link(hash_buckets(block), h);
+  *link = last.link;
+  return last.found;
+}
+
+int lookup(addr_t block, const Descriptor& key, word_t h, Descriptor** link, bool want_link) {
+  HashIndex* index = index_of(block);
+  word_t steps;
+  if (!index) {
+    int found = chain_lookup(block, key, h, link, &steps);
+    walked(block, steps);
+    return found;
   }
-  last = {block, key, h, found, *link};
+  int found = indexed_lookup(index, block, key, h, link, want_link);
+#ifdef WRUN_GC_STRESS
+  Descriptor* walked;
+  bool same = chain_lookup(block, key, h, &walked, &steps) == found &&
+              (found ? *walked == **link : walked == *link || (!want_link && !*link));
+  if (!same) system_error("hash index disagrees with chains");
+#endif
   return found;
 }
 }  // namespace
@@ -142,20 +158,12 @@ Descriptor* hash_buckets(addr_t block) {
 }
 
 int hash_lookup(addr_t block, const Descriptor& key, word_t h, Descriptor** link) {
-  HashIndex* index = index_of(block);
-  word_t steps;
-  if (!index) {
-    int found = chain_lookup(block, key, h, link, &steps);
-    walked(block, steps);
-    return found;
-  }
-  int found = indexed_lookup(index, block, key, h, link);
-#ifdef WRUN_GC_STRESS
-  Descriptor* walked;
-  bool same = chain_lookup(block, key, h, &walked, &steps) == found && (found ? *walked == **link : walked == *link);
-  if (!same) system_error("hash index disagrees with chains");
-#endif
-  return found;
+  return lookup(block, key, h, link, true);
+}
+
+Descriptor* hash_find(addr_t block, const Descriptor& key, word_t h) {
+  Descriptor* link;
+  return lookup(block, key, h, &link, false) ? link : nullptr;
 }
 
 void hash_insert(addr_t block, const Descriptor& element, Descriptor* link) {
@@ -165,7 +173,11 @@ void hash_insert(addr_t block, const Descriptor& element, Descriptor* link) {
   element.block<SetElemBlock>()->link = *link;
   *link = element;
   ++count_of(block);
-  if (index) index->inserted(element.value);
+  if (index) {
+    Descriptor* buckets = hash_buckets(block);
+    bool heads_bucket = link >= buckets && link < buckets + BUCKETS;
+    index->inserted(element.value, heads_bucket ? 0 : addr_of(link) - static_cast<addr_t>(offsetof(SetElemBlock, link)));
+  }
 }
 
 void hash_remove(addr_t block, Descriptor* found) {

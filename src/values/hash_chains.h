@@ -18,6 +18,9 @@ inline int bucket_of(word_t h) {
 // link) where an element for key belongs. Valid until the next allocation.
 // Large blocks are looked up through an index (values/hash_index.h).
 int hash_lookup(addr_t block, const Descriptor& key, word_t h, Descriptor** link);
+// The element holding key, designated as by a successful hash_lookup, or
+// null: for lookups that insert nothing.
+Descriptor* hash_find(addr_t block, const Descriptor& key, word_t h);
 // Adds element (a Block whose link follows its hash word) at a link that
 // hash_lookup gave for its key; count + 1.
 void hash_insert(addr_t block, const Descriptor& element, Descriptor* link);

@@ -25,19 +25,25 @@ constexpr size_t CHUNK = 512;
 // Descriptor itself.
 uint32_t key_hash(const Descriptor& key) {
   if (key.is_string()) {
+    // Words of the characters, the last ones overlapping, never read past
+    // the end: most keys are short.
     const uint8_t* p = key.char_ptr();
     const uint32_t n = key.length();
+    auto load = [p](uint32_t at, int bytes) {
+      uint64_t w = 0;
+      std::memcpy(&w, p + at, bytes);
+      return w;
+    };
     uint64_t h = 0x9e3779b97f4a7c15ull ^ n;
-    uint32_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-      uint64_t w;
-      std::memcpy(&w, p + i, 8);
-      h = (h ^ w) * 0xff51afd7ed558ccdull;
-      h ^= h >> 32;
+    if (n >= 8) {
+      for (uint32_t i = 0; i + 8 < n; i += 8) h = mix(h ^ load(i, 8));
+      h ^= load(n - 8, 8);
+    } else if (n >= 4) {
+      h ^= load(0, 4) | load(n - 4, 4) << 32;
+    } else if (n > 0) {
+      h ^= p[0] | uint64_t{p[n / 2]} << 8 | uint64_t{p[n - 1]} << 16;
     }
-    uint64_t w = 0;
-    std::memcpy(&w, p + i, n - i);
-    return static_cast<uint32_t>(mix(h ^ w));
+    return static_cast<uint32_t>(mix(h));
   }
   if (key.has_type(TypeReal)) {
     double r = real_value(key);
@@ -85,6 +91,7 @@ bool SortedHashes::below(word_t h, word_t* result) const {
 }
 
 uint32_t HashIndex::Run::home() const { return static_cast<uint32_t>(mix(static_cast<uint32_t>(hash))); }
+uint32_t HashIndex::Pred::home() const { return static_cast<uint32_t>(mix(element)); }
 
 HashIndex::HashIndex(addr_t block) : keys_(at<SetBlock>(block)->count), runs_(at<SetBlock>(block)->count) {
   Descriptor* buckets = hash_buckets(block);
@@ -122,11 +129,27 @@ Descriptor* HashIndex::insertion_link(Descriptor* buckets, word_t h) {
 }
 
 Descriptor* HashIndex::link_to(Descriptor* buckets, addr_t element) {
-  const word_t h = elem(element)->hash;
-  addr_t p = run_of(h)->head;
-  if (p == element) return link_before_run(buckets, h);
-  while (elem(p)->link.value != element) p = elem(p)->link.value;
-  return &elem(p)->link;
+  if (!preds_) {
+    preds_ = std::make_unique<ProbeTable<Pred>>(keys_.size());
+    for (int b = 0; b < BUCKETS; ++b) {
+      addr_t p = 0;
+      for (Descriptor d = buckets[b]; !d.is_null(); d = elem(d.value)->link) {
+        preds_->insert(Pred{d.value, p});
+        p = d.value;
+      }
+    }
+  }
+  const addr_t p = pred_of(element)->pred;
+  return p ? &elem(p)->link : &buckets[bucket_of(elem(element)->hash)];
+}
+
+HashIndex::Pred* HashIndex::pred_of(addr_t element) {
+  return preds_->find(Pred{element, 0}.home(), [element](const Pred& p) { return p.element == element; });
+}
+
+void HashIndex::set_pred(addr_t element, addr_t pred) {
+  if (Pred* p = pred_of(element)) p->pred = pred;
+  else preds_->insert(Pred{element, pred});
 }
 
 Descriptor* HashIndex::link_before_run(Descriptor* buckets, word_t h) {
@@ -135,8 +158,12 @@ Descriptor* HashIndex::link_before_run(Descriptor* buckets, word_t h) {
   return &buckets[bucket_of(h)];
 }
 
-void HashIndex::inserted(addr_t element) {
+void HashIndex::inserted(addr_t element, addr_t pred) {
   const word_t h = elem(element)->hash;
+  if (preds_) {
+    set_pred(element, pred);
+    if (addr_t next = elem(element)->link.value) set_pred(next, element);
+  }
   keys_.insert(Key{key_hash(elem(element)->member), element});
   if (Run* run = run_of(h)) {
     run->tail = element;
@@ -147,6 +174,12 @@ void HashIndex::inserted(addr_t element) {
 }
 
 void HashIndex::removing(addr_t element, Descriptor* link) {
+  if (preds_) {
+    Pred* p = pred_of(element);
+    const addr_t pred = p->pred;
+    preds_->erase(p);
+    if (addr_t next = elem(element)->link.value) set_pred(next, pred);
+  }
   keys_.erase(keys_.find(key_hash(elem(element)->member), [element](const Key& k) { return k.element == element; }));
   const word_t h = elem(element)->hash;
   Run* run = run_of(h);

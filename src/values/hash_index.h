@@ -5,6 +5,7 @@
 // relocates it after moving Blocks.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "values/descriptor.h"
@@ -31,6 +32,7 @@ class ProbeTable {
       if (match(entries_[i])) return &entries_[i];
     return nullptr;
   }
+  size_t size() const { return used_; }
   template <class F>
   void for_each(F f) {
     for (Entry& e : entries_)
@@ -103,8 +105,8 @@ class HashIndex {
   // The Descriptor that points to element: its bucket or its predecessor's link.
   Descriptor* link_to(Descriptor* buckets, addr_t element);
 
-  // element has just been linked in at insertion_link.
-  void inserted(addr_t element);
+  // element has just been linked in after pred (0: at the head of its bucket).
+  void inserted(addr_t element, addr_t pred);
   // element is about to be unlinked; link is link_to(element).
   void removing(addr_t element, Descriptor* link);
 
@@ -116,6 +118,7 @@ class HashIndex {
       r.head = moved(r.head);
       r.tail = moved(r.tail);
     });
+    preds_.reset();  // keyed by address: built again when needed
   }
 
  private:
@@ -133,10 +136,22 @@ class HashIndex {
     uint32_t home() const;
   };
   Run* run_of(word_t h);
+  // The element before another in its chain (0: it heads its bucket).
+  struct Pred {
+    addr_t element = 0;
+    addr_t pred = 0;
+    bool empty() const { return element == 0; }
+    uint32_t home() const;
+  };
   // The link after the last element of a hash number below h in h's bucket.
   Descriptor* link_before_run(Descriptor* buckets, word_t h);
+  Pred* pred_of(addr_t element);
+  void set_pred(addr_t element, addr_t pred);
 
   ProbeTable<Key> keys_;
   ProbeTable<Run> runs_;
   SortedHashes hashes_[BUCKETS];
+  // Predecessors, from the first removal on, so that a removal from a long
+  // run of one hash number need not walk it.
+  std::unique_ptr<ProbeTable<Pred>> preds_;
 };

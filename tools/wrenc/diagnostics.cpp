@@ -25,10 +25,6 @@ size_t utf8_length(std::string_view s) {
   return n;
 }
 
-namespace {
-
-}  // namespace
-
 std::string excerpt(std::string_view text) {
   if (text.size() <= EXCERPT_BYTES) return std::string(text);
   size_t cut = EXCERPT_BYTES;

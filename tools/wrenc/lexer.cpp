@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <utility>
 
 #include "wrenc/keywords.h"
@@ -60,6 +61,26 @@ constexpr std::array colonless_augmentable = {
 // something other than source text.
 constexpr int NON_TEXT_LIMIT = 3;
 
+// Characters that a terminal shows as nothing or as a blank: a message
+// names them and gives their bytes, since quoting them would show nothing.
+struct Invisible {
+  std::string_view bytes;
+  std::string_view name;
+};
+constexpr Invisible invisible_characters[] = {
+    {"\xef\xbb\xbf", "a byte-order mark"},
+    {"\xc2\xa0", "a no-break space"},
+    {"\xe2\x80\x8b", "a zero-width space"},
+};
+
+// "\xNN" for each byte.
+std::string escaped(std::string_view bytes) {
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) out.append("\\x").append(1, hex[b >> 4]).append(1, hex[b & 15]);
+  return out;
+}
+
 class Lexer {
  public:
   Lexer(std::string_view src, std::string_view file, Diagnostics& diag) : src_(src), file_(file), diag_(diag) {}
@@ -80,8 +101,10 @@ class Lexer {
       if (line_end && after_ender && is_beginner(t.kind)) {
         Token semi;
         semi.kind = T::Semi;
-        semi.line = out_.back().line;
-        semi.column = last_end.line == semi.line ? last_end.column : out_.back().column;
+        // Just after the last token, which may end on a later line than it
+        // began (a continued string literal).
+        semi.line = last_end.line;
+        semi.column = last_end.column;
         semi.text = ";";
         semi.inserted = true;
         out_.push_back(std::move(semi));
@@ -159,12 +182,17 @@ class Lexer {
   void illegal_character() {
     unsigned char c = (unsigned char)src_[pos_];
     size_t n = c >= 0x80 ? utf8_length(src_.substr(pos_)) : 1;
+    std::string_view character = src_.substr(pos_, std::max<size_t>(n, 1));
+    const Invisible* invisible = nullptr;
+    for (const Invisible& i : invisible_characters)
+      if (character == i.bytes) invisible = &i;
     std::string shown;
-    if ((c > 32 && c < 127) || n > 1) {
-      shown = "'" + std::string(src_.substr(pos_, n)) + "'";
+    if (invisible) {
+      shown = escaped(character) + " (" + std::string(invisible->name) + ")";
+    } else if ((c > 32 && c < 127) || n > 1) {
+      shown = "'" + std::string(character) + "'";
     } else {
-      static const char hex[] = "0123456789abcdef";
-      shown = std::string("\\x") + hex[c >> 4] + hex[c & 15];
+      shown = escaped(character);
       n = 1;
       ++non_text_;
     }

@@ -36,6 +36,10 @@ TEST(WrencDiagnostics, MessagesOfNewChecks) {
       {in_main("x := \x01 1"), {"t.wrn:3:6: error: illegal character \\x01"}},
       {in_main("x := \xff 1"), {"t.wrn:3:6: error: illegal character \\xff"}},
       {in_main("x := caf\xc3\xa9"), {"t.wrn:3:9: error: illegal character '\xc3\xa9'"}},
+      // Characters a terminal would show as nothing or as a blank.
+      {"\xef\xbb\xbfprocedure main()\nend\n", {"t.wrn:1:1: error: illegal character \\xef\\xbb\\xbf (a byte-order mark)"}},
+      {in_main("x :=\xc2\xa0" "1"), {"t.wrn:3:5: error: illegal character \\xc2\\xa0 (a no-break space)"}},
+      {in_main("x := 1\xe2\x80\x8b"), {"t.wrn:3:7: error: illegal character \\xe2\\x80\\x8b (a zero-width space)"}},
       // Constructs open at the end of the file, the innermost named.
       {"\n\nprocedure main()\n  write(1)\n", {"t.wrn:5:1: error: end of file before the \"end\" of procedure main at line 3"}},
       {in_main("") + "procedure f()\n  x := 1\n\n  if x then {\n  x := 2\n",
@@ -97,6 +101,11 @@ TEST(WrencDiagnostics, SourceLineAndCaret) {
             "t.wrn:2:12: error: illegal character '$'\n"
             "\tx := \"\xc3\xa9\" $\n"
             "\t         ^\n");
+  // The line end after a continued string is shown after its closing quote.
+  EXPECT_EQ(output_of("procedure main()\n  f(\"ab_\n    cd\"\n  1)\nend\n"),
+            "t.wrn:3:8: error: expected \")\", found end of line\n"
+            "    cd\"\n"
+            "       ^\n");
   // A message about the end of the file, with nothing there to quote.
   EXPECT_EQ(output_of("procedure main()\n"),
             "t.wrn:2:1: error: end of file before the \"end\" of procedure main at line 1\n");

@@ -60,6 +60,8 @@ TEST(WrencErrors, SyntaxErrors) {
       {in_main("if x y"), "t.wrn:2:6: error: expected \"then\", found \"y\""},
       {in_main("f(a\n(b))"), "t.wrn:2:4: error: expected \")\", found end of line"},
       {in_main("x := [1, 2\n3]"), "t.wrn:2:11: error: expected \"]\", found end of line"},
+      // The line ends after a string continued from the line before.
+      {in_main("f(\"ab_\n    cd\"\n1)"), "t.wrn:3:8: error: expected \")\", found end of line"},
       {in_main("x := 1 y := 2"), "t.wrn:2:8: error: expected \";\" or \"end\", found \"y\""},
       {in_main("x := 1"), ""},
       {"procedure main(\nend", "t.wrn:2:1: error: expected identifier, found \"end\""},
