@@ -229,7 +229,11 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         pc += 4;
         args = desc_below_top(sp, 1);
         PUSH_FOR_OP(Descriptor::of_integer(field));
-        rc = ROUTINE(2, field_reference(2, desc_at(args)));
+        if (ROUTINE(2, fast_path::field(desc_at(args)))) {
+          sp = second_word(args);
+          VM_NEXT;
+        }
+        rc = PROTECT(field_reference(2, desc_at(args)));
         goto generator_result;
       }
       VM_CASE(KEYWORD) {

@@ -47,6 +47,7 @@ constexpr std::array<OperatorCall, OPERATOR_COUNT + 1> make() {
     t[op].deref_mask = 0;
   for (int op : {OP_ELEMENTS, OP_REV_ASSIGN, OP_REV_EXCHANGE, OP_TAB_MATCH, OP_TO_BY}) t[op].generator = true;
   t[OP_ASSIGN].fast = fast_path::assign;
+  t[OP_SUBSCRIPT].fast = fast_path::subscript;
   t[OP_ADD].fast = fast_path::add;
   t[OP_SUBTRACT].fast = fast_path::subtract;
   t[OP_MULTIPLY].fast = fast_path::multiply;

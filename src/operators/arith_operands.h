@@ -19,11 +19,17 @@ struct NumericOperand {
 // returns false (the error was converted to failure).
 bool convert_numeric_operand(Descriptor* args, int slot, NumericOperand* out);
 
-// Integers, the common case, skip the general conversion.
+// Integers and reals, the common cases, skip the general conversion.
 inline bool numeric_operand(Descriptor* args, int slot, NumericOperand* out) {
-  if (args[slot].is_integer()) {
+  const Descriptor d = args[slot];
+  if (d.is_integer()) {
     out->kind = TypeInteger;
-    out->v.integer = args[slot].integer();
+    out->v.integer = d.integer();
+    return true;
+  }
+  if (d.has_type(TypeReal)) {
+    out->kind = TypeReal;
+    out->v.real = real_value(d);
     return true;
   }
   return convert_numeric_operand(args, slot, out);

@@ -1,14 +1,18 @@
 // The common cases of a few operators, done inline by the interpreter
 // before it calls the operator's routine: integer arithmetic that stays in
-// range, integer comparisons, and assignment to a plain variable. Each
+// range, integer comparisons, assignment to a plain variable, a subscript
+// of a list in one element Block, a record's field. Each
 // returns FAST_PATH_NOT_TAKEN without touching the arguments when its case
 // does not apply, so that the routine then sees exactly what it would have
 // seen and reports any error itself.
 #pragma once
 #include <cstdint>
 
+#include "convert/convert.h"
 #include "interp/stack.h"
 #include "operators/compare_relation.h"
+#include "operators/structure_access.h"
+#include "startup/program.h"
 
 constexpr int16_t FAST_PATH_NOT_TAKEN = 0;
 using FastPath = int16_t (*)(Descriptor* args);
@@ -73,6 +77,51 @@ inline int16_t assign(Descriptor* args) {
   store_desc(&args[0], v);
   store_desc(v.target(), load_desc(&args[2]));
   return RC_VALUE;
+}
+
+// The value of an operand as the routine's in-place dereferencing would
+// make it; false for a trapped variable, which only the routine handles.
+inline bool plain_value(const Descriptor& d, Descriptor& value) {
+  if (!d.is_variable()) {
+    value = d;
+    return true;
+  }
+  if (d.is_trapped()) return false;
+  value = load_desc(d.target());
+  return true;
+}
+
+// l[i] for a list held in one element Block and an integer i that selects
+// an element: slot 3 the operand as pushed, slot 1 its value, slot 0 the
+// element's variable, as the routine leaves them.
+inline int16_t subscript(Descriptor* args) {
+  const Descriptor pushed = load_desc(&args[1]), index = load_desc(&args[2]);
+  Descriptor list;
+  if (!index.is_integer() || !plain_value(pushed, list) || !list.has_type(TypeList)) return FAST_PATH_NOT_TAKEN;
+  const ListBlock* header = list.block<ListBlock>();
+  const word_t p = conv_position(index.integer(), header->count);
+  if (p == CV_FAIL || p > header->count || header->first.value != header->last.value) return FAST_PATH_NOT_TAKEN;
+  const addr_t e = header->first.value;
+  const ListElemBlock* elements = at<ListElemBlock>(e);
+  store_desc(&args[3], pushed);
+  store_desc(&args[1], list);
+  store_desc(&args[0], list_slot_variable(e, (elements->first + p - 1) % elements->slots));
+  return RC_VALUE;
+}
+
+// r.f for a record r that has the field f: slot 1 the record (dereferenced
+// in place), slot 0 the field's variable, as field_reference leaves them.
+inline bool field(Descriptor* args) {
+  Descriptor record;
+  if (!plain_value(load_desc(&args[1]), record) || !record.has_type(TypeRecord)) return false;
+  const word_t type = record.block<RecordBlock>()->constructor.block<ProcBlock>()->static_count;
+  const word_t index = read_word(program.field_table +
+                                 4 * static_cast<addr_t>(args[2].integer() * program.record_count + type - 1));
+  if (index < 0) return false;
+  const uint32_t offset = RECORD_FIXED + 8 * static_cast<uint32_t>(index);
+  store_desc(&args[1], record);
+  store_desc(&args[0], Descriptor::of_var(record.value + offset, offset / 4));
+  return true;
 }
 
 }  // namespace fast_path

@@ -104,6 +104,24 @@ addr_t alloc_string(const void* s, uint32_t n);
 // A Block of n bytes with its type word set; the rest is left as it was.
 addr_t alloc_block(uint32_t type, uint32_t n);
 
+// reserve_block(n) and alloc_block(type, n) in one step when the Block fits
+// without a collection, for the hot paths; else 0, and the caller goes the
+// usual way. The checking builds always go the usual way (the stress build
+// collects at every reservation).
+inline addr_t alloc_block_if_room(uint32_t type, uint32_t n) {
+#ifdef WRUN_CHECKED
+  (void)type, (void)n;
+  return 0;
+#else
+  if (n > block_region.free_space()) return 0;
+  block_need = 0;  // the reservation, used up at once
+  addr_t b = block_region.free;
+  block_region.free += n;
+  write_word(b, static_cast<word_t>(type));
+  return b;
+#endif
+}
+
 addr_t alloc_real(double r);
 addr_t alloc_cset();
 addr_t alloc_file(word_t stream, int16_t status, Descriptor name);
