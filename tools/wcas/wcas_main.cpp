@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,13 @@ int fail(const std::string& msg) {
   return 1;
 }
 
+// Writing the output over the input would lose the input.
+bool is_input_file(const std::string& output, const std::string& input) {
+  if (output == STANDARD_STREAM || input == STANDARD_STREAM) return false;
+  std::error_code ec;
+  return output == input || std::filesystem::equivalent(input, output, ec);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,6 +127,7 @@ int main(int argc, char** argv) {
     if (!wcode::disassemble(bytes, listing, error) && error.empty()) error = "cannot disassemble";
     // A malformed file is still listed, byte for byte, but it is no program.
     if (output.empty()) output = STANDARD_STREAM;
+    if (is_input_file(output, input)) return fail("the output file " + output + " is also the input file");
     if (!write_output(output, listing.data(), listing.size())) return fail("cannot write " + output);
     return error.empty() ? 0 : fail(shown_input + ": " + error);
   }
@@ -133,6 +142,7 @@ int main(int argc, char** argv) {
     if (input == STANDARD_STREAM) return fail("-o is needed when the input is standard input");
     output = default_output(input, ".wcx");
   }
+  if (is_input_file(output, input)) return fail("the output file " + output + " is also the input file");
   if (!write_output(output, image.data(), image.size())) return fail("cannot write " + output + ": " + std::strerror(errno));
   return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The wcas command: output names, error reports (file:line, status 1, no
 # output file), disassembly to a file or standard output, standard input and
-# output, the input size limit, --help, --version.
+# output, the input size limit, an output that is the input, --help,
+# --version.
 set -u
 wcas=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -43,6 +44,15 @@ grep -q 'names_short.wcx: not a well-formed wcode file: section global_names is 
   { fail "-d of a malformed file gives no reason"; cat err.txt; }
 grep -q '^\.image' raw.wcs || fail "-d of a malformed file is not listed byte for byte"
 "$wcas" -o raw.wcx raw.wcs && cmp -s raw.wcx "$here/names_short.wcx" || fail "the raw listing does not assemble back"
+
+# The output never replaces the input, named alike or not.
+cp good.src.wcs same.wcs && cp good.src.wcx same.wcx && ln -s same.wcs link.wcs && cp good.src.wcs text.wcx
+for args in "-o same.wcs same.wcs" "-o link.wcs same.wcs" "-d -o same.wcx same.wcx" "text.wcx"; do
+  "$wcas" $args 2>err.txt
+  [ $? = 1 ] && grep -q 'is also the input file' err.txt || fail "wcas $args: output over the input not refused"
+done
+cmp -s same.wcs good.src.wcs && cmp -s same.wcx good.src.wcx && cmp -s text.wcx good.src.wcs ||
+  fail "an input file was overwritten"
 
 # Standard input and output.
 "$wcas" -o - good.src.wcs >stdout.wcx && cmp -s stdout.wcx good.src.wcx || fail "-o - differs from the file"
