@@ -6,6 +6,7 @@
 # whole program. The fenced blocks right after it (only blank lines between)
 # describe one run of it:
 #
+#   ```wrenc      what the translator writes (none: it must be silent)
 #   ```input      the program's standard input
 #   ```output     its standard output, exactly (none: it writes nothing)
 #   ```stderr     its standard error, exactly (none: it writes nothing)
@@ -34,7 +35,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Split the document: example N becomes the files N.wrn, N.info (its line
-# and info string) and, when given, N.input, N.output, N.stderr.
+# and info string) and, when given, N.wrenc, N.input, N.output, N.stderr.
 awk -v dir="$work" '
   function flush_block() { close(out); out = "" }
   /^```/ {
@@ -46,7 +47,7 @@ awk -v dir="$work" '
       print NR " " info > (dir "/" n ".info"); close(dir "/" n ".info")
       out = dir "/" n ".wrn"; printf "" > out; inblock = 1; next
     }
-    if (pending && (kind == "input" || kind == "output" || kind == "stderr")) {
+    if (pending && (kind == "wrenc" || kind == "input" || kind == "output" || kind == "stderr")) {
       out = dir "/" n "." kind; printf "" > out; inblock = 1; next
     }
     pending = 0; inblock = 1; out = ""; next
@@ -73,8 +74,12 @@ while [ -e "$work/$((n + 1)).info" ]; do
   mkdir "$run"
   cp "$work/$n.wrn" "$run/$file"
   report=""
+  [ -e "$work/$n.wrenc" ] || : >"$work/$n.wrenc"
   if ! (cd "$run" && "$wrenc" -o "$work/$n.wcx" "$file") >"$work/wrenc.out" 2>&1; then
     report="wrenc failed:"$'\n'$(cat "$work/wrenc.out")
+  elif ! diff -u "$work/$n.wrenc" "$work/wrenc.out" >"$work/diff"; then
+    # Examples are models: they translate without a warning unless they show it.
+    report="wrenc's messages differ (expected -, got +):"$'\n'$(tail -n +3 "$work/diff")
   else
     [ -e "$work/$n.input" ] || : >"$work/$n.input"
     [ -e "$work/$n.output" ] || : >"$work/$n.output"
