@@ -1,6 +1,6 @@
 // What the tools' files satisfy: the disassembler's text assembles back to
 // the same bytes, and a translated file also decodes and has a text form
-// (not the raw-image fallback). Aborts, a finding, if not.
+// (not the raw-image fallback) that the verifier accepts. Aborts, a finding, if not.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -27,6 +27,8 @@ inline void check_round_trip(const std::vector<uint8_t>& image, Expect expect) {
   }
   std::string text;
   if (!wcode::disassemble(image, text, error)) finding("file does not disassemble: " + error);
+  // The translator writes only files the run-time's verifier accepts.
+  if (expect == Expect::WellFormed && !error.empty()) finding("written file is refused: " + error);
   if (expect == Expect::WellFormed && text.find("\n.image") != std::string::npos)
     finding("written file has no text form:\n" + text.substr(0, text.find("\n.image")));
   std::vector<uint8_t> again;

@@ -255,8 +255,13 @@ void startup_error(const char* message) {
   end_after_report();
 }
 
+void (*termination_hook)(int status) = nullptr;
+
 void exit_program(int status) {
   close_all_streams();
+#if defined(WRUN_FUZZ_BUILD)
+  if (termination_hook) termination_hook(status);
+#endif
   std::exit(status);
 }
 

@@ -46,6 +46,9 @@ void run_error(int n, const Descriptor* value);
 [[noreturn]] void startup_error(const char* message);
 // Flushes and closes every stream and ends the process.
 [[noreturn]] void exit_program(int status);
+// In the fuzz build, where the harness runs programs, exit_program hands
+// the status to this hook when one is set (it must not return).
+extern void (*termination_hook)(int status);
 // Block-region dump, flush everything, exit status 1.
 [[noreturn]] void dump_and_abort();
 

@@ -135,6 +135,11 @@ Status string_image(const Descriptor* x, Descriptor* out) {
         system_error("image: unknown type.");
     }
   }
+  // A string's image is up to four times as long as the string.
+  if (text.size() > MAX_STRING_LENGTH) {
+    record_error(306);
+    return ST_ERROR;
+  }
   uint32_t n = static_cast<uint32_t>(text.size());
   if (reserve_string(n) != ST_OK) return ST_ERROR;
   *out = Descriptor::of_string(n, alloc_string(text.data(), n));

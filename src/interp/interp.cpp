@@ -19,6 +19,7 @@
 #include "diag/errors.h"
 #include "diag/trace.h"
 #include "interp/constructs.h"
+#include "interp/fetch_check.h"
 #include "interp/coexpr_ops.h"
 #include "interp/fused_forms.h"
 #include "interp/invoke.h"
@@ -72,6 +73,7 @@
 // Each instruction fetches and dispatches the next one itself.
 #define VM_NEXT                                                        \
   do {                                                                 \
+    FETCH_CHECK(pc);                                                   \
     op = static_cast<int16_t>(read_half(pc));                          \
     pc += 2;                                                           \
     if (static_cast<uint32_t>(op) > MAX_OPCODE) goto L_unimplemented; \
@@ -152,7 +154,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
     const PushSite site{pc, cur_op, cur_args};
     addr_t g = sp + 4;
     push_words(sp, GEN_NATIVE, static_cast<word_t>(expr_frame), static_cast<word_t>(gen_frame), static_cast<word_t>(pc), limit, site);
-    push_region(sp, region_start(gen_frame, expr_frame), second_word(addr_of(result_slot)), limit, site);
+    push_region(sp, suspension_region_start(gen_frame, expr_frame), second_word(addr_of(result_slot)), limit, site);
     gen_frame = g;
   }
 
@@ -162,6 +164,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
   word_t failure = 0;  // of the expression frame being opened
 
   for (;;) {
+    FETCH_CHECK(pc);
     op = static_cast<int16_t>(read_half(pc));
     pc += 2;
 #ifdef VM_COMPUTED_GOTO
@@ -206,7 +209,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
     loop_suspend: {
       addr_t g = sp + 4;
       PUSH_WORDS(GEN_TO_BY, static_cast<word_t>(expr_frame), static_cast<word_t>(gen_frame), static_cast<word_t>(pc));
-      PUSH_REGION(region_start(gen_frame, expr_frame), second_word(args));
+      PUSH_REGION(suspension_region_start(gen_frame, expr_frame), second_word(args));
       gen_frame = g;
       fused::assign_drop(sp, pc);
       VM_NEXT;
@@ -306,7 +309,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         PUSH_WORD(static_cast<word_t>(proc_frame));
         PUSH_WORD(static_cast<word_t>(arg_base));
         gen_frame = g;
-        PUSH_REGION(region_start(frame_word(proc_frame, ProcFrame::saved_gen), frame_word(proc_frame, ProcFrame::saved_expr)),
+        PUSH_REGION(suspension_region_start(frame_word(proc_frame, ProcFrame::saved_gen), frame_word(proc_frame, ProcFrame::saved_expr)),
                     arg_base - 4);
         PUSH(*desc_at(value));
         call_depth -= 1;
@@ -358,7 +361,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         PUSH_WORDS(GEN_EXPR, static_cast<word_t>(e), static_cast<word_t>(gen_frame), static_cast<word_t>(pc));
         gen_frame = g;
         expr_frame = frame_word(e, ExprFrame::saved_expr);
-        PUSH_REGION(region_start(frame_word(e, ExprFrame::saved_gen), expr_frame), e - 4);
+        PUSH_REGION(suspension_region_start(frame_word(e, ExprFrame::saved_gen), expr_frame), e - 4);
         PUSH(*desc_at(value));
         VM_NEXT;
       }
@@ -373,7 +376,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
           if (!gen_frame) gen_frame = saved_gen;
           expr_frame = frame_word(e, ExprFrame::saved_expr);
           sp -= 8;
-          PUSH_REGION(region_start(saved_gen, expr_frame), counter - 4);
+          PUSH_REGION(suspension_region_start(saved_gen, expr_frame), counter - 4);
           PUSH(value);
           VM_NEXT;
         }
@@ -604,6 +607,8 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
     // ---- Failure: resume the newest generator, or leave the frame --------------------
   fail:
     if (!gen_frame) {
+      if (!expr_frame) [[unlikely]]
+        PROTECT(no_expression_frame());
       addr_t e = expr_frame;
       pc = frame_word(e, ExprFrame::failure);
       gen_frame = frame_word(e, ExprFrame::saved_gen);

@@ -125,3 +125,99 @@ inline int instruction_length(int op) {
   if (op < 0 || op > MAX_OPCODE || !opcode_info[op].name) return 0;
   return 2 + 4 * opcode_info[op].operand_count;
 }
+
+// ---- What each interpreter instruction does to its procedure's stack ------
+// For the load-time verifier: the Descriptors an instruction takes from and
+// leaves on the current expression frame, the frame it opens or leaves, and
+// where control goes after it. Operator opcodes (1..43) follow from their
+// call table (interp/operator_calls.h): each takes its result slot and the
+// operands a program writes and leaves one value.
+enum class FrameUse : uint8_t {
+  None,
+  Open,        // a new expression frame; a rel operand is its failure target
+  OpenLimit,   // the top becomes the limit counter, a frame opens above it
+  OpenScan,    // the top becomes the marker of a scanning environment
+  CloseScan,   // the marker and exactly one value above it become one value
+  Close,       // leaves the innermost expression frame, discarding its values
+  Leave,       // leaves the innermost expression frame with its top value
+  LeaveLimit,  // leaves a limit frame, its top value replacing the counter
+  SetFailure,  // the innermost expression frame gets the rel target
+  ReadBelow,   // copies the Descriptor just below the innermost frame
+};
+enum class Flow : uint8_t {
+  Next,        // the next instruction
+  Jump,        // the rel target only
+  Both,        // the next instruction and the rel target
+  CoexprBody,  // the next instruction; the rel target begins a co-expression
+  Stop,        // neither
+};
+constexpr int8_t POPS_COUNT = -1;  // the count operand plus one
+struct StackEffect {
+  int8_t pops = 0;
+  int8_t pushes = 0;
+  FrameUse frame = FrameUse::None;
+  Flow flow = Flow::Next;
+  bool in_file = true;  // false: a form only the interpreter's rewriting makes
+  bool procedure_only = false;  // leaves or suspends the procedure: not in a co-expression body
+};
+
+constexpr StackEffect stack_effect_of(int op) {
+  using F = FrameUse;
+  switch (op) {
+    case OP_SCAN_BEGIN: return {1, 0, F::OpenScan};
+    case OP_CASE_VALUE: return {0, 2, F::ReadBelow};
+    case OP_SET_FAILURE: return {0, 0, F::SetFailure};
+    case OP_CO_ACTIVATE: return {2, 1};
+    case OP_CO_FAIL: return {0, 0};
+    case OP_CO_RETURN: return {1, 1};
+    case OP_CO_CREATE: return {0, 1, F::None, Flow::CoexprBody};
+    case OP_PUSH_CSET_REL: return {0, 1};
+    case OP_DUP_SLOT: return {1, 3};
+    case OP_FAIL: return {0, 0, F::None, Flow::Stop};
+    case OP_EXPR_RETURN: return {1, 0, F::Leave};
+    case OP_SCAN_END: return {0, 0, F::CloseScan};
+    case OP_EXPR_SUSPEND: return {1, 0, F::Leave};
+    case OP_FIELD: return {2, 1};
+    case OP_JUMP_REL: return {0, 0, F::None, Flow::Jump};
+    case OP_ONCE: return {0, 0, F::None, Flow::Both};
+    case OP_PUSH_INT: return {0, 1};
+    case OP_CALL: return {POPS_COUNT, 1};
+    case OP_KEYWORD: return {0, 1};
+    case OP_LIMIT: return {1, 1, F::OpenLimit};
+    case OP_MAKE_LIST: return {POPS_COUNT, 1};
+    case OP_LIMIT_SUSPEND: return {1, 0, F::LeaveLimit};
+    case OP_EXPR_BEGIN_REL: return {0, 0, F::Open};
+    case OP_PROC_FAIL: return {0, 0, F::None, Flow::Stop, true, true};
+    case OP_PUSH_NULL: return {0, 1};
+    case OP_DROP: return {1, 0};
+    case OP_PROC_RETURN: return {1, 0, F::None, Flow::Stop, true, true};
+    case OP_PROC_SUSPEND: return {1, 1, F::None, Flow::Next, true, true};
+    case OP_PUSH_ONE: return {0, 1};
+    case OP_PUSH_MINUS_ONE: return {0, 1};
+    case OP_PUSH_REAL_REL: return {0, 1};
+    case OP_DUP: return {1, 2};
+    case OP_PUSH_STR_REL: return {0, 1};
+    case OP_EXPR_END: return {0, 0, F::Close};
+    case OP_ARG_VAR: return {0, 1};
+    case OP_STATIC_VAR_N: return {0, 1};
+    case OP_LOCAL_VAR: return {0, 1};
+    case OP_GLOBAL_VAR_N: return {0, 1};
+    case OP_EXPR_BEGIN_NOFAIL: return {0, 0, F::Open};
+    case OP_QUIT: return {0, 0, F::None, Flow::Stop};
+    case OP_PUSH_CSET: return {0, 1, F::None, Flow::Next, false};
+    case OP_PUSH_REAL: return {0, 1, F::None, Flow::Next, false};
+    case OP_PUSH_STR: return {0, 1, F::None, Flow::Next, false};
+    case OP_GLOBAL_VAR: return {0, 1, F::None, Flow::Next, false};
+    case OP_STATIC_VAR: return {0, 1, F::None, Flow::Next, false};
+    case OP_JUMP: return {0, 0, F::None, Flow::Jump, false};
+    case OP_EXPR_BEGIN: return {0, 0, F::Open, Flow::Next, false};
+    default: return {-2};  // an operator opcode, or not an instruction
+  }
+}
+
+// The same, as a table indexed by opcode 0..MAX_OPCODE.
+inline constexpr std::array<StackEffect, MAX_OPCODE + 1> stack_effects = [] {
+  std::array<StackEffect, MAX_OPCODE + 1> t{};
+  for (int op = 0; op <= MAX_OPCODE; ++op) t[op] = stack_effect_of(op);
+  return t;
+}();

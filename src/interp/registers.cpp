@@ -1,7 +1,9 @@
 // The interpreter registers and the start-up objects of the boot sequence.
 #include "interp/registers.h"
 
+#include "diag/errors.h"
 #include "interp/opcodes.h"
+#include "interp/stack.h"
 #include "interp/stack.h"
 #include "values/static_data.h"
 
@@ -46,3 +48,5 @@ void push_overflow(addr_t sp, addr_t pc, int32_t op, addr_t args) {
   cur_args = args;
   interp_stack_overflow();
 }
+
+void no_expression_frame() { system_error("failure or suspension outside every expression frame"); }

@@ -18,7 +18,8 @@ inline Descriptor load_desc(const Descriptor* p) {
 }
 // The store is typed (as write_word's is): a byte-wise one could alias
 // image_base, which would then be reloaded after every push.
-using unaligned_pair = uint64_t __attribute__((aligned(1)));
+// (typedef: clang lowers the alignment only through a typedef.)
+typedef uint64_t unaligned_pair __attribute__((aligned(1)));
 inline void store_desc(Descriptor* p, const Descriptor& d) {
   *reinterpret_cast<unaligned_pair*>(p) = uint64_t(d.tag) | uint64_t(d.value) << 32;
 }
@@ -115,6 +116,17 @@ inline addr_t after_gen_frame(addr_t g) {
 // Start of the region a suspension duplicates: the first word after the
 // newest generator frame g, else after the expression frame e.
 inline addr_t region_start(addr_t g, addr_t e) { return g ? after_gen_frame(g) : e + 4 * ExprFrame::words; }
+
+// A failure or a suspension with no expression frame of the running
+// procedure to go to: the code let it escape (which routines fail or
+// suspend is not known before they run). Ends the run with a system error.
+[[noreturn]] void no_expression_frame();
+// region_start for a suspension, which copies from a frame of its own.
+inline addr_t suspension_region_start(addr_t g, addr_t e) {
+  if (!g && !e) [[unlikely]]
+    no_expression_frame();
+  return region_start(g, e);
+}
 
 // The procedure Block of the Descriptor at slot 0 of an argument array.
 inline ProcBlock* slot_proc_block(addr_t slot0) { return desc_at(slot0)->block<ProcBlock>(); }

@@ -40,6 +40,10 @@ Status replace_substring(const RootSlots& roots) {
     record_error(205);
     return ST_ERROR;
   }
+  if (uint64_t{s.length()} - n + value.length() > MAX_STRING_LENGTH) {
+    record_error(306);
+    return ST_ERROR;
+  }
   uint32_t total = s.length() - n + value.length();
   addr_t chars = alloc_string(nullptr, total);
   std::memcpy(at(chars), s.char_ptr(), p);

@@ -100,6 +100,7 @@ void load_program(const char* name) {
   check_version();
   check_layout();
   read_record_count();
+  verify_program();
   relocate_image();
 
   if (noerrbuf_flag)

@@ -4,14 +4,20 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <unordered_set>
 
 #include "builtins/build_flavour.h"
 #include "builtins/routines.h"
 #include "diag/errors.h"
+#include "interp/verifier.h"
 #include "startup/program.h"
 
 WcodeHeader program_header;
 LoadedProgram program;
+
+namespace {
+VerifyResult verified;  // the accepted instruction starts, for the fetch checks
+}
 
 namespace {
 constexpr long CODE_PIECE = 32767;
@@ -150,7 +156,24 @@ void read_record_count() {
   if (program.record_count < 0 || program_header.field_names - program_header.field_table != 4 * entries) malformed();
 }
 
+void verify_program() {
+  CodeToVerify in;
+  in.code = {at(program.code_base), static_cast<size_t>(program_header.records)};
+  in.globals = {global_desc(0), static_cast<size_t>(program.global_count)};
+  in.statics = {static_desc(0), static_cast<size_t>(program.static_count)};
+  in.strings = {at(program.strings), static_cast<size_t>(program_header.code_size - program_header.strings)};
+  in.field_count = static_cast<uint32_t>(program.field_count);
+  in.record_count = static_cast<uint32_t>(program.record_count);
+  VerifyResult r = verify_code(in);
+  if (!r.ok) startup_error(("malformed interpreter file\n" + r.reason).c_str());
+  verified = std::move(r);
+}
+
+bool verified_instruction(addr_t position) { return verified.starts_at(position - program.code_base); }
+
 void relocate_image() {
+  // Two globals may name one procedure Block: it is relocated once.
+  std::unordered_set<addr_t> relocated;
   for (word_t i = 0; i < program.global_count; ++i) {
     Descriptor* g = global_desc(i);
     if (g->tag != ProcTag) continue;
@@ -161,7 +184,7 @@ void relocate_image() {
     } else {
       if (v >= program_header.records) malformed();
       g->value = program.code_base + static_cast<addr_t>(v);
-      relocate_procedure(g->value);
+      if (relocated.insert(g->value).second) relocate_procedure(g->value);
     }
   }
   for (word_t i = 0; i < program.field_count; ++i) relocate_string(program.field_names + 8 * i);

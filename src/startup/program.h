@@ -49,6 +49,12 @@ void set_section_pointers(addr_t base);
 // sections are in order and of whole entries.
 void check_layout();
 void read_record_count();
+// Runs the code verifier over the stored forms; "malformed interpreter
+// file" with the verifier's reason on the next line when it refuses.
+void verify_program();
+// Whether the verifier accepted an instruction starting at this position
+// of the code.
+bool verified_instruction(addr_t position);
 // Turns the stored offsets of globals, procedure Blocks and name Descriptors
 // into addresses; "malformed interpreter file" for a name outside the
 // identifier strings or a source file name without its NUL.

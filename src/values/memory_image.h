@@ -30,8 +30,9 @@ inline addr_t addr_of(const void* p) {
 // unaligned lvalues rather than memcpy: a byte-wise store could alias
 // image_base itself, which would make the compiler reload it after every
 // push on the interpreter stack.
-using unaligned_word = word_t __attribute__((aligned(1)));
-using unaligned_half = uint16_t __attribute__((aligned(1)));
+// (typedef: clang lowers the alignment only through a typedef.)
+typedef word_t unaligned_word __attribute__((aligned(1)));
+typedef uint16_t unaligned_half __attribute__((aligned(1)));
 inline word_t read_word(addr_t a) {
   word_t w;
   std::memcpy(&w, image_base + a, sizeof w);

@@ -1,9 +1,10 @@
 // Every unit test starts from the same run-time state, whatever ran before
 // it: the error messages made (as at start-up), no error recorded, no
-// temporary root held. So the tests pass in any order (./check shuffles).
+// temporary root held, no procedure running (errors report "in startup code"). So the tests pass in any order (./check shuffles).
 #include <gtest/gtest.h>
 
 #include "diag/errors.h"
+#include "interp/registers.h"
 #include "values/regions.h"
 
 namespace {
@@ -14,6 +15,8 @@ class ResetRuntimeState : public ::testing::EmptyTestEventListener {
     error_text = Descriptor{0, 0};
     error_value = Descriptor::null();
     root_slot_count = 0;
+    proc_frame = 0;
+    ipc = 0;
   }
 };
 

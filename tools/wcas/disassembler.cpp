@@ -433,6 +433,22 @@ bool Disassembler::run(std::string& out, std::string& why) {
 
 }  // namespace
 
+// A file the run-time's verifier refuses: its reason heads the listing and
+// marks the instruction at its offset.
+static void show_refusal(const Module& m, std::string& text, std::string& error) {
+  const VerifyResult r = verify_code(verifier_input(m));
+  if (r.ok) return;
+  error = "refused by the verifier: " + r.reason;
+  const std::string mark = "; " + std::to_string(r.offset) + "\n";
+  for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
+    const size_t line_start = text.rfind('\n', at) + 1;
+    if (text.compare(line_start, 1, ";") == 0) continue;
+    text.insert(at + mark.size() - 1, "  <-- " + r.reason);
+    break;
+  }
+  text = "; " + error + "\n" + text;
+}
+
 bool disassemble(std::span<const uint8_t> image, std::string& text, std::string& error) {
   Module m;
   std::string why;
@@ -466,6 +482,7 @@ bool disassemble(std::span<const uint8_t> image, std::string& text, std::string&
     std::string with_marks;
     if (marked.run(with_marks, why) && reproduces(with_marks)) text = with_marks;
   }
+  show_refusal(m, text, error);
   return true;
 }
 

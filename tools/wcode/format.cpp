@@ -156,4 +156,15 @@ bool decode(std::span<const uint8_t> file, Module& out, std::string& error) {
   return true;
 }
 
+CodeToVerify verifier_input(const Module& m) {
+  CodeToVerify in;
+  in.code = m.code;
+  in.globals = m.globals;
+  in.statics = m.statics;
+  in.strings = m.strings;
+  in.field_count = uint32_t(m.field_names.size());
+  in.record_count = uint32_t(m.record_count);
+  return in;
+}
+
 }  // namespace wcode

@@ -14,6 +14,7 @@
 
 #include "builtins/routines.h"
 #include "interp/opcodes.h"
+#include "interp/verifier.h"
 #include "startup/wcode_header.h"
 #include "values/descriptor.h"
 
@@ -81,6 +82,9 @@ std::vector<uint8_t> encode(const Module& m);
 // the sections in order, each a whole number of entries, the file exactly
 // 108 + code size bytes long. On failure returns false with a message.
 bool decode(std::span<const uint8_t> file, Module& out, std::string& error);
+
+// What the run-time's verifier reads of a module (spans into it).
+CodeToVerify verifier_input(const Module& m);
 
 // ---- Little-endian access to byte vectors -------------------------------
 uint32_t get_word(std::span<const uint8_t> b, size_t at);

@@ -1,0 +1,167 @@
+// The loader and the interpreter on arbitrary wcode files: each input is
+// loaded and run as wrun runs a file, and must be refused or end with its
+// output, a run-time error or a system error: never a signal, a sanitizer
+// report or a hang.
+//
+// Each input runs in a child process forked from the harness, so that the
+// program's termination (exit_program) and everything it leaves behind end
+// with the child, and the next input starts from the same state. The child
+// writes its coverage into the parent's counters, which are mapped shared
+// before the first fork. The child runs confined: its own empty directory
+// as the root, no privileges, a small image (WRUN_MAX_IMAGE) and a limit on
+// the instructions it executes, so that a program that merely loops or
+// fills its memory ends as a program should, by its limits.
+#include <fcntl.h>
+#include <sanitizer/common_interface_defs.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "builtins/build_flavour.h"
+#include "diag/errors.h"
+#include "interp/fetch_check.h"
+#include "interp/registers.h"
+#include "platform/memory.h"
+#include "platform/pc/simulated_pc.h"
+#include "platform/streams.h"
+#include "startup/startup.h"
+#include "wcode/wcode.h"
+
+extern "C" {
+// The coverage counters of every instrumented object, one section.
+extern uint8_t __start___sancov_cntrs[] __attribute__((weak, visibility("hidden")));
+extern uint8_t __stop___sancov_cntrs[] __attribute__((weak, visibility("hidden")));
+}
+
+namespace {
+
+constexpr uint64_t INSTRUCTION_LIMIT = 20000;
+constexpr const char* IMAGE_LIMIT = "16M";
+constexpr rlim_t FILE_SIZE_LIMIT = 1 << 20;
+constexpr unsigned CHILD_SECONDS = 20;  // the fuzzer's own -timeout reports a hang first
+constexpr uid_t NOBODY = 65534;
+
+std::string scratch;  // the child's root directory
+int report_fd = 2;    // sanitizer reports of the child go to the harness's error output
+
+// Whole pages of the counter section become shared with the children, so
+// that what a child covers counts for the input.
+void share_counters() {
+  if (!__start___sancov_cntrs || __stop___sancov_cntrs <= __start___sancov_cntrs) return;
+  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t from = (uintptr_t(__start___sancov_cntrs) + page - 1) & ~(page - 1);
+  const uintptr_t to = uintptr_t(__stop___sancov_cntrs) & ~(page - 1);
+  if (to <= from) return;
+  const size_t bytes = to - from;
+  void* copy = std::malloc(bytes);
+  std::memcpy(copy, reinterpret_cast<void*>(from), bytes);
+  void* shared = mmap(reinterpret_cast<void*>(from), bytes, PROT_READ | PROT_WRITE,
+                      MAP_SHARED | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+  if (shared == MAP_FAILED) std::abort();
+  std::memcpy(shared, copy, bytes);
+  std::free(copy);
+}
+
+void set_up() {
+  char dir[] = "/tmp/wcode-fuzz.XXXXXX";
+  if (!mkdtemp(dir)) std::abort();
+  scratch = dir;
+  chmod(dir, 0777);
+  report_fd = dup(2);
+  share_counters();
+  // What wrun does before it reads a file, once: each child starts from it.
+  setenv("WRUN_MAX_IMAGE", IMAGE_LIMIT, 1);
+  init_stream_table();
+  if (!image_reserve()) std::abort();
+  if (extension_build) simulated_pc_init();
+}
+
+// In the child: confine it, then load and run the input as wrun would.
+[[noreturn]] void run_child(const uint8_t* data, size_t size) {
+  int null_fd = open("/dev/null", O_RDWR);
+  if (null_fd < 0 || chroot(scratch.c_str()) != 0 || chdir("/") != 0) _exit(99);
+  if (setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(99);
+  const rlimit fsize{FILE_SIZE_LIMIT, FILE_SIZE_LIMIT};
+  setrlimit(RLIMIT_FSIZE, &fsize);
+  // The harness's handlers are not the child's: its alarm ends it.
+  for (int sig : {SIGALRM, SIGINT, SIGTERM, SIGXFSZ, SIGUSR1, SIGUSR2, SIGPIPE}) signal(sig, SIG_DFL);
+  alarm(CHILD_SECONDS);
+  char name[64];
+  std::snprintf(name, sizeof name, "/in%d.wcx", int(getpid()));
+  int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (fd < 0 || write(fd, data, size) != ssize_t(size)) _exit(99);
+  close(fd);
+  __sanitizer_set_report_fd(reinterpret_cast<void*>(intptr_t(report_fd)));
+  dup2(null_fd, 0);
+  dup2(null_fd, 1);
+  dup2(null_fd, 2);
+  setenv("COMSPEC", "/nonexistent", 1);  // system() runs nothing
+  const char* limit = std::getenv("WCODE_FUZZ_INSTRUCTIONS");
+  instruction_limit = limit ? std::strtoull(limit, nullptr, 10) : INSTRUCTION_LIMIT;
+  // A run ends here, past the harness's exit handlers.
+  termination_hook = [](int status) { _exit(status); };
+
+  load_program(name);
+  unlink(name);
+  prepare_main_call(0, nullptr);
+  interp(0, nullptr);
+  exit_program(0);
+}
+
+// Whether the verifier (a pure function, run here in the harness) accepts
+// the file as the wcode reader decodes it. A child costs a fork: most
+// inputs the verifier refuses are judged here, and one in REFUSED_SAMPLE
+// still runs in a child so that the loader's refusals are exercised too.
+constexpr uint32_t REFUSED_SAMPLE = 16;
+
+bool verifier_accepts(const uint8_t* data, size_t size) {
+  wcode::Module m;
+  std::string error;
+  if (!wcode::decode({data, size}, m, error)) return false;
+  return verify_code(wcode::verifier_input(m)).ok;
+}
+
+uint32_t content_hash(const uint8_t* data, size_t size) {
+  uint32_t h = 2166136261u;
+  for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 16777619u;
+  return h;
+}
+
+// A sanitizer report ends a child with this status, which no program
+// chooses (an exit() of the program may end it with any other).
+constexpr int SANITIZER_STATUS = 86;
+
+}  // namespace
+
+extern "C" const char* __asan_default_options() { return "exitcode=86:detect_leaks=0:abort_on_error=0"; }
+extern "C" const char* __ubsan_default_options() { return "exitcode=86:print_stacktrace=1:halt_on_error=1"; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static bool ready = (set_up(), true);
+  (void)ready;
+  if (!verifier_accepts(data, size) && content_hash(data, size) % REFUSED_SAMPLE != 0) return 0;
+  pid_t pid = fork();
+  if (pid < 0) std::abort();
+  if (pid == 0) run_child(data, size);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  // A signal (a crash, or a run that outlives its alarm) or a sanitizer
+  // report is a finding; so is a child that could not be confined (99).
+  if (WIFSIGNALED(status) || (WIFEXITED(status) && (WEXITSTATUS(status) == SANITIZER_STATUS || WEXITSTATUS(status) == 99))) {
+    std::fprintf(stderr, "wcode_fuzz: the run ended with %s %d\n", WIFSIGNALED(status) ? "signal" : "status",
+                 WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+    std::abort();
+  }
+  return 0;
+}

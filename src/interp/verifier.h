@@ -1,0 +1,32 @@
+// The load-time verifier of a wcode file's code: before the first
+// instruction runs, one pass over every procedure proves that no
+// instruction can read or write outside what the file and its frames hold.
+// It reads the stored forms (before relocation), so the disassembler can
+// run it on a file as well as the loader.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "values/descriptor.h"
+
+struct CodeToVerify {
+  std::span<const uint8_t> code;          // the code part: instructions and Blocks
+  std::span<const Descriptor> globals;    // stored forms
+  std::span<const Descriptor> statics;
+  std::span<const uint8_t> strings;       // identifier strings
+  uint32_t field_count = 0;
+  uint32_t record_count = 0;
+};
+
+struct VerifyResult {
+  bool ok = true;
+  uint32_t offset = 0;  // code offset of the fault
+  std::string reason;   // "procedure main, offset 0x3c: branch target 0x41 is not an instruction"
+  // Bit k set: an accepted instruction starts at code offset k.
+  std::vector<uint8_t> starts;
+  bool starts_at(uint32_t k) const { return k / 8 < starts.size() && (starts[k / 8] >> (k % 8) & 1); }
+};
+
+VerifyResult verify_code(const CodeToVerify& in);

@@ -1,0 +1,116 @@
+# The load-time verifier: each program below is refused before it runs,
+# with the reason and the code offset on the line after "malformed
+# interpreter file"; the last one, whose procedure two globals name, runs.
+set -u
+wcas=$1 wrun=$2
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/wrun-verifier.XXXXXX") || exit 2
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+
+# check EXPECTED-REASON < program body (after the .file and main lines)
+check() {
+  { printf '.file "t.wrn"\n.global main proc\n'; cat; } >"$tmp/t.wcs"
+  if ! "$wcas" -o "$tmp/t.wcx" "$tmp/t.wcs"; then
+    failures=$((failures + 1)); return
+  fi
+  (cd "$tmp" && "$wrun" t.wcx >"$tmp/out" 2>"$tmp/err")
+  local status=$? got
+  got=$(sed -n 3p "$tmp/err")
+  if [ "$1" = runs ]; then
+    [ $status -eq 0 ] && [ "$(cat "$tmp/out")" = okok ] && return
+  elif [ $status -eq 1 ] && [ "$(sed -n 2p "$tmp/err")" = "malformed interpreter file" ] && [ "$got" = "$1" ]; then
+    return
+  fi
+  failures=$((failures + 1))
+  echo "expected: $1"; echo "status $status:"; cat "$tmp/err"
+}
+
+check "procedure main, offset 0x2c: the stack at 0x32 differs between the paths that reach it" <<'W'
+.proc main
+        EXPR_BEGIN_REL L1
+        PUSH_NULL
+        JUMP_REL L1
+L1:     PROC_FAIL
+W
+check "procedure main, offset 0x2a: pops 1 values from a frame holding 0" <<'W'
+.proc main
+        EXPR_BEGIN_REL L1
+        DROP
+L1:     PROC_FAIL
+W
+check "procedure main, offset 0x24: no expression frame is open" <<'W'
+.proc main
+        EXPR_END
+        PROC_FAIL
+W
+check "procedure main, offset 0x28: LIMIT_SUSPEND outside a limitation frame" <<'W'
+.proc main
+        EXPR_BEGIN_NOFAIL
+        PUSH_ONE
+        LIMIT_SUSPEND
+        PROC_FAIL
+W
+check "procedure main, offset 0x36: PROC_RETURN inside a co-expression body" <<'W'
+.proc main
+        EXPR_BEGIN_REL L1
+        PUSH_NULL
+        CO_CREATE L2
+        PROC_FAIL
+L2:     PUSH_NULL
+        PROC_RETURN
+L1:     PROC_FAIL
+W
+check "procedure main, offset 0x2e: SCAN_END without its scanning frame and one value" <<'W'
+.proc main
+        EXPR_BEGIN_REL L1
+        PUSH_NULL
+        PUSH_NULL
+        SCAN_END
+L1:     PROC_FAIL
+W
+check "procedure main, offset 0x2a: JUMP is made only by the interpreter" <<'W'
+.proc main
+        EXPR_BEGIN_REL L1
+        .half 95
+        .word 0
+L1:     PROC_FAIL
+W
+check "procedure main, offset 0x2a: branch target 0x1c is not an instruction" <<'W'
+.proc main
+        EXPR_BEGIN_REL L1
+        .half 58
+        .word -20
+L1:     PROC_FAIL
+W
+check "procedure main, offset 0x2a: global 5 is out of range" <<'W'
+.proc main
+        EXPR_BEGIN_REL L1
+        .half 84
+        .word 5
+        EXPR_END
+L1:     PROC_FAIL
+W
+check "global 1 holds a value a file cannot hold" <<'W'
+.global s string "abc"
+.proc main
+        PROC_FAIL
+W
+check runs <<'W'
+.global f proc
+.global g proc f
+.global write builtin
+.proc f
+        PUSH_STR_REL "ok"
+        PROC_RETURN
+.proc main
+        EXPR_BEGIN_REL L1
+        GLOBAL_VAR_N write
+        GLOBAL_VAR_N g
+        CALL 0
+        GLOBAL_VAR_N f
+        CALL 0
+        CALL 2
+        EXPR_END
+L1:     PROC_FAIL
+W
+exit $((failures > 0))
