@@ -22,12 +22,13 @@ const char help[] =
     "Assembles the text form of wcode into a wcode file that wrun runs, or with -d\n"
     "prints a wcode file back as text.\n"
     "  -d          disassemble\n"
-    "  -o output   the file to write; - is standard output\n"
+    "  -o output   the file to write (not the input file); - is standard output\n"
     "  --help      show this text\n"
     "  --version   show the version and the wcode version\n"
     "An input file - is standard input. Errors go to standard error as\n"
     "file:line: error: message; on any error no file is written and the exit\n"
-    "status is 1.\n"
+    "status is 1, except that -d still lists a file that wrun refuses, and then\n"
+    "says why.\n"
     "Documentation: man wcas; the guides in share/doc/wrun of the installation.\n";
 
 // "-" as the input or output file: standard input or output.
