@@ -114,9 +114,9 @@ constexpr uint32_t STACK_MARGIN = 400;
   // Enter the wcode procedure.
   word_t locals = block->local_count;
   const uint64_t needed = uint64_t(sp) + STACK_MARGIN + 4 * ProcFrame::words + 8 * uint64_t(locals);
-  if (running_stack_start() == main_stack) {
-    if (needed > stack_end) fatal_error(-301, nullptr);
-  } else if (needed > coexpr_stack_end(running_stack_start())) {
+  // The end of the running stack, from the push limit the loop keeps.
+  if (needed > uint64_t(stack_limit) + 4 + PUSH_SLACK) [[unlikely]] {
+    if (running_stack_start() == main_stack) fatal_error(-301, nullptr);
     stack_overflow();  // a co-expression's stacks share one allocation
   }
   addr_t frame = sp + 4;
