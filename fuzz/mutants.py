@@ -10,10 +10,11 @@ what the loader checks before the code (header and tables). Each mutant
 runs under wrun of every BUILD given (for example build and build-asan)
 with WRUN_MAX_IMAGE=64M, a time limit and no input, in a scratch
 directory, and the outcomes are counted per build: a signal, a sanitizer
-report, a hang, a start-up message, a run-time error, a system error, or an
-ordinary end. The mutants are drawn from a fixed seed, so that a count can
-be reproduced; mutants with a signal, a sanitizer report or a hang are kept
-in mutants-findings/ with the build's report.
+report, a run over the time limit, a start-up message, a run-time error, a
+system error, or an ordinary end. The mutants are drawn from a fixed seed,
+so that a count can be reproduced; mutants with a signal, a sanitizer
+report or a run over the time limit are kept in mutants-findings/ with the
+build's report. The status is 1 when any run crashed or had a report.
 """
 import argparse
 import collections
@@ -74,7 +75,7 @@ def mutate(rng, data, operands, kind):
 
 def classify(status, err):
     if status is None:
-        return "hang"
+        return "over %d s" % TIME_LIMIT
     if "Sanitizer" in err or "runtime error:" in err:
         return "sanitizer report"
     if status < 0:
@@ -141,7 +142,7 @@ def main():
                 status, err = run(os.path.join(b, "wrun"), path, scratch)
                 outcome = classify(status, err)
                 outcomes.append(outcome)
-                if outcome.startswith(("signal", "sanitizer", "hang")):
+                if outcome.startswith(("signal", "sanitizer", "over")):
                     os.makedirs(findings, exist_ok=True)
                     keep = os.path.join(findings, "%d_%s_%s" % (i, os.path.basename(b), name))
                     shutil.copy(path, keep)
@@ -161,7 +162,9 @@ def main():
         for group, label in (("all", "mutants of the tests' .wcx files"), ("confined", "mutants confined to the header and tables")):
             cells = [", ".join("%s %d" % (o, n) for o, n in sorted(c.items(), key=lambda x: -x[1])) for c in counts[group]]
             print("| %d %s | %s |" % (totals[group], label, " | ".join(cells)))
-        bad = sum(n for g in counts.values() for c in g for o, n in c.items() if o.startswith(("signal", "sanitizer", "hang")))
+        # A run over the time limit may be a program whose loop count was
+        # changed: it is kept for a look, but only a crash fails.
+        bad = sum(n for g in counts.values() for c in g for o, n in c.items() if o.startswith(("signal", "sanitizer")))
         return 1 if bad else 0
     finally:
         shutil.rmtree(work, ignore_errors=True)
