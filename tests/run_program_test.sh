@@ -2,8 +2,14 @@
 # Runs one program test:
 #   run_program_test.sh WCAS WRUN WRUN_PLAIN TEST.wcs
 # Assembles TEST.wcs, runs it under wrun (wrun-plain if TEST.plain exists) in
-# a scratch working directory, and compares what it did with the files beside
-# it. Every file is optional:
+# a scratch working directory, and compares what it did with what the test
+# expects. The expected results are comment lines of TEST.wcs,
+#   ; expect: TEXT          a line of standard output
+#   ; expect-stderr: TEXT   a line of standard error
+#   ; expect-status: N      the exit status
+# or, for output that does not read well as lines (no final newline, control
+# characters), the files TEST.stdout, TEST.stderr and TEST.status; one
+# stream's expectation comes from one place only. Every file is optional:
 #   TEST.args    program arguments, one per line
 #   TEST.opts    wrun options placed before the wcode file name, one per line
 #   TEST.env     environment changes: VAR=value sets, -VAR unsets
@@ -77,12 +83,29 @@ status=$?
 # line is the tool's, not the program's.
 sed -i "/^==[0-9]*==WARNING: ASan doesn't fully support makecontext\/swapcontext/d" "$tmp/stderr"
 
-expect() {  # stream -> expected file in $tmp
-  if [ -f "$base.$1" ]; then subst "$base.$1" >"$tmp/expected.$1"; else : >"$tmp/expected.$1"; fi
+marked() {  # key -> the text of every "; key: TEXT" line of the source
+  sed -n "s/^; $1: \{0,1\}//p" "$src"
+}
+has_marks() { grep -q "^; $1:" "$src"; }
+expect() {  # stream, comment key -> expected file in $tmp
+  if has_marks "$2"; then
+    if [ -f "$base.$1" ]; then
+      echo "FAIL $name: expected $1 given both by \"; $2:\" lines and by $name.$1"
+      exit 1
+    fi
+    marked "$2" >"$tmp/marked.$1"
+    subst "$tmp/marked.$1" >"$tmp/expected.$1"
+  elif [ -f "$base.$1" ]; then
+    subst "$base.$1" >"$tmp/expected.$1"
+  else
+    : >"$tmp/expected.$1"
+  fi
 }
 ok=1
 for stream in stdout stderr; do
-  expect "$stream"
+  key=expect
+  [ "$stream" = stderr ] && key=expect-stderr
+  expect "$stream" "$key"
   if ! cmp -s "$tmp/expected.$stream" "$tmp/$stream"; then
     ok=0
     echo "---- $name: $stream differs"
@@ -91,6 +114,13 @@ for stream in stdout stderr; do
 done
 want=0
 [ -f "$base.status" ] && want=$(tr -d '[:space:]' <"$base.status")
+if has_marks expect-status; then
+  if [ -f "$base.status" ]; then
+    echo "FAIL $name: exit status given both by \"; expect-status:\" and by $name.status"
+    exit 1
+  fi
+  want=$(marked expect-status | head -n 1 | tr -d '[:space:]')
+fi
 if [ "$status" != "$want" ]; then
   ok=0
   echo "---- $name: exit status $status, expected $want"

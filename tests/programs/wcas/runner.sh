@@ -44,6 +44,28 @@ bash "$runner" "$wcas" "$tmp/fake_wrun" "$tmp/fake_plain" "$t.wcs" >"$tmp/out" &
 grep -q '^-other' "$tmp/out" && grep -q '^+to stderr' "$tmp/out" || fail "no unified diff of stderr"
 grep -q 'exit status 3, expected 0' "$tmp/out" || fail "status mismatch not reported"
 
+# The same expectations as comments of the source.
+rm -f "$t.stdout" "$t.stderr" "$t.status"
+cat >"$t.wcs" <<'WCS'
+.global main proc
+.proc main
+  PROC_FAIL
+; expect: argv: -e - @WCX@ a b c
+; expect: cwd: @WORK@
+; expect: env: FOO=x y TRACE=unset HEAPSIZE=unset
+; expect: line of input
+; expect-stderr: to stderr
+; expect-status: 3
+WCS
+bash "$runner" "$wcas" "$tmp/fake_wrun" "$tmp/fake_plain" "$t.wcs" >"$tmp/out" ||
+  { fail "matching expectation comments are reported as failing"; cat "$tmp/out"; }
+sed -i 's/^; expect-stderr: to stderr$/; expect-stderr: other/' "$t.wcs"
+bash "$runner" "$wcas" "$tmp/fake_wrun" "$tmp/fake_plain" "$t.wcs" >"$tmp/out" && fail "a mismatching comment passes"
+grep -q '^-other' "$tmp/out" || fail "no diff against the expectation comments"
+echo "other" >"$t.stderr"
+bash "$runner" "$wcas" "$tmp/fake_wrun" "$tmp/fake_plain" "$t.wcs" >"$tmp/out" && fail "comments and a file for one stream pass"
+grep -q 'both' "$tmp/out" || fail "comments and a file for one stream not reported"
+
 rm -f "$t".*
 printf '.global main proc\n.proc main\n  PROC_FAIL\n' >"$t.wcs"
 touch "$t.plain"
