@@ -87,8 +87,14 @@ summary() {
 mkdir -p "$build/logs"
 stamp=$build/logs/.started
 touch "$stamp"
-# Inputs that this run kept as findings.
-findings() { find "$build/findings/$1" -type f -newer "$stamp" 2>/dev/null | wc -l; }
+# Inputs that this run kept as findings, and in fork mode (-j, -k) also the
+# jobs that ended badly: a job killed from outside leaves no input.
+findings() {
+  local kept oom=0 timeout=0 crash=0
+  kept=$(find "$build/findings/$1" -type f -newer "$stamp" 2>/dev/null | wc -l)
+  IFS=/ read -r oom timeout crash < <(sed -n 's|.*oom/timeout/crash: \([0-9/]*\).*|\1|p' "$build/logs/$1.log" | tail -1) || true
+  echo $((kept + ${oom:-0} + ${timeout:-0} + ${crash:-0}))
+}
 
 declare -A pid
 for t in "${targets[@]}"; do
