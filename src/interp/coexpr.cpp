@@ -41,7 +41,7 @@ void load_registers(const CoexprBlock* c) {
   gen_frame = c->gen_frame;
   ipc = c->ipc;
   stack_top = c->stack_top;
-  interp_depth = static_cast<int16_t>(c->interp_depth);
+  interp_depth = c->interp_depth;
 }
 
 // A fresh co-expression allocation with nothing on its stack yet, so that a
@@ -109,7 +109,7 @@ int32_t context_of(addr_t c) { return c == main_stack ? MAIN_CONTEXT : coexpr_bl
 
 void coswitch(addr_t from, addr_t to, bool first) {
   if (first) {
-    int32_t ctx = context_create(coexpr_entry);
+    int32_t ctx = context_create(coexpr_entry, machine_stack_bytes(coexpr_size));
     if (ctx < 0) system_error("no machine stack for a co-expression");
     coexpr_block(to)->context[0] = ctx;
   }

@@ -50,8 +50,10 @@ extern addr_t expr_frame;
 extern addr_t gen_frame;
 extern addr_t proc_frame;
 extern addr_t arg_base;
-extern int16_t interp_depth;
-extern int16_t call_depth;
+// 32 bits, as in the frames: stacks beyond the usual limit nest deeper
+// than 16 bits can count.
+extern int32_t interp_depth;
+extern int32_t call_depth;
 extern int32_t cur_op;
 extern addr_t cur_args;
 extern int32_t cur_nargs;

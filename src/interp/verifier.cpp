@@ -87,6 +87,9 @@ class Verifier {
   explicit Verifier(const CodeToVerify& in) : in_(in), owner_(in.code.size(), FREE) {
     nodes_.push_back({-1, 0, Entry::Procedure});
     nodes_.push_back({-1, 0, Entry::Coexpr});
+    // Room for an instruction every few bytes, so that the table is never
+    // copied as it grows (pages are touched only as it fills).
+    instructions_.reserve(in.code.size() / 3 + 1);
   }
 
   VerifyResult run() {

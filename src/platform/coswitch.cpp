@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -93,7 +94,12 @@ constexpr int RETURN_SLOT = 11;
 #endif
 
 namespace {
-constexpr size_t MACHINE_STACK_BYTES = 256 * 1024;
+constexpr size_t MIN_MACHINE_STACK_BYTES = 256 * 1024;
+// Machine bytes per interpreter stack byte: one nested activation uses a
+// few hundred bytes of each, more in unoptimised and sanitizer builds.
+constexpr uint64_t MACHINE_BYTES_PER_STACK_BYTE = 32;
+// So that the sizes, summed with a page, stay far from overflow.
+constexpr uint64_t MAX_MACHINE_STACK_BYTES = uint64_t{1} << 36;
 
 struct Context {
   void* sp = nullptr;       // saved stack pointer while not running
@@ -166,10 +172,16 @@ void install_stack_overflow_handler() {
   sigaction(SIGSEGV, &sa, nullptr);
 }
 
-int32_t context_create(void (*entry)()) {
+size_t machine_stack_bytes(uint64_t interpreter_bytes) {
+  uint64_t bytes = std::min(interpreter_bytes * MACHINE_BYTES_PER_STACK_BYTE, MAX_MACHINE_STACK_BYTES);
+  bytes = (bytes + page_size() - 1) / page_size() * page_size();
+  return static_cast<size_t>(std::max<uint64_t>(bytes, MIN_MACHINE_STACK_BYTES));
+}
+
+int32_t context_create(void (*entry)(), size_t stack_bytes) {
   static const bool handler_installed = (install_stack_overflow_handler(), true);
   (void)handler_installed;
-  const size_t bytes = MACHINE_STACK_BYTES + page_size();
+  const size_t bytes = stack_bytes + page_size();
   void* m = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (m == MAP_FAILED) return -1;
 #if WRUN_ASAN_FIBERS
@@ -183,7 +195,7 @@ int32_t context_create(void (*entry)()) {
   c->bytes = bytes;
   c->entry = entry;
   c->stack_low = static_cast<char*>(m) + page_size();
-  c->stack_size = MACHINE_STACK_BYTES;
+  c->stack_size = stack_bytes;
   // An initial frame that the switch "returns" through into context_start,
   // which then sees the stack alignment of a function entry.
   uintptr_t top = (reinterpret_cast<uintptr_t>(m) + bytes) & ~uintptr_t(15);
@@ -198,6 +210,19 @@ int32_t context_create(void (*entry)()) {
     }
   contexts.push_back(c);
   return static_cast<int32_t>(contexts.size() - 1);
+}
+
+void main_context_move(void (*entry)(), size_t stack_bytes) {
+  const int32_t fresh = context_create(entry, stack_bytes);
+  if (fresh < 0) {
+    entry();
+    std::abort();  // entry never returns
+  }
+  // The fresh stack becomes the main context; the thread's stack keeps the
+  // other index and is never resumed, so no co-expression can release it.
+  std::swap(contexts[MAIN_CONTEXT], contexts[fresh]);
+  context_switch(fresh, MAIN_CONTEXT);
+  std::abort();
 }
 
 void context_release(int32_t index) {

@@ -1,6 +1,8 @@
 // Loading the program: the steps from the floating-point handler to the
 // buffered error stream, in their fixed order.
+#include <algorithm>
 #include <cfenv>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -15,18 +17,18 @@
 #include "values/regions.h"
 
 namespace {
-constexpr uint64_t STACK_LIMIT_BYTES = 65535;
-
 void give_buffer(FILE* stream) {
   if (!stream_buffer(stream)) run_error(-305, nullptr);
 }
 
-// Sizes in bytes; a stack too large for the platform's 16-bit sizes is fatal.
+// Sizes in bytes; a stack above the limit is fatal.
 void convert_stack_sizes() {
   uint64_t main_bytes = 4 * static_cast<uint64_t>(settings.mstksize);
   uint64_t coexpr_bytes = 4 * static_cast<uint64_t>(settings.coexpsize);
-  if (main_bytes > STACK_LIMIT_BYTES) fatal_error(-316, nullptr);
-  if (coexpr_bytes > STACK_LIMIT_BYTES) fatal_error(-318, nullptr);
+  // Sizes stay 32-bit, so that a stack's end is an address.
+  const uint64_t limit = std::min<uint64_t>(settings.max_stack_bytes, UINT32_MAX);
+  if (main_bytes > limit) fatal_error(-316, nullptr);
+  if (coexpr_bytes > limit) fatal_error(-318, nullptr);
   main_stack_bytes = static_cast<uint32_t>(main_bytes);
   coexpr_size = static_cast<uint32_t>(coexpr_bytes);
   static_increment = static_cast<uint32_t>(settings.statincr);

@@ -13,15 +13,14 @@ bool noerrbuf_flag = false;
 bool dump_flag = false;
 int32_t start_time = 0;
 
-namespace {
-constexpr size_t MESSAGE_LIMIT = 99;
-
-[[noreturn]] void setting_error(const char* text, const char* variable, const char* value) {
+void setting_error(const char* text, const char* variable, const char* value) {
+  constexpr size_t MESSAGE_LIMIT = 99;
   std::string message = std::string(text) + ": " + variable + "=" + value;
   if (message.size() > MESSAGE_LIMIT) message.resize(MESSAGE_LIMIT);
   startup_error(message.c_str());
 }
 
+namespace {
 const char* status_text(SettingStatus s) {
   return s == SETTING_OUT_OF_RANGE ? "environment variable out of range" : "environment variable not numeric";
 }
@@ -115,5 +114,9 @@ void read_environment() {
     SettingStatus s = parse_size_setting(text, &bytes);
     if (s != SETTING_OK) setting_error(status_text(s), "WRUN_MAX_IMAGE", text);
     set_image_limit(bytes);
+  }
+  if (const char* text = std::getenv(MAX_STACK_VARIABLE); text && *text) {
+    SettingStatus s = parse_size_setting(text, &settings.max_stack_bytes);
+    if (s != SETTING_OK) setting_error(status_text(s), MAX_STACK_VARIABLE, text);
   }
 }

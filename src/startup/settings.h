@@ -5,6 +5,11 @@
 
 #include "values/memory_image.h"
 
+// Implementation setting: the largest main or co-expression stack accepted
+// (bytes, or with a K, M or G suffix); above it start-up stops with 316/318.
+constexpr const char* MAX_STACK_VARIABLE = "WRUN_MAX_STACK";
+constexpr uint32_t DEFAULT_MAX_STACK_BYTES = 65535;  // the 16-bit sizes of the platform
+
 // Settings (their environment variables). The region sizes are bytes;
 // the stack sizes are words as read, bytes after load_program's step 7
 // (main_stack_bytes of interp/registers.h and coexpr_size of values/regions.h).
@@ -17,6 +22,7 @@ struct Settings {
   word_t statincr;   // STATINCR
   word_t mstksize;   // MSTKSIZE, words
   bool statincr_given = false;  // STATINCR was set: the static region grows by exactly that step
+  uint64_t max_stack_bytes = DEFAULT_MAX_STACK_BYTES;  // WRUN_MAX_STACK
 };
 extern Settings settings;
 Settings default_settings(word_t header_trace);
@@ -29,6 +35,9 @@ extern int32_t start_time;
 
 // Smallest stack sizes that hold a CoexprBlock and a few stack words.
 constexpr word_t MIN_STACK_WORDS = 64;
+
+// Start-up error: text, ": ", the variable, "=", its value, cut to 99 characters.
+[[noreturn]] void setting_error(const char* text, const char* variable, const char* value);
 
 enum SettingStatus { SETTING_OK, SETTING_OUT_OF_RANGE, SETTING_NOT_NUMERIC };
 // Parses a setting's text: optional sign ("-" only when negative values

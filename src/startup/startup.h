@@ -13,3 +13,7 @@ void prepare_main_call(int argc, char** argv);
 // Redirects the error stream for -e: "-..." duplicates standard output,
 // anything else is a file opened for writing.
 void redirect_errout(const char* name);
+
+// The whole run of the wrun command line: answers --help or --version
+// (returning 0), or runs the program and ends the process.
+int wrun_main(int argc, char** argv);

@@ -9,7 +9,7 @@ failures=0
 
 # The run-time's own variables are unset so the caller's cannot change a result.
 clean_env=(env -u NOERRBUF -u TRACE -u COEXPSIZE -u STRSIZE -u HEAPSIZE -u STATSIZE -u STATINCR
-           -u MSTKSIZE -u WRENCORE -u WRUN_MAX_IMAGE)
+           -u MSTKSIZE -u WRENCORE -u WRUN_MAX_IMAGE -u WRUN_MAX_STACK)
 
 # assemble OUT.wcx <<< source
 assemble() {

@@ -31,6 +31,11 @@ main stack of 65536 bytes|MSTKSIZE=16384|Run-time error 316 in startup code\n\n
 main stack product not wrapped|MSTKSIZE=1073741824|Run-time error 316 in startup code\n\n
 co-expression of 65536 bytes|COEXPSIZE=16384|Run-time error 318 in startup code\n\n
 main stack checked first|MSTKSIZE=16384 COEXPSIZE=16384|Run-time error 316 in startup code\n\n
+limit lifted|WRUN_MAX_STACK=1M MSTKSIZE=262144 COEXPSIZE=262144|$MISSING_MAIN
+lifted limit still checked|WRUN_MAX_STACK=1M MSTKSIZE=262145|Run-time error 316 in startup code\n\n
+limit lowered|WRUN_MAX_STACK=20000 COEXPSIZE=5001|Run-time error 318 in startup code\n\n
+limit not numeric|WRUN_MAX_STACK=lots|${NUMERIC}WRUN_MAX_STACK=lots\n
+main stack beyond the image|WRUN_MAX_STACK=4G MSTKSIZE=1073741823|error in startup code\ninsufficient memory\n
 first bad setting in order wins|MSTKSIZE=x STRSIZE=y|${NUMERIC}STRSIZE=y\n
 no room for the main stack|STATSIZE=0|Run-time error 303 in startup code\ninadequate space for interpreter stack\n
 no room for a stream buffer|STATSIZE=0 MSTKSIZE=64|Run-time error 305 in startup code\ninadequate space in static region\n
