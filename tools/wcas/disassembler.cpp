@@ -35,8 +35,16 @@ bool is_plain_name(std::string_view s) {
 }
 std::string name_token(std::string_view s) { return is_plain_name(s) ? std::string(s) : quote(s); }
 
+// A reason as comment text: it may quote names from the file, and a line
+// break there would end the comment.
+std::string comment_text(std::string_view why) {
+  std::string out;
+  for (char c : why) out += c == '\n' ? "\\n" : c == '\r' ? "\\r" : std::string(1, c);
+  return out;
+}
+
 std::string raw_image(std::span<const uint8_t> image, const std::string& why) {
-  std::string out = "; " + why + "\n; the file is given byte for byte\n.image\n";
+  std::string out = "; " + comment_text(why) + "\n; the file is given byte for byte\n.image\n";
   char buf[8];
   for (size_t i = 0; i < image.size(); i += 16) {
     out += ".byte";
@@ -443,10 +451,10 @@ static void show_refusal(const Module& m, std::string& text, std::string& error)
   for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1)) {
     const size_t line_start = text.rfind('\n', at) + 1;
     if (text.compare(line_start, 1, ";") == 0) continue;
-    text.insert(at + mark.size() - 1, "  <-- " + r.reason);
+    text.insert(at + mark.size() - 1, "  <-- " + comment_text(r.reason));
     break;
   }
-  text = "; " + error + "\n" + text;
+  text = "; " + comment_text(error) + "\n" + text;
 }
 
 bool disassemble(std::span<const uint8_t> image, std::string& text, std::string& error) {

@@ -66,6 +66,12 @@ grep -q '^<stdin>:2: error: PUSH_INT takes 1 operand, not 0$' err.txt || fail "e
 "$wcas" -d /dev/zero 2>err.txt
 [ $? = 1 ] && grep -q '/dev/zero is larger than 256 MiB' err.txt || fail "an endless input is not refused"
 
+# A reason quoting a name from the file (here a procedure named by a line
+# break) stays one comment line, so the listing still assembles back.
+"$wcas" -d -o newline.wcs "$here/newline_in_reason.wcx"
+"$wcas" -o newline.wcx newline.wcs && cmp -s newline.wcx "$here/newline_in_reason.wcx" ||
+  fail "a reason with a line break breaks the listing"
+
 "$wcas" --help >help.txt && grep -q '^usage: wcas' help.txt || fail "--help"
 grep -q '^Documentation: man wcas; the guides in share/doc/wrun of the installation.$' help.txt ||
   fail "--help does not name the documentation"
