@@ -18,6 +18,9 @@ done
 for doc in "$source_dir"/docs/*.md; do
   check "doc $(basename "$doc")" cmp -s "$doc" "$prefix/share/doc/wrun/$(basename "$doc")"
 done
+for example in "$source_dir"/examples/*.wrn; do
+  check "example $(basename "$example")" cmp -s "$example" "$prefix/share/doc/wrun/examples/$(basename "$example")"
+done
 if command -v groff >/dev/null; then
   for page in "$prefix"/share/man/man1/*.1; do
     # From the manual's root, where man resolves the .so of an alias page.

@@ -19,5 +19,6 @@ for run in "$wrun" "$wrun_plain"; do
   done
 done
 expect "--version" 0 "" "wrun 1.1.0 (wcode version W7.0.000)\n" "$wrun" --version
+expect "--version, plain" 0 "" "wrun-plain 1.1.0 (wcode version W7.0.000)\n" "$wrun_plain" --version
 expect "--help later is skipped" 1 "error in startup code\nno interpreter file supplied\n" "" "$wrun" -q --help
 finish
