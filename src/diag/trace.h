@@ -5,11 +5,15 @@
 #pragma once
 #include <cstdint>
 
+#include "diag/assertions.h"
 #include "startup/static_values.h"
 #include "values/descriptor.h"
 
 // True when &trace is not 0. Inline: it is asked at every procedure call.
-inline bool trace_enabled() { return keyword_trace && keyword_int(keyword_trace) != 0; }
+inline bool trace_enabled() {
+  WRUN_ASSERT(trace_on == (keyword_trace && keyword_int(keyword_trace) != 0));
+  return trace_on;
+}
 
 // Procedure events. args is the address of argument 1; result the address
 // of the returned or suspended value.

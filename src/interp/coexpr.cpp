@@ -23,7 +23,6 @@ int16_t transfer_kind = 0;
 
 CoexprBlock* coexpr_block(addr_t c) { return at<CoexprBlock>(c); }
 addr_t stack_start(addr_t c) { return c + sizeof(CoexprBlock); }
-bool tracing() { return keyword_int(keyword_trace) != 0; }
 
 void save_registers(CoexprBlock* c) {
   c->proc_frame = proc_frame;
@@ -236,7 +235,7 @@ int16_t coexpr_activate() {
   }
   if (pushed == ST_ERROR) return fail_recorded_error();
   const bool first = pushed == ACTIVATED_FIRST;
-  if (tracing()) trace_coexpr_activate(coexpr_block(cur), coexpr_block(target), desc_at(v_slot));
+  if (trace_enabled()) trace_coexpr_activate(coexpr_block(cur), coexpr_block(target), desc_at(v_slot));
   coexpr_block(cur)->transmit = v_slot;
   if (addr_t slot = coexpr_block(target)->transmit) {
     *desc_at(slot) = t;
@@ -263,8 +262,8 @@ int16_t coexpr_return() {
   if (addr_t slot = coexpr_block(a)->transmit) {
     *desc_at(slot) = v;
     coexpr_block(a)->transmit = 0;
-    if (tracing()) trace_coexpr_return(coexpr_block(cur), coexpr_block(a), desc_at(slot));
-  } else if (tracing()) {
+    if (trace_enabled()) trace_coexpr_return(coexpr_block(cur), coexpr_block(a), desc_at(slot));
+  } else if (trace_enabled()) {
     trace_coexpr_return(coexpr_block(cur), coexpr_block(a), &v);
   }
   transfer(cur, a, XFER_RETURN, false);
@@ -274,7 +273,7 @@ int16_t coexpr_return() {
 int16_t coexpr_fail() {
   const addr_t cur = current_coexpr.value;
   const addr_t a = pop_activator(cur);
-  if (tracing()) trace_coexpr_fail(coexpr_block(cur), coexpr_block(a));
+  if (trace_enabled()) trace_coexpr_fail(coexpr_block(cur), coexpr_block(a));
   coexpr_block(a)->transmit = 0;
   transfer(cur, a, XFER_FAIL, false);
   return RC_VALUE;

@@ -38,6 +38,16 @@ bool gather_list_parameter(addr_t args, int q, int16_t surplus) {
   return rc != RC_FAIL;
 }
 
+bool deref_arguments(int16_t n, Descriptor* slot) {
+  for (int i = 1; i <= n; ++i) {
+    if (slot[i].is_variable() && deref_inline(&slot[i]) == ST_ERROR) {
+      run_error(0, nullptr);
+      return false;
+    }
+  }
+  return true;
+}
+
 int16_t other_callee(int16_t n, addr_t args) {
   Descriptor* slot = desc_at(args);
   Descriptor callee = slot[0];

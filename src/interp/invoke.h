@@ -53,6 +53,8 @@ bool gather_list_parameter(addr_t args, int q, int16_t surplus);
 // the call is settled (mutual evaluation, error 106), else 0 with slot 0
 // now the procedure a string named.
 int16_t other_callee(int16_t n, addr_t args);
+// Dereferences arguments 1 .. n of slot. False after an error (reported).
+bool deref_arguments(int16_t n, Descriptor* slot);
 
 // Bytes that must stay free above the stack top when a procedure is entered
 // on the main stack, besides its frame and locals.
@@ -79,11 +81,16 @@ constexpr uint32_t STACK_MARGIN = 400;
     if (int16_t r = other_callee(n, args)) return r;
   }
 
-  for (int i = 1; i <= n; ++i) {
-    if (slot[i].is_variable() && deref_inline(&slot[i]) == ST_ERROR) {
-      run_error(0, nullptr);
-      return INV_FAILED;
-    }
+  // Plain variables are dereferenced without a call, so that the common
+  // case keeps its registers; any trapped one sends every argument, in
+  // order, through the out-of-line path.
+  bool trapped = false;
+  for (int i = 1; i <= n; ++i) trapped |= slot[i].is_trapped();
+  if (trapped) [[unlikely]] {
+    if (!deref_arguments(n, slot)) return INV_FAILED;
+  } else {
+    for (int i = 1; i <= n; ++i)
+      if (slot[i].is_variable()) slot[i] = *slot[i].target();
   }
 
   // Adjust the arguments to the parameters.

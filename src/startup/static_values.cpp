@@ -9,6 +9,7 @@
 #include "platform/streams.h"
 #include "values/static_data.h"
 
+bool trace_on = false;
 addr_t keyword_pos = 0, keyword_random = 0, keyword_subject = 0, keyword_trace = 0, keyword_error = 0;
 addr_t file_errout = 0, file_input = 0, file_output = 0;
 Descriptor errout_desc = Descriptor::null(), input_desc = Descriptor::null();
@@ -98,7 +99,7 @@ void init_static_values() {
   keyword_value(keyword_pos) = Descriptor::of_integer(1);
   keyword_value(keyword_random) = Descriptor::of_integer(0);
   keyword_value(keyword_subject) = empty_desc;
-  keyword_value(keyword_trace) = Descriptor::of_integer(0);
+  set_keyword_int(keyword_trace, 0);
   keyword_value(keyword_error) = Descriptor::of_integer(0);
   null_desc = Descriptor::null();
   zero_desc = Descriptor::of_integer(0);

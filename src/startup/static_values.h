@@ -21,7 +21,13 @@ extern addr_t keyword_pos, keyword_random, keyword_subject, keyword_trace, keywo
 inline Descriptor& keyword_value(addr_t kw) { return at<KeywordVarBlock>(kw)->value; }
 // The integer value of &trace, &error, &pos or &random.
 inline word_t keyword_int(addr_t kw) { return static_cast<word_t>(keyword_value(kw).value); }
-inline void set_keyword_int(addr_t kw, word_t v) { keyword_value(kw) = Descriptor::of_integer(v); }
+// Whether &trace is not 0, kept by set_keyword_int (the only store into
+// &trace) so that every call and return tests one byte.
+extern bool trace_on;
+inline void set_keyword_int(addr_t kw, word_t v) {
+  keyword_value(kw) = Descriptor::of_integer(v);
+  if (kw == keyword_trace) trace_on = v != 0;
+}
 // Keyword variable Descriptor (tag 0xF000000D) of a KeywordVarBlock.
 inline Descriptor keyword_variable(addr_t kw) { return Descriptor{KeywordVarTag, kw}; }
 
