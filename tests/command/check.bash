@@ -12,40 +12,5 @@ unset NOERRBUF TRACE COEXPSIZE STRSIZE HEAPSIZE STATSIZE STATINCR MSTKSIZE WRENC
   WREN_CACHE_DIR WREN_NO_CACHE
 export XDG_CACHE_HOME=$tmp/cache
 
-# expect CASE STATUS STDERR STDOUT command... (STDERR/STDOUT with printf %b
-# escapes); runs the command in $tmp with the standard input of $stdin_file.
 stdin_file=/dev/null
-expect() {
-  local name=$1 want_status=$2 want_err=$3 want_out=$4
-  shift 4
-  (cd "$tmp" && exec "$@") <"$stdin_file" >"$tmp/out" 2>"$tmp/err"
-  local status=$?
-  printf '%b' "$want_err" >"$tmp/want_err"
-  printf '%b' "$want_out" >"$tmp/want_out"
-  local ok=1
-  if [ "$status" != "$want_status" ]; then ok=0; echo "---- $name: exit status $status, expected $want_status"; fi
-  if ! cmp -s "$tmp/want_err" "$tmp/err"; then
-    ok=0
-    diff -u --label "$name: expected stderr" --label "actual stderr" "$tmp/want_err" "$tmp/err" | head -20
-  fi
-  if ! cmp -s "$tmp/want_out" "$tmp/out"; then
-    ok=0
-    diff -u --label "$name: expected stdout" --label "actual stdout" "$tmp/want_out" "$tmp/out" | head -20
-  fi
-  [ $ok = 1 ] || failures=$((failures + 1))
-}
-
-# check CASE CONDITION...: a condition that must hold.
-check() {
-  local name=$1
-  shift
-  if ! "$@"; then echo "---- $name"; failures=$((failures + 1)); fi
-}
-
-finish() {
-  if [ $failures -ne 0 ]; then
-    echo "$failures case(s) failed"
-    exit 1
-  fi
-  exit 0
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../expect.bash"

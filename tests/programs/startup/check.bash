@@ -21,35 +21,9 @@ assemble() {
   fi
 }
 
-# expect CASE STATUS STDERR STDOUT command... (STDERR/STDOUT with printf %b escapes)
-# Runs the command in $tmp with a clean environment.
-expect() {
-  local name=$1 want_status=$2 want_err=$3 want_out=$4
-  shift 4
-  (cd "$tmp" && exec "${clean_env[@]}" "$@") </dev/null >"$tmp/out" 2>"$tmp/err"
-  local status=$?
-  printf '%b' "$want_err" >"$tmp/want_err"
-  printf '%b' "$want_out" >"$tmp/want_out"
-  local ok=1
-  if [ "$status" != "$want_status" ]; then ok=0; echo "---- $name: exit status $status, expected $want_status"; fi
-  if ! cmp -s "$tmp/want_err" "$tmp/err"; then
-    ok=0
-    diff -u --label "$name: expected stderr" --label "actual stderr" "$tmp/want_err" "$tmp/err"
-  fi
-  if ! cmp -s "$tmp/want_out" "$tmp/out"; then
-    ok=0
-    diff -u --label "$name: expected stdout" --label "actual stdout" "$tmp/want_out" "$tmp/out"
-  fi
-  [ $ok = 1 ] || failures=$((failures + 1))
-}
-
-finish() {
-  if [ $failures -ne 0 ]; then
-    echo "$failures case(s) failed"
-    exit 1
-  fi
-  exit 0
-}
+# Every case runs with a clean environment.
+run_prefix=("${clean_env[@]}")
+source "$(dirname "${BASH_SOURCE[0]}")/../../expect.bash"
 
 # A program that loads completely and then stops with error 117 (its first
 # global is not a procedure): the proof that start-up accepted everything.
