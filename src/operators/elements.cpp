@@ -1,12 +1,14 @@
 // Element generation (!x): the characters of a string, the lines of a file,
 // the elements of a list, table, set or record. Positions are kept in
 // argument slots, which the collector updates; Block fields are read again
-// after every resumption.
+// after every resumption. Except for files and converted strings, the loop
+// resumes the generation, with the position (or bucket) as the state.
 #include <cstdio>
 
 #include "builtins/arguments.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
+#include "interp/loop_generators.h"
 #include "interp/registers.h"
 #include "operators/structure_access.h"
 #include "operators/variables.h"
@@ -19,8 +21,16 @@ constexpr int LINE_PIECE = 257;
 // Suspends slot 0; the code to return, or RC_RESUME to go on.
 int16_t suspend(Descriptor* args) { return interp(GEN_NATIVE, &args[0]); }
 
-int16_t string_elements(Descriptor* args, int16_t cv) {
-  for (word_t k = 1;; ++k) {
+// After a resumption: go on over the variable's current value.
+int16_t reread_string(Descriptor* args) {
+  args[1] = args[2];
+  if (!deref_or_report(&args[1])) return RC_FAIL;
+  if (!args[1].is_string()) return fail_with_error(103, &args[1]);
+  return RC_RESUME;
+}
+
+int16_t string_elements(Descriptor* args, int16_t cv, word_t k) {
+  for (;; ++k) {
     if (static_cast<uint32_t>(k) > args[1].length()) return RC_FAIL;
     if (cv == CV_NEW) {
       if (!reserve_string_or_report(1)) return RC_FAIL;
@@ -30,14 +40,9 @@ int16_t string_elements(Descriptor* args, int16_t cv) {
       if (!reserve_block_or_report(sizeof(SubstrVarBlock))) return RC_FAIL;
       substring_of(args[2], args[1], k, 1, &args[0]);
     }
-    int16_t rc = suspend(args);
+    int16_t rc = suspend_result(args, cv != CV_NEW, LOOP_STRING_ELEMENTS, k);
     if (rc != RC_RESUME) return rc;
-    if (cv != CV_NEW) {
-      // Go on over the variable's current value.
-      args[1] = args[2];
-      if (!deref_or_report(&args[1])) return RC_FAIL;
-      if (!args[1].is_string()) return fail_with_error(103, &args[1]);
-    }
+    if (cv != CV_NEW && reread_string(args) != RC_RESUME) return RC_FAIL;
   }
 }
 
@@ -88,13 +93,13 @@ int16_t file_elements(Descriptor* args) {
   }
 }
 
-int16_t list_elements(Descriptor* args) {
-  args[1] = args[1].block<ListBlock>()->first;
-  while (args[1].has_type(TypeListElem)) {
-    for (word_t k = 0; k < args[1].block<ListElemBlock>()->used; ++k) {
+// From slot k of the element Block in slot 1 on.
+int16_t list_elements(Descriptor* args, word_t k) {
+  for (; args[1].has_type(TypeListElem); k = 0) {
+    for (; k < args[1].block<ListElemBlock>()->used; ++k) {
       ListElemBlock* e = args[1].block<ListElemBlock>();
       args[0] = list_slot_variable(args[1].value, (e->first + k) % e->slots);
-      int16_t rc = suspend(args);
+      int16_t rc = suspend_result(args, true, LOOP_LIST_ELEMENTS, k);
       if (rc != RC_RESUME) return rc;
     }
     args[1] = args[1].block<ListElemBlock>()->next;
@@ -102,26 +107,27 @@ int16_t list_elements(Descriptor* args) {
   return RC_FAIL;
 }
 
-// Tables give variables for the values, sets the members themselves.
-int16_t hashed_elements(Descriptor* args, bool table) {
-  for (int b = 0; b < BUCKETS; ++b) {
-    args[2] = table ? args[1].block<TableBlock>()->bucket[b] : args[1].block<SetBlock>()->bucket[b];
+// Tables give variables for the values, sets the members themselves. From
+// the element in slot 2 (or null) of bucket b on.
+int16_t hashed_elements(Descriptor* args, bool table, int b) {
+  for (;;) {
     while (!args[2].is_null()) {
       addr_t e = args[2].value;
       args[0] = table ? inner_variable(e, &at<TableElemBlock>(e)->value) : at<SetElemBlock>(e)->member;
-      int16_t rc = suspend(args);
+      int16_t rc = suspend_result(args, true, table ? LOOP_TABLE_ELEMENTS : LOOP_SET_ELEMENTS, b);
       if (rc != RC_RESUME) return rc;
       args[2] = args[2].block<SetElemBlock>()->link;
     }
+    if (++b >= BUCKETS) return RC_FAIL;
+    args[2] = table ? args[1].block<TableBlock>()->bucket[b] : args[1].block<SetBlock>()->bucket[b];
   }
-  return RC_FAIL;
 }
 
-int16_t record_elements(Descriptor* args) {
+int16_t record_elements(Descriptor* args, word_t k) {
   const word_t n = args[1].block<RecordBlock>()->constructor.block<ProcBlock>()->param_count;
-  for (word_t k = 0; k < n; ++k) {
+  for (; k < n; ++k) {
     args[0] = inner_variable(args[1].value, &args[1].block<RecordBlock>()->field[k]);
-    int16_t rc = suspend(args);
+    int16_t rc = suspend_result(args, true, LOOP_RECORD_ELEMENTS, k);
     if (rc != RC_RESUME) return rc;
   }
   return RC_FAIL;
@@ -133,10 +139,16 @@ int16_t op_elements(Descriptor* args) {
   if (!args[1].is_string()) {
     switch (args[1].type()) {
       case TypeFile: return file_elements(args);
-      case TypeList: return list_elements(args);
-      case TypeTable: return hashed_elements(args, true);
-      case TypeSet: return hashed_elements(args, false);
-      case TypeRecord: return record_elements(args);
+      case TypeList:
+        args[1] = args[1].block<ListBlock>()->first;
+        return list_elements(args, 0);
+      case TypeTable:
+        args[2] = args[1].block<TableBlock>()->bucket[0];
+        return hashed_elements(args, true, 0);
+      case TypeSet:
+        args[2] = args[1].block<SetBlock>()->bucket[0];
+        return hashed_elements(args, false, 0);
+      case TypeRecord: return record_elements(args, 0);
       case TypeCset: case TypeInteger: case TypeReal: break;
       default:
         return fail_with_error(116, &args[1]);
@@ -145,5 +157,20 @@ int16_t op_elements(Descriptor* args) {
   ConvBuffer buf;
   int16_t cv = conv_string(&args[1], buf);
   if (cv == CV_FAIL) return fail_with_error(116, &args[1]);
-  return string_elements(args, cv);
+  return string_elements(args, cv, 1);
 }
+
+int16_t resume_string_elements(Descriptor* args, word_t k) {
+  if (reread_string(args) != RC_RESUME) return RC_FAIL;
+  return string_elements(args, CV_SAME, k + 1);
+}
+int16_t resume_list_elements(Descriptor* args, word_t k) { return list_elements(args, k + 1); }
+int16_t resume_table_elements(Descriptor* args, word_t b) {
+  args[2] = args[2].block<SetElemBlock>()->link;
+  return hashed_elements(args, true, static_cast<int>(b));
+}
+int16_t resume_set_elements(Descriptor* args, word_t b) {
+  args[2] = args[2].block<SetElemBlock>()->link;
+  return hashed_elements(args, false, static_cast<int>(b));
+}
+int16_t resume_record_elements(Descriptor* args, word_t k) { return record_elements(args, k + 1); }

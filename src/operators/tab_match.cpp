@@ -5,6 +5,7 @@
 #include "builtins/arguments.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
+#include "interp/loop_generators.h"
 #include "interp/registers.h"
 #include "interp/scan_position.h"
 #include "startup/static_values.h"
@@ -26,7 +27,9 @@ int16_t op_tab_match(Descriptor* args) {
   }
   set_keyword_int(keyword_pos, p + static_cast<word_t>(n));
   args[0] = args[1];
-  int16_t rc = interp(GEN_NATIVE, &args[0]);
+  int16_t rc = suspend_result(args, cv == CV_SAME, LOOP_TAB_MATCH, p);
   if (rc != RC_RESUME) return rc;
   return restore_scan_position(p);
 }
+
+int16_t resume_tab_match(Descriptor*, word_t p) { return restore_scan_position(p); }
