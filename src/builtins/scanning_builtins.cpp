@@ -65,7 +65,7 @@ int analysis_args(Descriptor* args, int k, ConvBuffer& buf, Range* r) {
 
 const uint8_t* chars(const Descriptor& s) { return s.char_ptr(); }
 
-int16_t produce(Descriptor* args, word_t p) {
+RoutineCode produce(Descriptor* args, word_t p) {
   args[0] = Descriptor::of_integer(p);
   return RC_VALUE;
 }
@@ -79,10 +79,10 @@ const uint16_t* kept_cset(const Descriptor& d, const uint16_t* def) {
 
 // Suspends position p and each next(p) after it, while not 0.
 template <class Next>
-int16_t suspend_positions(Descriptor* args, word_t p, const Range& r, bool kept, LoopResumer resumer, Next next) {
+RoutineCode suspend_positions(Descriptor* args, word_t p, const Range& r, bool kept, LoopResumer resumer, Next next) {
   for (; p != 0; p = next(p)) {
     args[0] = Descriptor::of_integer(p);
-    int16_t rc = suspend_result(args, kept && !r.converted, resumer, r.end);
+    RoutineCode rc = suspend_result(args, kept && !r.converted, resumer, r.end);
     if (rc != RC_RESUME) return rc;
   }
   return RC_FAIL;
@@ -90,12 +90,12 @@ int16_t suspend_positions(Descriptor* args, word_t p, const Range& r, bool kept,
 
 // move and tab: &pos to q, suspend the substring between p and q, and put
 // p back when resumed.
-int16_t move_to(Descriptor* args, word_t p, word_t q) {
+RoutineCode move_to(Descriptor* args, word_t p, word_t q) {
   const Descriptor subject = keyword_value(keyword_subject);
   set_keyword_int(keyword_pos, q);
   const word_t from = std::min(p, q);
   args[0] = Descriptor::of_string(static_cast<uint32_t>(std::max(p, q) - from), subject.value + from - 1);
-  int16_t rc = suspend_result(args, true, LOOP_MOVE, p);
+  RoutineCode rc = suspend_result(args, true, LOOP_MOVE, p);
   if (rc != RC_RESUME) return rc;
   return restore_scan_position(p);
 }
@@ -146,7 +146,7 @@ BalMaps kept_bal_maps(const Descriptor* args) {
 
 }  // namespace
 
-int16_t bi_any(Descriptor* args) {
+RoutineCode bi_any(Descriptor* args) {
   CsetArg c;
   if (!cset_arg(&args[1], &c)) return RC_FAIL;
   ConvBuffer buf;
@@ -156,7 +156,7 @@ int16_t bi_any(Descriptor* args) {
   return produce(args, r.start + 1);
 }
 
-int16_t bi_many(Descriptor* args) {
+RoutineCode bi_many(Descriptor* args) {
   CsetArg c;
   if (!cset_arg(&args[1], &c)) return RC_FAIL;
   ConvBuffer buf;
@@ -169,7 +169,7 @@ int16_t bi_many(Descriptor* args) {
   return produce(args, p);
 }
 
-int16_t bi_match(Descriptor* args) {
+RoutineCode bi_match(Descriptor* args) {
   ConvBuffer buf1, buf;
   if (!string_arg(&args[1], buf1)) return RC_FAIL;
   Range r;
@@ -179,7 +179,7 @@ int16_t bi_match(Descriptor* args) {
   return produce(args, r.start + len);
 }
 
-int16_t bi_upto(Descriptor* args) {
+RoutineCode bi_upto(Descriptor* args) {
   CsetArg c;
   if (!cset_arg(&args[1], &c)) return RC_FAIL;
   ConvBuffer buf;
@@ -190,12 +190,12 @@ int16_t bi_upto(Descriptor* args) {
                            [&](word_t p) { return next(p + 1); });
 }
 
-int16_t resume_upto(Descriptor* args, word_t end) {
+RoutineCode resume_upto(Descriptor* args, word_t end) {
   auto next = [&](word_t p) { return upto_from(kept_cset(args[1], nullptr), chars(args[2]), p + 1, end); };
   return suspend_positions(args, next(args[0].integer()), Range{0, end, false}, true, LOOP_UPTO, next);
 }
 
-int16_t bi_find(Descriptor* args) {
+RoutineCode bi_find(Descriptor* args) {
   ConvBuffer buf1, buf;
   const bool kept = args[1].is_string();
   if (!string_arg(&args[1], buf1)) return RC_FAIL;
@@ -205,12 +205,12 @@ int16_t bi_find(Descriptor* args) {
   return suspend_positions(args, next(r.start), r, kept, LOOP_FIND, [&](word_t p) { return next(p + 1); });
 }
 
-int16_t resume_find(Descriptor* args, word_t end) {
+RoutineCode resume_find(Descriptor* args, word_t end) {
   auto next = [&](word_t p) { return find_from(args[1], args[2], p + 1, end); };
   return suspend_positions(args, next(args[0].integer()), Range{0, end, false}, true, LOOP_FIND, next);
 }
 
-int16_t bi_bal(Descriptor* args) {
+RoutineCode bi_bal(Descriptor* args) {
   CsetArg c1, c2, c3;
   if (!cset_arg(&args[1], &c1, at<CsetBlock>(cset_all)->bits) || !cset_arg(&args[2], &c2, open_paren) ||
       !cset_arg(&args[3], &c3, close_paren))
@@ -224,12 +224,12 @@ int16_t bi_bal(Descriptor* args) {
                            [&](word_t p) { return bal_next(m, chars(args[4]), p, r.end); });
 }
 
-int16_t resume_bal(Descriptor* args, word_t end) {
+RoutineCode resume_bal(Descriptor* args, word_t end) {
   auto next = [&](word_t p) { return bal_next(kept_bal_maps(args), chars(args[4]), p, end); };
   return suspend_positions(args, next(args[0].integer()), Range{0, end, false}, true, LOOP_BAL, next);
 }
 
-int16_t bi_pos(Descriptor* args) {
+RoutineCode bi_pos(Descriptor* args) {
   word_t i;
   if (!integer_arg(&args[1], &i)) return RC_FAIL;
   word_t p = conv_position(i, static_cast<word_t>(keyword_value(keyword_subject).length()));
@@ -237,7 +237,7 @@ int16_t bi_pos(Descriptor* args) {
   return produce(args, p);
 }
 
-int16_t bi_move(Descriptor* args) {
+RoutineCode bi_move(Descriptor* args) {
   word_t i;
   if (!integer_arg(&args[1], &i)) return RC_FAIL;
   const word_t p = keyword_int(keyword_pos);
@@ -246,7 +246,7 @@ int16_t bi_move(Descriptor* args) {
   return move_to(args, p, static_cast<word_t>(q));
 }
 
-int16_t bi_tab(Descriptor* args) {
+RoutineCode bi_tab(Descriptor* args) {
   word_t i;
   if (!integer_arg(&args[1], &i)) return RC_FAIL;
   word_t q = conv_position(i, static_cast<word_t>(keyword_value(keyword_subject).length()));
@@ -254,4 +254,4 @@ int16_t bi_tab(Descriptor* args) {
   return move_to(args, keyword_int(keyword_pos), q);
 }
 
-int16_t resume_move(Descriptor*, word_t p) { return restore_scan_position(p); }
+RoutineCode resume_move(Descriptor*, word_t p) { return restore_scan_position(p); }

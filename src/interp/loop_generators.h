@@ -66,13 +66,13 @@ enum LoopResumer : uint8_t { WRUN_LOOP_RESUMERS(WRUN_LOOP_RESUMER_ENUM) LOOP_RES
 #undef WRUN_LOOP_RESUMER_ENUM
 static_assert(LOOP_RESUMER_COUNT <= 16, "the resumer takes 4 bits of the kind word");
 
-#define WRUN_LOOP_RESUMER_DECLARE(name, slots, fn) int16_t fn(Descriptor* args, word_t state);
+#define WRUN_LOOP_RESUMER_DECLARE(name, slots, fn) RoutineCode fn(Descriptor* args, word_t state);
 WRUN_LOOP_RESUMERS(WRUN_LOOP_RESUMER_DECLARE)
 #undef WRUN_LOOP_RESUMER_DECLARE
 
 struct LoopResumerEntry {
   int16_t slots;
-  int16_t (*resume)(Descriptor* args, word_t state);
+  RoutineCode (*resume)(Descriptor* args, word_t state);
 };
 #define WRUN_LOOP_RESUMER_ENTRY(name, slots, fn) {slots, fn},
 inline constexpr LoopResumerEntry loop_resumers[LOOP_RESUMER_COUNT] = {WRUN_LOOP_RESUMERS(WRUN_LOOP_RESUMER_ENTRY)};
@@ -83,7 +83,7 @@ inline constexpr LoopResumerEntry loop_resumers[LOOP_RESUMER_COUNT] = {WRUN_LOOP
 constexpr word_t LOOP_STATE_LIMIT = word_t(1) << 24;
 inline bool fits_loop_state(int64_t state) { return state >= 0 && state < LOOP_STATE_LIMIT; }
 
-inline int16_t suspend_in_loop(LoopResumer r, word_t state) {
+inline RoutineCode suspend_in_loop(LoopResumer r, word_t state) {
   loop_suspension = GEN_BUILTIN | word_t(r) << 4 | state << 8;
   return RC_LOOP_SUSPEND;
 }
@@ -93,7 +93,7 @@ inline word_t loop_state_of(word_t kind_word) { return kind_word >> 8; }
 // Suspends slot 0 of a routine: in the loop with state when it fits (and
 // the routine may be resumed there), else through a nested activation.
 // RC_RESUME means go on; any other code is the routine's to return.
-inline int16_t suspend_result(Descriptor* args, bool in_loop, LoopResumer r, int64_t state) {
+inline RoutineCode suspend_result(Descriptor* args, bool in_loop, LoopResumer r, int64_t state) {
   if (in_loop && fits_loop_state(state)) return suspend_in_loop(r, static_cast<word_t>(state));
-  return interp(GEN_NATIVE, &args[0]);
+  return static_cast<RoutineCode>(interp(GEN_NATIVE, &args[0]));
 }

@@ -10,7 +10,7 @@
 #include "diag/errors.h"
 #include "interp/loop_generators.h"
 #include "interp/registers.h"
-#include "operators/structure_access.h"
+#include "operators/operators.h"
 #include "operators/variables.h"
 #include "platform/streams.h"
 #include "values/regions.h"
@@ -18,18 +18,15 @@
 namespace {
 constexpr int LINE_PIECE = 257;
 
-// Suspends slot 0; the code to return, or RC_RESUME to go on.
-int16_t suspend(Descriptor* args) { return interp(GEN_NATIVE, &args[0]); }
-
 // After a resumption: go on over the variable's current value.
-int16_t reread_string(Descriptor* args) {
+RoutineCode reread_string(Descriptor* args) {
   args[1] = args[2];
   if (!deref_or_report(&args[1])) return RC_FAIL;
   if (!args[1].is_string()) return fail_with_error(103, &args[1]);
   return RC_RESUME;
 }
 
-int16_t string_elements(Descriptor* args, int16_t cv, word_t k) {
+RoutineCode string_elements(Descriptor* args, int16_t cv, word_t k) {
   for (;; ++k) {
     if (static_cast<uint32_t>(k) > args[1].length()) return RC_FAIL;
     if (cv == CV_NEW) {
@@ -40,7 +37,7 @@ int16_t string_elements(Descriptor* args, int16_t cv, word_t k) {
       if (!reserve_block_or_report(sizeof(SubstrVarBlock))) return RC_FAIL;
       substring_of(args[2], args[1], k, 1, &args[0]);
     }
-    int16_t rc = suspend_result(args, cv != CV_NEW, LOOP_STRING_ELEMENTS, k);
+    RoutineCode rc = suspend_result(args, cv != CV_NEW, LOOP_STRING_ELEMENTS, k);
     if (rc != RC_RESUME) return rc;
     if (cv != CV_NEW && reread_string(args) != RC_RESUME) return RC_FAIL;
   }
@@ -64,7 +61,7 @@ int read_piece(FILE* f, char* buf, bool* continued) {
   return n;
 }
 
-int16_t file_elements(Descriptor* args) {
+RoutineCode file_elements(Descriptor* args) {
   if (!(args[1].block<FileBlock>()->status & FS_READ)) return fail_with_error(212, &args[1]);
   // The stream is taken once; a close during the generation ends it (the
   // closed file's status is cleared, and its stream slot may be reused).
@@ -88,18 +85,18 @@ int16_t file_elements(Descriptor* args) {
       if (args[0].length() == 0) args[0].value = p;
       args[0].tag += static_cast<uint32_t>(n);
     }
-    int16_t rc = suspend(args);
+    RoutineCode rc = suspend(args);
     if (rc != RC_RESUME) return rc;
   }
 }
 
 // From slot k of the element Block in slot 1 on.
-int16_t list_elements(Descriptor* args, word_t k) {
+RoutineCode list_elements(Descriptor* args, word_t k) {
   for (; args[1].has_type(TypeListElem); k = 0) {
     for (; k < args[1].block<ListElemBlock>()->used; ++k) {
       ListElemBlock* e = args[1].block<ListElemBlock>();
       args[0] = list_slot_variable(args[1].value, (e->first + k) % e->slots);
-      int16_t rc = suspend_result(args, true, LOOP_LIST_ELEMENTS, k);
+      RoutineCode rc = suspend_result(args, true, LOOP_LIST_ELEMENTS, k);
       if (rc != RC_RESUME) return rc;
     }
     args[1] = args[1].block<ListElemBlock>()->next;
@@ -109,12 +106,12 @@ int16_t list_elements(Descriptor* args, word_t k) {
 
 // Tables give variables for the values, sets the members themselves. From
 // the element in slot 2 (or null) of bucket b on.
-int16_t hashed_elements(Descriptor* args, bool table, int b) {
+RoutineCode hashed_elements(Descriptor* args, bool table, int b) {
   for (;;) {
     while (!args[2].is_null()) {
       addr_t e = args[2].value;
       args[0] = table ? inner_variable(e, &at<TableElemBlock>(e)->value) : at<SetElemBlock>(e)->member;
-      int16_t rc = suspend_result(args, true, table ? LOOP_TABLE_ELEMENTS : LOOP_SET_ELEMENTS, b);
+      RoutineCode rc = suspend_result(args, true, table ? LOOP_TABLE_ELEMENTS : LOOP_SET_ELEMENTS, b);
       if (rc != RC_RESUME) return rc;
       args[2] = args[2].block<SetElemBlock>()->link;
     }
@@ -123,18 +120,18 @@ int16_t hashed_elements(Descriptor* args, bool table, int b) {
   }
 }
 
-int16_t record_elements(Descriptor* args, word_t k) {
+RoutineCode record_elements(Descriptor* args, word_t k) {
   const word_t n = args[1].block<RecordBlock>()->constructor.block<ProcBlock>()->param_count;
   for (; k < n; ++k) {
     args[0] = inner_variable(args[1].value, &args[1].block<RecordBlock>()->field[k]);
-    int16_t rc = suspend_result(args, true, LOOP_RECORD_ELEMENTS, k);
+    RoutineCode rc = suspend_result(args, true, LOOP_RECORD_ELEMENTS, k);
     if (rc != RC_RESUME) return rc;
   }
   return RC_FAIL;
 }
 }  // namespace
 
-int16_t op_elements(Descriptor* args) {
+RoutineCode op_elements(Descriptor* args) {
   if (!take_operand(args, 2)) return RC_FAIL;
   if (!args[1].is_string()) {
     switch (args[1].type()) {
@@ -160,17 +157,17 @@ int16_t op_elements(Descriptor* args) {
   return string_elements(args, cv, 1);
 }
 
-int16_t resume_string_elements(Descriptor* args, word_t k) {
+RoutineCode resume_string_elements(Descriptor* args, word_t k) {
   if (reread_string(args) != RC_RESUME) return RC_FAIL;
   return string_elements(args, CV_SAME, k + 1);
 }
-int16_t resume_list_elements(Descriptor* args, word_t k) { return list_elements(args, k + 1); }
-int16_t resume_table_elements(Descriptor* args, word_t b) {
+RoutineCode resume_list_elements(Descriptor* args, word_t k) { return list_elements(args, k + 1); }
+RoutineCode resume_table_elements(Descriptor* args, word_t b) {
   args[2] = args[2].block<SetElemBlock>()->link;
   return hashed_elements(args, true, static_cast<int>(b));
 }
-int16_t resume_set_elements(Descriptor* args, word_t b) {
+RoutineCode resume_set_elements(Descriptor* args, word_t b) {
   args[2] = args[2].block<SetElemBlock>()->link;
   return hashed_elements(args, false, static_cast<int>(b));
 }
-int16_t resume_record_elements(Descriptor* args, word_t k) { return record_elements(args, k + 1); }
+RoutineCode resume_record_elements(Descriptor* args, word_t k) { return record_elements(args, k + 1); }
