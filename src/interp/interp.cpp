@@ -142,8 +142,8 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
 #endif
 
   interp_depth += 1;
-  // Depths above this are activations of loop-run generators (GEN_TO_BY).
-  const int16_t own_depth = interp_depth;
+  // Depths above this are activations of loop-run generators (GEN_TO_BY, GEN_BUILTIN).
+  const int32_t own_depth = interp_depth;
   addr_t sp = stack_top;
   addr_t pc = ipc;
   addr_t limit = stack_limit;  // end of the running stack, for the pushes
@@ -568,7 +568,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
 #define DEPTH_CHECK(frame_depth, code)                        \
   if (word_t depth = (frame_depth); depth < interp_depth) {  \
     if (depth >= own_depth) {                                 \
-      interp_depth = static_cast<int16_t>(depth);             \
+      interp_depth = static_cast<int32_t>(depth);             \
     } else {                                                  \
       interp_depth = own_depth - 1;                           \
       PUBLISH();                                              \
