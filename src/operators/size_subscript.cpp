@@ -1,6 +1,5 @@
 // Size (*x), subscript (x[i]) and section (x[i:j]).
 #include <algorithm>
-#include <bit>
 
 #include "builtins/arguments.h"
 #include "convert/convert.h"
@@ -8,6 +7,7 @@
 #include "interp/registers.h"
 #include "operators/structure_access.h"
 #include "operators/variables.h"
+#include "values/cset_members.h"
 #include "values/hash_chains.h"
 #include "values/regions.h"
 
@@ -18,9 +18,8 @@ word_t record_fields(const Descriptor& r) {
 
 word_t cset_size(CsetBlock* c) {
   if (c->size < 0) {
-    word_t n = 0;
-    for (uint16_t w : c->bits) n += std::popcount(w);
-    c->size = n;  // counted once
+    static_assert(sizeof c->bits == 32);
+    c->size = cset_member_count(c->bits);  // counted once
   }
   return c->size;
 }
