@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     std::string error;
     std::string listing;
     auto bytes = std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    if (!wcode::disassemble(bytes, listing, error) && error.empty()) error = "cannot disassemble";
+    if (!wcas::disassemble(bytes, listing, error) && error.empty()) error = "cannot disassemble";
     // A malformed file is still listed, byte for byte, but it is no program.
     if (output.empty()) output = STANDARD_STREAM;
     if (is_input_file(output, input)) return fail("the output file " + output + " is also the input file");
@@ -134,9 +134,9 @@ int main(int argc, char** argv) {
   }
 
   std::vector<uint8_t> image;
-  std::vector<wcode::Diagnostic> errors;
-  if (!wcode::assemble(text, image, errors)) {
-    for (const auto& d : errors) std::fprintf(stderr, "%s\n", wcode::format_diagnostic(shown_input, d).c_str());
+  std::vector<wcas::Diagnostic> errors;
+  if (!wcas::assemble(text, image, errors)) {
+    for (const auto& d : errors) std::fprintf(stderr, "%s\n", wcas::format_diagnostic(shown_input, d).c_str());
     return 1;
   }
   if (output.empty()) {
