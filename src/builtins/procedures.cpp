@@ -3,7 +3,6 @@
 // entries index.
 #include <cstdio>
 
-#include "builtins/build_flavour.h"
 #include "builtins/routines.h"
 #include "diag/errors.h"
 #include "startup/static_values.h"

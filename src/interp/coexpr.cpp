@@ -197,7 +197,7 @@ int16_t create(addr_t code, Descriptor* args) {
   return RC_VALUE;
 }
 
-int16_t op_refresh(Descriptor* args) {
+RoutineCode op_refresh(Descriptor* args) {
   if (!args[1].has_type(TypeCoexpr)) return fail_with_error(118, &args[1]);
   // The main co-expression was never created from an expression: there is
   // no state to start over from.

@@ -13,7 +13,7 @@ namespace {
 constexpr word_t MIN_LIST_SLOTS = 8;
 }
 
-int16_t construct_list(int16_t nargs, Descriptor* args) {
+RoutineCode construct_list(int16_t nargs, Descriptor* args) {
   word_t n = nargs;
   word_t slots = std::max(n, MIN_LIST_SLOTS);
   if (!reserve_block_or_report(sizeof(ListBlock) + list_elem_block_bytes(slots))) return RC_FAIL;

@@ -4,7 +4,7 @@
 #include "interp/opcodes.h"
 
 namespace {
-int16_t op_err(Descriptor*) { system_error("call to 'err'\n"); }
+RoutineCode op_err(Descriptor*) { system_error("call to 'err'\n"); }
 }  // namespace
 
 #define WRUN_OP_ROUTINE(mnemonic, routine, symbol, params, statics) routine,

@@ -10,7 +10,7 @@
 #include "operators/variables.h"
 #include "values/regions.h"
 
-int16_t construct_record(int16_t nargs, Descriptor* args) {
+RoutineCode construct_record(int16_t nargs, Descriptor* args) {
   addr_t constructor = args[0].value;
   word_t fields = at<ProcBlock>(constructor)->param_count;
   if (!reserve_block_or_report(record_block_bytes(fields))) return RC_FAIL;

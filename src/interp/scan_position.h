@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "interp/registers.h"
 #include "values/memory_image.h"
 
-int16_t restore_scan_position(word_t p);
+RoutineCode restore_scan_position(word_t p);

@@ -36,7 +36,7 @@ int16_t scan_begin(int16_t, Descriptor* args) {
   if (scan_env_pointer() == 0) set_scan_env_pointer(saved);
   const addr_t p = proc_frame;
   args[0] = Descriptor::of_var(saved);
-  int16_t rc = interp(GEN_NATIVE, &args[0]);
+  RoutineCode rc = suspend(&args[0]);
   if (proc_frame != p) return rc;
   keyword_value(keyword_subject) = args[1];
   set_keyword_int(keyword_pos, args[2].integer());
@@ -55,7 +55,7 @@ int16_t escan(int16_t, Descriptor* args) {
   exchange_scan_env(v);
   if (scan_env_pointer() == v) set_scan_env_pointer(0);
   const addr_t p = proc_frame;
-  int16_t rc = interp(GEN_NATIVE, &args[0]);
+  RoutineCode rc = suspend(&args[0]);
   if (proc_frame != p) return rc;
   exchange_scan_env(v);
   if (scan_env_pointer() == 0) set_scan_env_pointer(v);
@@ -63,7 +63,7 @@ int16_t escan(int16_t, Descriptor* args) {
   return rc;
 }
 
-int16_t restore_scan_position(word_t p) {
+RoutineCode restore_scan_position(word_t p) {
   if (static_cast<uint32_t>(p) > keyword_value(keyword_subject).length() + 1) {
     Descriptor pos = keyword_value(keyword_pos);
     run_error(205, &pos);

@@ -2,7 +2,7 @@
 #include "interp/registers.h"
 #include "values/regions.h"
 
-int16_t bi_collect(Descriptor* args) {
+RoutineCode bi_collect(Descriptor* args) {
   collect_garbage(GC_EXPLICIT);
   args[0] = Descriptor::null();
   return RC_VALUE;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "builtins/build_flavour.h"
 #include "builtins/routines.h"
 #include "convert/convert.h"
 #include "convert/convert_values.h"

@@ -42,7 +42,7 @@ inline std::string describe(const Val& v) {
   return "?";
 }
 
-using Operator = int16_t (*)(Descriptor*);
+using Operator = RoutineCode (*)(Descriptor*);
 
 class OperatorTest : public ::testing::Test {
  protected:

@@ -1,8 +1,5 @@
-// String concatenation ||. The result is built at the string region's free
-// pointer; when the left operand already ends there only the right operand
-// is copied, so s := s || t costs the length of t while nothing else is
-// allocated in between, and nothing when t was made just after s. Strings are never changed in place, so the sharing
-// is safe.
+// The string operators: concatenation and tab matching.
+#include <cstring>
 #include <optional>
 
 #include "builtins/arguments.h"
@@ -10,9 +7,17 @@
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
+#include "interp/scan_position.h"
+#include "startup/static_values.h"
 #include "values/regions.h"
 
-int16_t op_concat(Descriptor* args) {
+// ---- String concatenation ||. The result is built at the string region's free
+// pointer; when the left operand already ends there only the right operand
+// is copied, so s := s || t costs the length of t while nothing else is
+// allocated in between, and nothing when t was made just after s. Strings are never changed in place, so the sharing
+// is safe.
+
+RoutineCode op_concat(Descriptor* args) {
   // A buffer only for an operand that needs converting: most are strings.
   std::optional<ConvBuffer> buf[2];
   for (int slot = 1; slot <= 2; slot++) {
@@ -41,4 +46,28 @@ int16_t op_concat(Descriptor* args) {
   alloc_string(args[2].char_ptr(), len2);
   args[0] = Descriptor::of_string(len1 + len2, start);
   return RC_VALUE;
+}
+
+// ---- Tab matching (unary "="): moves &pos over a string found at the scanning
+// position, and moves it back when resumed.
+
+RoutineCode op_tab_match(Descriptor* args) {
+  ConvBuffer buf;
+  int16_t cv = conv_string(&args[1], buf);
+  if (cv == CV_FAIL) return fail_with_error(103, &args[1]);
+  const Descriptor subject = keyword_value(keyword_subject);
+  const word_t p = keyword_int(keyword_pos);
+  const uint32_t n = args[1].length();
+  if (subject.length() - (p - 1) < n || std::memcmp(subject.char_ptr() + (p - 1), args[1].char_ptr(), n) != 0)
+    return RC_FAIL;
+  if (cv == CV_NEW) {
+    // The converted text lives in the local buffer; give it a lasting home.
+    if (!reserve_string_or_report(n)) return RC_FAIL;
+    args[1] = Descriptor::of_string(n, alloc_string(args[1].char_ptr(), n));
+  }
+  set_keyword_int(keyword_pos, p + static_cast<word_t>(n));
+  args[0] = args[1];
+  RoutineCode rc = suspend(&args[0]);
+  if (rc != RC_RESUME) return rc;
+  return restore_scan_position(p);
 }
