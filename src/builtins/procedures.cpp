@@ -6,7 +6,7 @@
 #include "builtins/routines.h"
 #include "diag/errors.h"
 #include "startup/static_values.h"
-#include "values/static_data.h"
+#include "values/regions.h"
 
 namespace {
 constexpr NativeRoutine entry_FIXED(const char* name, FixedRoutine f) { return {name, f, nullptr}; }

@@ -6,9 +6,9 @@
 #include "builtins/routines.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
+#include "interp/constructs.h"
 #include "interp/loop_generators.h"
 #include "interp/registers.h"
-#include "interp/scan_position.h"
 #include "startup/static_values.h"
 #include "values/regions.h"
 

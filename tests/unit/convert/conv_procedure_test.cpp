@@ -5,7 +5,7 @@
 #include "convert/convert_values.h"
 #include "interp/opcodes.h"
 #include "startup/program.h"
-#include "values/static_data.h"
+#include "values/regions.h"
 
 namespace {
 // A program whose globals are: write (a procedure of its own), x (an integer
