@@ -155,20 +155,16 @@ template <int Op>
 template <int Op>
 [[gnu::always_inline]] inline int16_t inline_operator(Descriptor* slot) {
   constexpr OperatorCall oc = operator_calls[Op];
-  if constexpr (oc.fast == fast_path::none) {
-    return FAST_PATH_NOT_TAKEN;
-  } else {
-    for (int i = 1; i <= oc.nargs; ++i) {
-      if (!(oc.deref_mask >> i & 1)) continue;
-      const Descriptor d = load_desc(&slot[i]);
-      if (!d.is_variable()) continue;
-      if (d.is_trapped()) return FAST_PATH_NOT_TAKEN;
-      store_desc(&slot[i], load_desc(d.target()));
-    }
-    cur_op = Op;
-    cur_args = addr_of(slot);
-    return oc.fast(slot);
+  for (int i = 1; i <= oc.nargs; ++i) {
+    if (!(oc.deref_mask >> i & 1)) continue;
+    const Descriptor d = load_desc(&slot[i]);
+    if (!d.is_variable()) continue;
+    if (d.is_trapped()) return FAST_PATH_NOT_TAKEN;
+    store_desc(&slot[i], load_desc(d.target()));
   }
+  cur_op = Op;
+  cur_args = addr_of(slot);
+  return oc.fast(slot);
 }
 
 // The operator-call sequence of operator opcode Op once its work slot is
