@@ -349,12 +349,18 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         Descriptor* slot0 = desc_at(ab);
         const ProcBlock* block = slot0->block<ProcBlock>();
         Descriptor v = load_desc(desc_at(desc_below_top(sp, 0)));
-        // A plain variable is dereferenced here as deref_escaping would.
-        if (v.is_variable() && !v.is_trapped() && on_running_stack(v.value, sp)) v = load_desc(v.target());
-        store_desc(slot0, v);
-        if (v.is_trapped() && PROTECT(deref_escaping(slot0)) == ST_ERROR) {
-          PROTECT(run_error(0, nullptr));
-          goto fail;
+        if (v.is_trapped()) {
+          // A typed store: deref_escaping reads the slot's words, which a
+          // store_desc does not alias.
+          *slot0 = v;
+          if (PROTECT(deref_escaping(slot0)) == ST_ERROR) {
+            PROTECT(run_error(0, nullptr));
+            goto fail;
+          }
+        } else {
+          // A plain variable is dereferenced here as deref_escaping would.
+          if (v.is_variable() && on_running_stack(v.value, sp)) v = load_desc(v.target());
+          store_desc(slot0, v);
         }
         call_depth -= 1;
         if (trace_enabled()) PROTECT(trace_return(block, slot0));

@@ -97,7 +97,7 @@ inline void push_desc(addr_t& sp, const Descriptor& d, addr_t limit, PushSite si
 // that a frame read back soon after its push (an expression frame as a
 // rule) is forwarded from the store rather than waiting for it.
 inline uint64_t word_pair(word_t lo, word_t hi) { return uint64_t(uint32_t(lo)) | uint64_t(uint32_t(hi)) << 32; }
-inline void store_pair(addr_t a, uint64_t both) { *at<unaligned_pair>(a) = both; }
+inline void store_pair(addr_t a, uint64_t both) { *reinterpret_cast<unaligned_pair*>(at(a)) = both; }
 inline uint64_t load_pair(addr_t a) {
   uint64_t both;
   std::memcpy(&both, at(a), sizeof both);
