@@ -17,7 +17,7 @@ uint64_t mix(uint64_t x) {
 
 SetElemBlock* elem(addr_t e) { return at<SetElemBlock>(e); }
 
-constexpr size_t CHUNK = 512;
+constexpr size_t CHUNK = 64;
 }  // namespace
 
 // Follows values_equivalent: strings by their characters, reals by value
