@@ -3,6 +3,9 @@
 #pragma once
 #include <cstdint>
 
+#include "diag/errors.h"
+#include "startup/program.h"
+#include "startup/static_values.h"
 #include "values/regions.h"
 
 // Raised in steps of this many bytes by moving the break.
@@ -55,3 +58,7 @@ void reset_static_allocator();
 // Collection-stress checks (heap_check.cpp).
 void poison_free_space();
 void check_heap();
+
+// ---- Items of other subsystems that storage management uses: the recorded
+// error state and the system-error exit, and the roots held by the loader
+// and the static values (globals, statics, &subject, map's cache).

@@ -1,10 +1,9 @@
-#include "values/hash_index.h"
+#include "values/hash_chains.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "convert/convert.h"
-#include "values/hash_chains.h"
 
 namespace {
 uint64_t mix(uint64_t x) {
@@ -17,7 +16,7 @@ uint64_t mix(uint64_t x) {
 
 SetElemBlock* elem(addr_t e) { return at<SetElemBlock>(e); }
 
-constexpr size_t CHUNK = 64;
+constexpr size_t CHUNK = 512;
 }  // namespace
 
 // Follows values_equivalent: strings by their characters, reals by value
