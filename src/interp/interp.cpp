@@ -336,6 +336,10 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         goto expr_begin_rest;
       }
       VM_CASE(EXPR_BEGIN_NOFAIL) {
+        if (int16_t r = fused::statement(sp, pc, limit); r != FAST_PATH_NOT_TAKEN) {
+          if (r == RC_FAIL) goto fail;
+          VM_NEXT;
+        }
       expr_begin_nofail:
         failure = 0;
       expr_begin_rest:
@@ -421,6 +425,10 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
 
       // ---- Pushes ----------------------------------------------------------------------
       VM_CASE(PUSH_NULL) {
+        if (int16_t r = fused::pushed_expression(sp, pc, limit); r != FAST_PATH_NOT_TAKEN) {
+          if (r == RC_FAIL) goto fail;
+          VM_NEXT;
+        }
         PUSH(null_value);
         VM_NEXT;
       }
@@ -641,6 +649,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
           args = desc_below_top(sp, 3);
           if (!loop_generator::to_by_next(desc_at(args))) goto fail;
           interp_depth += 1;
+          if (fused::counted_loop_step(g, args, sp, pc, limit)) VM_NEXT;
           goto loop_suspend;
         case GEN_PROC:
           proc_frame = frame_word(g, GenFrame::saved_proc);
