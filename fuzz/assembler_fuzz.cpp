@@ -10,11 +10,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::vector<uint8_t> image;
-  std::vector<wcode::Diagnostic> errors;
-  if (!wcode::assemble(text, image, errors)) {
+  std::vector<wcas::Diagnostic> errors;
+  if (!wcas::assemble(text, image, errors)) {
     const long lines = std::count(text.begin(), text.end(), '\n') + 1;
     if (errors.empty()) std::abort();
-    for (const wcode::Diagnostic& d : errors)
+    for (const wcas::Diagnostic& d : errors)
       if (d.line < 0 || d.line > lines || d.message.empty()) std::abort();
     return 0;
   }

@@ -26,14 +26,14 @@ inline void check_round_trip(const std::vector<uint8_t>& image, Expect expect) {
     if (!wcode::decode(image, m, error)) finding("written file does not decode: " + error);
   }
   std::string text;
-  if (!wcode::disassemble(image, text, error)) finding("file does not disassemble: " + error);
+  if (!wcas::disassemble(image, text, error)) finding("file does not disassemble: " + error);
   // The translator writes only files the run-time's verifier accepts.
   if (expect == Expect::WellFormed && !error.empty()) finding("written file is refused: " + error);
   if (expect == Expect::WellFormed && text.find("\n.image") != std::string::npos)
     finding("written file has no text form:\n" + text.substr(0, text.find("\n.image")));
   std::vector<uint8_t> again;
-  std::vector<wcode::Diagnostic> errors;
-  if (!wcode::assemble(text, again, errors))
-    finding("disassembly does not assemble: " + wcode::format_diagnostic("disassembly", errors.at(0)));
+  std::vector<wcas::Diagnostic> errors;
+  if (!wcas::assemble(text, again, errors))
+    finding("disassembly does not assemble: " + wcas::format_diagnostic("disassembly", errors.at(0)));
   if (again != image) finding("disassembly assembles to other bytes");
 }

@@ -27,7 +27,7 @@
 #include <cstring>
 #include <string>
 
-#include "builtins/build_flavour.h"
+#include "builtins/routines.h"
 #include "diag/errors.h"
 #include "interp/fetch_check.h"
 #include "interp/registers.h"

@@ -18,7 +18,6 @@
 #include "platform/memory.h"
 #include "startup/program.h"
 #include "values/regions.h"
-#include "values/static_data.h"
 
 namespace {
 constexpr uint32_t SLOTS = 32;

@@ -20,9 +20,7 @@ trap 'rm -rf "$tmp"' EXIT
 
 sizes() {
   case $1 in
-    # Each machine stack and its guard page are two mappings, and the
-    # system allows about 65,000: 32,000 co-expressions is near the limit.
-    coexprs) echo 1000 8000 30000 ;;
+    coexprs) echo 1000 8000 64000 ;;
     *) echo 10000 100000 1000000 ;;
   esac
 }

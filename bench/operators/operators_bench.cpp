@@ -38,7 +38,7 @@ Descriptor string(const char* s, uint32_t n) {
 }
 
 // Calls op n times on fresh copies of the two operands; ns per call.
-double time_op(const char* name, int16_t (*op)(Descriptor*), Descriptor a, Descriptor b, long n) {
+double time_op(const char* name, RoutineCode (*op)(Descriptor*), Descriptor a, Descriptor b, long n) {
   root_slots[4] = a;
   root_slots[5] = b;
   double start = now_ns();

@@ -13,15 +13,18 @@
 // ---- Reporting -----------------------------------------------------------------
 // Reports the error already recorded (a reservation, conversion or
 // dereference returned ST_ERROR) and fails.
-inline int16_t fail_recorded_error() {
+inline RoutineCode fail_recorded_error() {
   run_error(0, nullptr);
   return RC_FAIL;
 }
 // Reports error n with offending value *value (n < 0: without) and fails.
-inline int16_t fail_with_error(int n, const Descriptor* value) {
+inline RoutineCode fail_with_error(int n, const Descriptor* value) {
   run_error(n, value);
   return RC_FAIL;
 }
+// Suspends the value in *result_slot (a routine's slot 0): RC_RESUME when
+// the routine is resumed, otherwise the unwind code it must return.
+inline RoutineCode suspend(Descriptor* result_slot) { return static_cast<RoutineCode>(interp(GEN_NATIVE, result_slot)); }
 // True unless status is ST_ERROR, which is reported (false).
 inline bool ok_or_report(int16_t status) {
   if (status != ST_ERROR) return true;

@@ -1,21 +1,25 @@
 // The conversion built-ins cset, integer, numeric, real, string and proc,
-// and char, ord and abs.
+// char, ord and abs, and the bit operations on 32-bit integers.
 #include <cstring>
 
 #include "builtins/arguments.h"
 #include "builtins/routines.h"
+#include "convert/convert.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
 #include "values/regions.h"
 
+// ---- The conversion built-ins cset, integer, numeric, real, string and proc,
+// and char, ord and abs.
+
 namespace {
-int16_t real_result(Descriptor* args, double r) {
+RoutineCode real_result(Descriptor* args, double r) {
   if (new_real(r, &args[0]) == ST_ERROR) return fail_recorded_error();
   return RC_VALUE;
 }
 }  // namespace
 
-int16_t bi_cset(Descriptor* args) {
+RoutineCode bi_cset(Descriptor* args) {
   if (!reserve_block_or_report(sizeof(CsetBlock))) return RC_FAIL;
   if (args[1].has_type(TypeCset)) {
     args[0] = args[1];
@@ -30,14 +34,14 @@ int16_t bi_cset(Descriptor* args) {
   return RC_VALUE;
 }
 
-int16_t bi_integer(Descriptor* args) {
+RoutineCode bi_integer(Descriptor* args) {
   word_t i;
   if (conv_integer(&args[1], &i) == CV_FAIL) return RC_FAIL;
   args[0] = Descriptor::of_integer(i);
   return RC_VALUE;
 }
 
-int16_t bi_numeric(Descriptor* args) {
+RoutineCode bi_numeric(Descriptor* args) {
   NumericValue v;
   switch (conv_numeric(&args[1], &v)) {
     case TypeInteger: args[0] = Descriptor::of_integer(v.integer); return RC_VALUE;
@@ -46,7 +50,7 @@ int16_t bi_numeric(Descriptor* args) {
   }
 }
 
-int16_t bi_real(Descriptor* args) {
+RoutineCode bi_real(Descriptor* args) {
   if (args[1].has_type(TypeReal)) {
     args[0] = args[1];
     return RC_VALUE;
@@ -56,7 +60,7 @@ int16_t bi_real(Descriptor* args) {
   return real_result(args, r);
 }
 
-int16_t bi_string(Descriptor* args) {
+RoutineCode bi_string(Descriptor* args) {
   ConvBuffer buf;
   int16_t cv = conv_string(&args[1], buf);
   if (cv == CV_FAIL) return RC_FAIL;
@@ -69,7 +73,7 @@ int16_t bi_string(Descriptor* args) {
   return RC_VALUE;
 }
 
-int16_t bi_proc(Descriptor* args) {
+RoutineCode bi_proc(Descriptor* args) {
   args[0] = args[1];
   if (args[0].has_type(TypeProc)) return RC_VALUE;
   ConvBuffer buf;
@@ -79,7 +83,7 @@ int16_t bi_proc(Descriptor* args) {
   return conv_procedure(&args[0], arity) == TypeProc ? RC_VALUE : RC_FAIL;
 }
 
-int16_t bi_char(Descriptor* args) {
+RoutineCode bi_char(Descriptor* args) {
   word_t i;
   if (!integer_arg(&args[1], &i)) return RC_FAIL;
   if (i < 0 || i > 255) return fail_with_error(205, &args[1]);
@@ -89,7 +93,7 @@ int16_t bi_char(Descriptor* args) {
   return RC_VALUE;
 }
 
-int16_t bi_ord(Descriptor* args) {
+RoutineCode bi_ord(Descriptor* args) {
   ConvBuffer buf;
   if (!string_arg(&args[1], buf)) return RC_FAIL;
   if (args[1].length() != 1) return fail_with_error(205, &args[1]);
@@ -97,7 +101,7 @@ int16_t bi_ord(Descriptor* args) {
   return RC_VALUE;
 }
 
-int16_t bi_abs(Descriptor* args) {
+RoutineCode bi_abs(Descriptor* args) {
   NumericValue v;
   switch (conv_numeric(&args[1], &v)) {
     case TypeInteger:
@@ -109,4 +113,38 @@ int16_t bi_abs(Descriptor* args) {
     default:
       return fail_with_error(102, &args[1]);
   }
+}
+
+// ---- Bit operations on 32-bit integers: iand, ior, ixor, icom, ishift.
+
+namespace {
+// Converts slots 1..n to integers (error 101); false after a reported error.
+bool integer_args(Descriptor* args, int n, uint32_t* out) {
+  for (int k = 1; k <= n; ++k) {
+    word_t v;
+    if (!integer_arg(&args[k], &v)) return false;
+    out[k - 1] = static_cast<uint32_t>(v);
+  }
+  return true;
+}
+
+template <class Op>
+RoutineCode bitwise(Descriptor* args, int n, Op op) {
+  uint32_t v[2];
+  if (!integer_args(args, n, v)) return RC_FAIL;
+  args[0] = Descriptor::of_integer(static_cast<word_t>(op(v[0], v[1])));
+  return RC_VALUE;
+}
+}  // namespace
+
+RoutineCode bi_iand(Descriptor* args) { return bitwise(args, 2, [](uint32_t a, uint32_t b) { return a & b; }); }
+RoutineCode bi_ior(Descriptor* args) { return bitwise(args, 2, [](uint32_t a, uint32_t b) { return a | b; }); }
+RoutineCode bi_ixor(Descriptor* args) { return bitwise(args, 2, [](uint32_t a, uint32_t b) { return a ^ b; }); }
+RoutineCode bi_icom(Descriptor* args) { return bitwise(args, 1, [](uint32_t a, uint32_t) { return ~a; }); }
+RoutineCode bi_ishift(Descriptor* args) {
+  return bitwise(args, 2, [](uint32_t a, uint32_t b) {
+    const word_t j = static_cast<word_t>(b);
+    if (j <= -32 || j >= 32) return 0u;
+    return j >= 0 ? a << j : a >> -j;
+  });
 }

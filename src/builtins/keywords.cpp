@@ -1,10 +1,10 @@
 // The keyword routine &keywd.
 #include "builtins/keywords.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "builtins/arguments.h"
-#include "builtins/keyword_text.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
 #include "platform/clock.h"
@@ -17,36 +17,36 @@
 namespace {
 
 // A new string in the string region; false after reporting the error.
-int16_t allocated_string(Descriptor* args, const char* s, uint32_t n) {
+RoutineCode allocated_string(Descriptor* args, const char* s, uint32_t n) {
   if (!reserve_string_or_report(n)) return RC_FAIL;
   args[0] = Descriptor::of_string(n, alloc_string(s, n));
   return RC_VALUE;
 }
 
-int16_t allocated_string(Descriptor* args, const char* s) {
+RoutineCode allocated_string(Descriptor* args, const char* s) {
   return allocated_string(args, s, static_cast<uint32_t>(std::strlen(s)));
 }
 
 // Suspends count integers, each computed by figures() when it is due; the
 // last is returned.
 template <int count, class Figures>
-int16_t generate_integers(Descriptor* args, Figures figures) {
+RoutineCode generate_integers(Descriptor* args, Figures figures) {
   word_t values[count];
   for (int i = 0;; ++i) {
     figures(values);
     args[0] = Descriptor::of_integer(values[i]);
     if (i == count - 1) return RC_VALUE;
-    int16_t rc = interp(GEN_NATIVE, args);
+    RoutineCode rc = suspend(args);
     if (rc != RC_RESUME) return rc;
   }
 }
 
-int16_t generate_features(Descriptor* args) {
+RoutineCode generate_features(Descriptor* args) {
   static Descriptor features[16];
   for (int i = 0; *feature_names[i]; ++i) {
     if (features[i].value == 0) features[i] = static_string(feature_names[i]);
     args[0] = features[i];
-    int16_t rc = interp(GEN_NATIVE, args);
+    RoutineCode rc = suspend(args);
     if (rc != RC_RESUME) return rc;
   }
   return RC_FAIL;
@@ -54,7 +54,7 @@ int16_t generate_features(Descriptor* args) {
 
 // The file name of the current instruction, not copied when it lies in the
 // loaded program.
-int16_t source_file(Descriptor* args) {
+RoutineCode source_file(Descriptor* args) {
   const char* name = find_file(ipc);
   uint32_t n = static_cast<uint32_t>(std::strlen(name));
   const uint8_t* p = reinterpret_cast<const uint8_t*>(name);
@@ -80,14 +80,14 @@ Descriptor activator_of_current() {
 Descriptor file_value(addr_t file) { return Descriptor::of_block(TypeFile, file); }
 Descriptor cset_value(addr_t cset) { return Descriptor::of_block(TypeCset, cset); }
 
-int16_t value(Descriptor* args, Descriptor d) {
+RoutineCode value(Descriptor* args, Descriptor d) {
   args[0] = d;
   return RC_VALUE;
 }
 
 }  // namespace
 
-int16_t keywd(int16_t, Descriptor* args) {
+RoutineCode keywd(int16_t, Descriptor* args) {
   char buf[64];
   switch (args[0].integer()) {
     case KW_ascii: return value(args, cset_value(cset_ascii));
@@ -133,4 +133,31 @@ int16_t keywd(int16_t, Descriptor* args) {
     case KW_version: return allocated_string(args, version_text);
     default: system_error("keyword: unknown keyword type.");
   }
+}
+
+const char* const version_text = "Wren Version 7.0.  January 16, 1988.";
+
+int format_clock(const LocalTime& t, char* buf) {
+  return std::snprintf(buf, 64, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+}
+
+int format_date(const LocalTime& t, char* buf) {
+  return std::snprintf(buf, 64, "%04d/%02d/%02d", t.year, t.month + 1, t.day);
+}
+
+int format_dateline(const LocalTime& t, char* buf) {
+  static const char* const days[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+  static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
+                                       "July",    "August",   "September", "October", "November", "December"};
+  int hour = t.hour;
+  const char* suffix;
+  if (hour >= 12) {
+    suffix = "pm";
+    if (hour > 12) hour -= 12;
+  } else {
+    suffix = "am";
+    if (hour == 0) hour = 12;
+  }
+  return std::snprintf(buf, 64, "%s, %s %d, %d  %d:%02d %s", days[t.weekday], months[t.month], t.day, t.year, hour,
+                       t.minute, suffix);
 }

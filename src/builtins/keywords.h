@@ -1,8 +1,13 @@
-// The keyword routine &keywd and the keyword numbers of the wcode format.
+// The keyword routine &keywd, the keyword numbers of the wcode format, and
+// the texts of the keywords that differ by build or come from the clock.
 #pragma once
 #include <cstdint>
 
+#include "interp/registers.h"
+#include "platform/clock.h"
 #include "values/descriptor.h"
+
+// ---- The keyword routine &keywd and the keyword numbers of the wcode format.
 
 // Keyword numbers as the translator emits them: X(number, name).
 // 14 (&fail) and 23 (&null) are translated directly and never reach &keywd.
@@ -55,4 +60,18 @@ static_assert(KW_version == KEYWORD_COUNT);  // numbered 1, 2, ... in order
 // The keyword routine: slot 0 holds the integer keyword number on entry and
 // the result on exit; nargs is 0. Generators (3, 15, 27, 29) suspend through
 // interp(GEN_NATIVE, ...). A number it does not handle is a system error.
-int16_t keywd(int16_t nargs, Descriptor* args);
+RoutineCode keywd(int16_t nargs, Descriptor* args);
+
+// ---- Texts of the keywords that differ by build or are formatted from the clock.
+
+// Feature strings of this build, ended by an empty string.
+extern const char* const feature_names[];
+// Host description of this build.
+extern const char* const host_text;
+extern const char* const version_text;
+
+// "hh:mm:ss", "yyyy/mm/dd" and the date line ("Saturday, January 16, 1988  3:07 pm").
+// Each writes into buf (at least 64 bytes) and returns the length.
+int format_clock(const LocalTime& t, char* buf);
+int format_date(const LocalTime& t, char* buf);
+int format_dateline(const LocalTime& t, char* buf);

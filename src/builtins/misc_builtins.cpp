@@ -1,14 +1,24 @@
-// type, copy, seq, runerr, errorclear and image.
+// The built-ins on any value and on the program's state (type, copy, seq,
+// runerr, errorclear, image, display), and those that reach the operating
+// system (remove, rename, getenv, system, exit).
 #include <cstring>
 
 #include "builtins/arguments.h"
 #include "builtins/routines.h"
+#include "convert/convert.h"
+#include "diag/display.h"
 #include "diag/errors.h"
 #include "diag/value_image.h"
 #include "interp/registers.h"
-#include "operators/structure_access.h"
+#include "operators/operators.h"
+#include "platform/command.h"
+#include "platform/environment.h"
+#include "platform/file_names.h"
+#include "platform/streams.h"
 #include "startup/static_values.h"
 #include "values/regions.h"
+
+// ---- type, copy, seq, runerr, errorclear and image.
 
 namespace {
 // The type names as strings in static data, made on first use.
@@ -25,7 +35,7 @@ const Descriptor& type_name(uint32_t type) {
 
 // Copies a table or set: the header, then each chain element by element.
 template <class Header, class Elem>
-int16_t copy_hashed(Descriptor* args, uint32_t type, uint32_t elem_type) {
+RoutineCode copy_hashed(Descriptor* args, uint32_t type, uint32_t elem_type) {
   const word_t count = args[1].block<Header>()->count;
   if (!reserve_block_or_report(sizeof(Header) + count * sizeof(Elem))) return RC_FAIL;
   addr_t h = alloc_block(type, sizeof(Header));
@@ -44,7 +54,7 @@ int16_t copy_hashed(Descriptor* args, uint32_t type, uint32_t elem_type) {
 }
 }  // namespace
 
-int16_t bi_type(Descriptor* args) {
+RoutineCode bi_type(Descriptor* args) {
   const Descriptor& x = args[1];
   if (x.is_string()) {
     args[0] = type_name(MAX_TYPE_CODE + 1);
@@ -57,7 +67,7 @@ int16_t bi_type(Descriptor* args) {
   return RC_VALUE;
 }
 
-int16_t bi_copy(Descriptor* args) {
+RoutineCode bi_copy(Descriptor* args) {
   if (args[1].is_string()) {
     args[0] = args[1];
     return RC_VALUE;
@@ -86,19 +96,19 @@ int16_t bi_copy(Descriptor* args) {
   }
 }
 
-int16_t bi_seq(Descriptor* args) {
+RoutineCode bi_seq(Descriptor* args) {
   word_t i, j;
   if (!integer_arg_or(&args[1], &i, 1) || !integer_arg_or(&args[2], &j, 1)) return RC_FAIL;
   if (j == 0) return fail_with_error(211, &args[2]);
   for (int64_t k = i;; k += j) {
     if (k > INT32_MAX || k < INT32_MIN) return RC_FAIL;
     args[0] = Descriptor::of_integer(static_cast<word_t>(k));
-    int16_t rc = interp(GEN_NATIVE, &args[0]);
+    RoutineCode rc = suspend(&args[0]);
     if (rc != RC_RESUME) return rc;
   }
 }
 
-int16_t bi_runerr(int16_t nargs, Descriptor* args) {
+RoutineCode bi_runerr(int16_t nargs, Descriptor* args) {
   if (nargs == 0) return fail_with_error(-101, nullptr);
   word_t i;
   if (!integer_arg(&args[1], &i)) return RC_FAIL;
@@ -107,14 +117,75 @@ int16_t bi_runerr(int16_t nargs, Descriptor* args) {
   return nargs == 1 ? fail_with_error(-n, nullptr) : fail_with_error(n, &args[2]);
 }
 
-int16_t bi_errorclear(Descriptor*) {
+RoutineCode bi_errorclear(Descriptor*) {
   error_number = 0;
   error_text = empty_desc;
   error_value = Descriptor::null();
   return RC_VALUE;
 }
 
-int16_t bi_image(Descriptor* args) {
+RoutineCode bi_image(Descriptor* args) {
   if (string_image(&args[1], &args[0]) == ST_ERROR) return fail_recorded_error();
   return RC_VALUE;
+}
+
+// ---- display(i, f): the identifier dump of the innermost i procedure
+// activations on f.
+
+RoutineCode bi_display(Descriptor* args) {
+  word_t levels;
+  if (!integer_arg_or(&args[1], &levels, call_depth) || !ok_or_report(default_file(&args[2], errout_desc))) return RC_FAIL;
+  const FileBlock* fb = args[2].block<FileBlock>();
+  if (!(fb->status & FS_WRITE)) return fail_with_error(213, &args[2]);
+  if (levels < 0) {
+    args[1] = Descriptor::of_integer(levels);
+    return fail_with_error(205, &args[1]);
+  }
+  dump_identifiers(levels < call_depth ? levels : call_depth, stream_get(fb->stream));
+  args[0] = Descriptor::null();
+  return RC_VALUE;
+}
+
+// ---- Built-ins that reach the operating system: remove, rename, getenv,
+// system and exit.
+
+RoutineCode bi_remove(Descriptor* args) {
+  ConvBuffer sbuf, tbuf;
+  if (!text_arg(&args[1], sbuf, tbuf)) return RC_FAIL;
+  if (!remove_file(text_of(args[1]))) return RC_FAIL;
+  args[0] = Descriptor::null();
+  return RC_VALUE;
+}
+
+RoutineCode bi_rename(Descriptor* args) {
+  ConvBuffer sbuf1, tbuf1, sbuf2, tbuf2;
+  if (!text_arg(&args[1], sbuf1, tbuf1) || !text_arg(&args[2], sbuf2, tbuf2)) return RC_FAIL;
+  if (!rename_file(text_of(args[1]), text_of(args[2]))) return RC_FAIL;
+  args[0] = Descriptor::null();
+  return RC_VALUE;
+}
+
+RoutineCode bi_getenv(Descriptor* args) {
+  ConvBuffer sbuf, tbuf;
+  if (!text_arg(&args[1], sbuf, tbuf)) return RC_FAIL;
+  const char* value = env_lookup(text_of(args[1]));
+  if (!value) return RC_FAIL;
+  uint32_t n = static_cast<uint32_t>(std::strlen(value));
+  if (!reserve_string_or_report(n)) return RC_FAIL;
+  args[0] = Descriptor::of_string(n, alloc_string(value, n));
+  return RC_VALUE;
+}
+
+RoutineCode bi_system(Descriptor* args) {
+  ConvBuffer sbuf, tbuf;
+  if (!text_arg(&args[1], sbuf, tbuf)) return RC_FAIL;
+  int completion = run_command(text_of(args[1]));
+  args[0] = Descriptor::of_integer((completion >> 8) & 255);
+  return RC_VALUE;
+}
+
+RoutineCode bi_exit(Descriptor* args) {
+  word_t status;
+  if (!integer_arg_or(&args[1], &status, 0)) return RC_FAIL;
+  exit_program(status & 0xffff);
 }

@@ -3,11 +3,10 @@
 // entries index.
 #include <cstdio>
 
-#include "builtins/build_flavour.h"
 #include "builtins/routines.h"
 #include "diag/errors.h"
 #include "startup/static_values.h"
-#include "values/static_data.h"
+#include "values/regions.h"
 
 namespace {
 constexpr NativeRoutine entry_FIXED(const char* name, FixedRoutine f) { return {name, f, nullptr}; }

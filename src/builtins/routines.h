@@ -7,14 +7,15 @@
 #include <cstdint>
 
 #include "interp/opcodes.h"
+#include "interp/registers.h"
 #include "values/descriptor.h"
 
-using FixedRoutine = int16_t (*)(Descriptor* args);
-using CountedRoutine = int16_t (*)(int16_t nargs, Descriptor* args);
+using FixedRoutine = RoutineCode (*)(Descriptor* args);
+using CountedRoutine = RoutineCode (*)(int16_t nargs, Descriptor* args);
 
 // Built-in functions in the wcode numbering: X(number, name, param_count, form).
-// form FIXED: int16_t bi_name(Descriptor* args);
-// form COUNTED (param_count -1): int16_t bi_name(int16_t nargs, Descriptor* args).
+// form FIXED: RoutineCode bi_name(Descriptor* args);
+// form COUNTED (param_count -1): RoutineCode bi_name(int16_t nargs, Descriptor* args).
 #define WRUN_BUILTINS(X)         \
   X(1, abs, 1, FIXED)            \
   X(2, any, 4, FIXED)            \
@@ -166,21 +167,21 @@ constexpr int OPERATOR_COUNT = 0 WRUN_OPERATORS(WRUN_COUNT_ONE);  // opcodes 1..
 #undef WRUN_COUNT_ONE
 
 // ---- Declarations -----------------------------------------------------------
-#define WRUN_DECLARE_FIXED(name) int16_t bi_##name(Descriptor* args);
-#define WRUN_DECLARE_COUNTED(name) int16_t bi_##name(int16_t nargs, Descriptor* args);
+#define WRUN_DECLARE_FIXED(name) RoutineCode bi_##name(Descriptor* args);
+#define WRUN_DECLARE_COUNTED(name) RoutineCode bi_##name(int16_t nargs, Descriptor* args);
 #define WRUN_DECLARE_BUILTIN(n, name, params, form) WRUN_DECLARE_##form(name)
 WRUN_BUILTINS(WRUN_DECLARE_BUILTIN)
 WRUN_EXTENSION_BUILTINS(WRUN_DECLARE_BUILTIN)
 #undef WRUN_DECLARE_BUILTIN
 
-#define WRUN_DECLARE_OPERATOR(mnemonic, routine, symbol, params, statics) int16_t routine(Descriptor* args);
+#define WRUN_DECLARE_OPERATOR(mnemonic, routine, symbol, params, statics) RoutineCode routine(Descriptor* args);
 WRUN_OPERATORS(WRUN_DECLARE_OPERATOR)
 #undef WRUN_DECLARE_OPERATOR
 
 // Interpreter-run routines reached through a ProcBlock's entry (record
 // constructors) or called by start-up (the list of program arguments).
-int16_t construct_record(int16_t nargs, Descriptor* args);
-int16_t construct_list(int16_t nargs, Descriptor* args);
+RoutineCode construct_record(int16_t nargs, Descriptor* args);
+RoutineCode construct_list(int16_t nargs, Descriptor* args);
 
 // ---- The native routine table -------------------------------------------------
 // Index layout: 0 none; built-in n at n; operator of opcode k at
@@ -202,12 +203,12 @@ extern const std::array<NativeRoutine, NATIVE_ROUTINE_COUNT> native_routines;
 [[noreturn]] void bad_routine_call(word_t entry);
 
 // Calls the routine of a ProcBlock's entry in either form.
-inline int16_t call_fixed(word_t entry, Descriptor* args) {
+inline RoutineCode call_fixed(word_t entry, Descriptor* args) {
   if (static_cast<uint32_t>(entry) >= static_cast<uint32_t>(NATIVE_ROUTINE_COUNT) || !native_routines[entry].fixed)
     bad_routine_call(entry);
   return native_routines[entry].fixed(args);
 }
-inline int16_t call_counted(word_t entry, int16_t nargs, Descriptor* args) {
+inline RoutineCode call_counted(word_t entry, int16_t nargs, Descriptor* args) {
   if (static_cast<uint32_t>(entry) >= static_cast<uint32_t>(NATIVE_ROUTINE_COUNT) || !native_routines[entry].counted)
     bad_routine_call(entry);
   return native_routines[entry].counted(nargs, args);
@@ -240,3 +241,7 @@ struct BuiltinName {
 constexpr int BUILTIN_NAMES_MAX = BUILTINS_ALL + OPERATOR_COUNT;
 extern BuiltinName builtin_names[BUILTIN_NAMES_MAX + 1];
 extern int builtin_name_count;  // pairs before the ending one: 119, or 109 in the plain build
+
+// Number of built-in functions of this build: 76 with the extensions, 66 without.
+extern const int builtin_count;
+extern const bool extension_build;

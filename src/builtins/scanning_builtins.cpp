@@ -9,8 +9,8 @@
 #include "builtins/routines.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
+#include "interp/constructs.h"
 #include "interp/registers.h"
-#include "interp/scan_position.h"
 #include "startup/static_values.h"
 
 namespace {
@@ -60,30 +60,30 @@ int analysis_args(Descriptor* args, int k, ConvBuffer& buf, Range* r) {
 
 const uint8_t* chars(const Descriptor& s) { return s.char_ptr(); }
 
-int16_t produce(Descriptor* args, word_t p) {
+RoutineCode produce(Descriptor* args, word_t p) {
   args[0] = Descriptor::of_integer(p);
   return RC_VALUE;
 }
 
-int16_t suspend_position(Descriptor* args, word_t p) {
+RoutineCode suspend_position(Descriptor* args, word_t p) {
   args[0] = Descriptor::of_integer(p);
-  return interp(GEN_NATIVE, &args[0]);
+  return suspend(&args[0]);
 }
 
 // move and tab: &pos to q, suspend the substring between p and q, and put
 // p back when resumed.
-int16_t move_to(Descriptor* args, word_t p, word_t q) {
+RoutineCode move_to(Descriptor* args, word_t p, word_t q) {
   const Descriptor subject = keyword_value(keyword_subject);
   set_keyword_int(keyword_pos, q);
   const word_t from = std::min(p, q);
   args[0] = Descriptor::of_string(static_cast<uint32_t>(std::max(p, q) - from), subject.value + from - 1);
-  int16_t rc = interp(GEN_NATIVE, &args[0]);
+  RoutineCode rc = suspend(&args[0]);
   if (rc != RC_RESUME) return rc;
   return restore_scan_position(p);
 }
 }  // namespace
 
-int16_t bi_any(Descriptor* args) {
+RoutineCode bi_any(Descriptor* args) {
   CsetArg c;
   if (!cset_arg(&args[1], &c)) return RC_FAIL;
   ConvBuffer buf;
@@ -93,7 +93,7 @@ int16_t bi_any(Descriptor* args) {
   return produce(args, r.start + 1);
 }
 
-int16_t bi_many(Descriptor* args) {
+RoutineCode bi_many(Descriptor* args) {
   CsetArg c;
   if (!cset_arg(&args[1], &c)) return RC_FAIL;
   ConvBuffer buf;
@@ -106,7 +106,7 @@ int16_t bi_many(Descriptor* args) {
   return produce(args, p);
 }
 
-int16_t bi_match(Descriptor* args) {
+RoutineCode bi_match(Descriptor* args) {
   ConvBuffer buf1, buf;
   if (!string_arg(&args[1], buf1)) return RC_FAIL;
   Range r;
@@ -116,7 +116,7 @@ int16_t bi_match(Descriptor* args) {
   return produce(args, r.start + len);
 }
 
-int16_t bi_upto(Descriptor* args) {
+RoutineCode bi_upto(Descriptor* args) {
   CsetArg c;
   if (!cset_arg(&args[1], &c)) return RC_FAIL;
   ConvBuffer buf;
@@ -124,13 +124,13 @@ int16_t bi_upto(Descriptor* args) {
   if (analysis_args(args, 2, buf, &r) <= 0) return RC_FAIL;
   for (word_t p = r.start; p < r.end; ++p)
     if (c.has(chars(args[2])[p - 1])) {
-      int16_t rc = suspend_position(args, p);
+      RoutineCode rc = suspend_position(args, p);
       if (rc != RC_RESUME) return rc;
     }
   return RC_FAIL;
 }
 
-int16_t bi_find(Descriptor* args) {
+RoutineCode bi_find(Descriptor* args) {
   ConvBuffer buf1, buf;
   if (!string_arg(&args[1], buf1)) return RC_FAIL;
   Range r;
@@ -138,13 +138,13 @@ int16_t bi_find(Descriptor* args) {
   const word_t len = static_cast<word_t>(args[1].length());
   for (word_t p = r.start; p <= r.end - len; ++p)
     if (std::memcmp(chars(args[1]), chars(args[2]) + p - 1, len) == 0) {
-      int16_t rc = suspend_position(args, p);
+      RoutineCode rc = suspend_position(args, p);
       if (rc != RC_RESUME) return rc;
     }
   return RC_FAIL;
 }
 
-int16_t bi_bal(Descriptor* args) {
+RoutineCode bi_bal(Descriptor* args) {
   static const uint16_t open_paren[CSET_WORDS] = {0, 0, 1u << ('(' - 32)};
   static const uint16_t close_paren[CSET_WORDS] = {0, 0, 1u << (')' - 32)};
   CsetArg c1, c2, c3;
@@ -158,7 +158,7 @@ int16_t bi_bal(Descriptor* args) {
   for (word_t p = r.start; p < r.end; ++p) {
     uint8_t x = chars(args[4])[p - 1];
     if (count == 0 && c1.has(x)) {
-      int16_t rc = suspend_position(args, p);
+      RoutineCode rc = suspend_position(args, p);
       if (rc != RC_RESUME) return rc;
       x = chars(args[4])[p - 1];
     }
@@ -171,7 +171,7 @@ int16_t bi_bal(Descriptor* args) {
   return RC_FAIL;
 }
 
-int16_t bi_pos(Descriptor* args) {
+RoutineCode bi_pos(Descriptor* args) {
   word_t i;
   if (!integer_arg(&args[1], &i)) return RC_FAIL;
   word_t p = conv_position(i, static_cast<word_t>(keyword_value(keyword_subject).length()));
@@ -179,7 +179,7 @@ int16_t bi_pos(Descriptor* args) {
   return produce(args, p);
 }
 
-int16_t bi_move(Descriptor* args) {
+RoutineCode bi_move(Descriptor* args) {
   word_t i;
   if (!integer_arg(&args[1], &i)) return RC_FAIL;
   const word_t p = keyword_int(keyword_pos);
@@ -188,7 +188,7 @@ int16_t bi_move(Descriptor* args) {
   return move_to(args, p, static_cast<word_t>(q));
 }
 
-int16_t bi_tab(Descriptor* args) {
+RoutineCode bi_tab(Descriptor* args) {
   word_t i;
   if (!integer_arg(&args[1], &i)) return RC_FAIL;
   word_t q = conv_position(i, static_cast<word_t>(keyword_value(keyword_subject).length()));

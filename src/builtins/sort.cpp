@@ -10,7 +10,7 @@
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
-#include "operators/structure_access.h"
+#include "operators/operators.h"
 #include "values/regions.h"
 
 namespace {
@@ -63,7 +63,7 @@ void each_hashed(const Descriptor* buckets, F f) {
     for (Descriptor e = buckets[b]; !e.is_null(); e = e.block<SetElemBlock>()->link) f(e.value);
 }
 
-int16_t sort_table(Descriptor* args) {
+RoutineCode sort_table(Descriptor* args) {
   if (default_integer_in_place(&args[2], 1) == ST_ERROR) return fail_recorded_error();
   const word_t i = args[2].integer();
   if (i < 1 || i > 4) return fail_with_error(205, &args[2]);
@@ -100,7 +100,7 @@ int16_t sort_table(Descriptor* args) {
 }
 }  // namespace
 
-int16_t bi_sort(Descriptor* args) {
+RoutineCode bi_sort(Descriptor* args) {
   Descriptor& x = args[1];
   if (x.has_type(TypeList)) {
     const word_t n = x.block<ListBlock>()->count;

@@ -9,7 +9,6 @@
 #include "diag/errors.h"
 #include "interp/registers.h"
 #include "values/regions.h"
-#include "values/static_data.h"
 
 namespace {
 // Each buffer is preceded by its header.

@@ -74,7 +74,7 @@ int16_t conv_real(Descriptor* d, double* out);           // TypeReal or CV_FAIL
 int16_t conv_numeric(Descriptor* d, NumericValue* out);  // TypeInteger, TypeReal or CV_FAIL
 int16_t conv_string_other(Descriptor* d, ConvBuffer& buf);
 inline int16_t conv_string(Descriptor* d, ConvBuffer& buf) {  // CV_SAME, CV_NEW or CV_FAIL
-  return d->is_string() ? CV_SAME : conv_string_other(d, buf);
+  return d->is_string() ? int16_t{CV_SAME} : conv_string_other(d, buf);
 }
 // *map gets the cset's own bits (read only) or buf (CSET_WORDS words).
 int16_t conv_cset_other(Descriptor* d, const uint16_t** map, uint16_t* buf);

@@ -6,11 +6,10 @@
 
 #include "convert/convert.h"
 #include "diag/char_image.h"
-#include "diag/value_image.h"
 #include "diag/errors.h"
+#include "diag/value_image.h"
 #include "startup/static_values.h"
 #include "values/regions.h"
-#include "values/static_data.h"
 
 namespace {
 

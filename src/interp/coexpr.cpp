@@ -177,7 +177,7 @@ int16_t record_activation(addr_t c, addr_t a) {
 }
 }  // namespace
 
-int16_t create(addr_t code, Descriptor* args) {
+RoutineCode create(addr_t code, Descriptor* args) {
   addr_t c = new_coexpr();
   if (!c) return fail_recorded_error();
   // Slot 0 keeps the new Block alive through the reservation's collection.
@@ -197,7 +197,7 @@ int16_t create(addr_t code, Descriptor* args) {
   return RC_VALUE;
 }
 
-int16_t op_refresh(Descriptor* args) {
+RoutineCode op_refresh(Descriptor* args) {
   if (!args[1].has_type(TypeCoexpr)) return fail_with_error(118, &args[1]);
   // The main co-expression was never created from an expression: there is
   // no state to start over from.
@@ -213,7 +213,7 @@ int16_t op_refresh(Descriptor* args) {
   return RC_VALUE;
 }
 
-int16_t coexpr_activate() {
+RoutineCode coexpr_activate() {
   const addr_t top = stack_top - 4;  // X, the co-expression
   const addr_t v_slot = top - 8;     // the transmitted value
   cur_args = v_slot - 8;
@@ -249,7 +249,7 @@ int16_t coexpr_activate() {
   return RC_VALUE;
 }
 
-int16_t coexpr_return() {
+RoutineCode coexpr_return() {
   const addr_t cur = current_coexpr.value;
   Descriptor v = *desc_at(stack_top - 4);
   if (deref_escaping(&v) == ST_ERROR) return fail_recorded_error();
@@ -270,7 +270,7 @@ int16_t coexpr_return() {
   return RC_VALUE;
 }
 
-int16_t coexpr_fail() {
+RoutineCode coexpr_fail() {
   const addr_t cur = current_coexpr.value;
   const addr_t a = pop_activator(cur);
   if (trace_enabled()) trace_coexpr_fail(coexpr_block(cur), coexpr_block(a));

@@ -5,11 +5,12 @@
 #pragma once
 #include <cstdint>
 
-int16_t coexpr_activate();
-int16_t coexpr_return();
-int16_t coexpr_fail();
-
+#include "interp/registers.h"
 #include "values/memory_image.h"
+
+RoutineCode coexpr_activate();
+RoutineCode coexpr_return();
+RoutineCode coexpr_fail();
 
 // Frees the machine context of a co-expression that was collected.
 void release_coexpr_context(addr_t c);

@@ -66,8 +66,3 @@ constexpr std::array<OperatorCall, OPERATOR_COUNT + 1> make() {
 
 // Indexed by opcode 0..OPERATOR_COUNT; entry 0 is empty.
 inline constexpr std::array<OperatorCall, OPERATOR_COUNT + 1> operator_calls = operator_call_table::make();
-
-// The operation table by opcode 0..59: entries 1..43 the operators; the
-// others report the system error "call to 'err'\n".
-constexpr int OP_ROUTINE_COUNT = 60;
-extern const FixedRoutine op_routines[OP_ROUTINE_COUNT];

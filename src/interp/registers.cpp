@@ -4,8 +4,7 @@
 #include "diag/errors.h"
 #include "interp/opcodes.h"
 #include "interp/stack.h"
-#include "interp/stack.h"
-#include "values/static_data.h"
+#include "values/regions.h"
 
 addr_t ipc = 0;
 addr_t stack_top = 0;

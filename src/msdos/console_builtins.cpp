@@ -8,7 +8,7 @@
 
 namespace {
 // Fails at the end of the input.
-int16_t console_char(Descriptor* args, bool echo) {
+RoutineCode console_char(Descriptor* args, bool echo) {
   uint8_t c;
   if (!console_read(echo, &c)) return RC_FAIL;
   if (!reserve_string_or_report(1)) return RC_FAIL;
@@ -17,9 +17,9 @@ int16_t console_char(Descriptor* args, bool echo) {
 }
 }  // namespace
 
-int16_t bi_getch(Descriptor* args) { return console_char(args, false); }
-int16_t bi_getche(Descriptor* args) { return console_char(args, true); }
+RoutineCode bi_getch(Descriptor* args) { return console_char(args, false); }
+RoutineCode bi_getche(Descriptor* args) { return console_char(args, true); }
 
 // Slot 0 is left alone: success gives the function itself.
-int16_t bi_kbhit(Descriptor*) { return console_peek(nullptr) ? RC_VALUE : RC_FAIL; }
+RoutineCode bi_kbhit(Descriptor*) { return console_peek(nullptr) ? RC_VALUE : RC_FAIL; }
 #endif

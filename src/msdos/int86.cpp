@@ -16,7 +16,7 @@ constexpr word_t REGISTER_LIST_SIZE = 9;
 word_t sign_extended(uint16_t x) { return static_cast<int16_t>(x); }
 }  // namespace
 
-int16_t bi_Int86(Descriptor* args) {
+RoutineCode bi_Int86(Descriptor* args) {
   if (!args[1].has_type(TypeList)) return fail_with_error(108, &args[1]);
   uint16_t in[REGISTER_LIST_SIZE];
   if (!list_halves(args[1], REGISTER_LIST_SIZE, in)) return RC_FAIL;

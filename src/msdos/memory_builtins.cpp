@@ -19,11 +19,11 @@ namespace {
 // stray FreeSpace would corrupt the static region's free list.
 std::set<addr_t> space_given;
 
-int16_t fail_with(int error, const Descriptor& value) { return fail_with_error(error, &value); }
+RoutineCode fail_with(int error, const Descriptor& value) { return fail_with_error(error, &value); }
 }  // namespace
 
 // A string of n bytes at the address; nothing is copied.
-int16_t bi_Peek(Descriptor* args) {
+RoutineCode bi_Peek(Descriptor* args) {
   word_t n;
   if (!integer_arg_or(&args[2], &n, 1)) return RC_FAIL;
   addr_t a;
@@ -36,7 +36,7 @@ int16_t bi_Peek(Descriptor* args) {
 
 // Copies the characters of s (no conversion) to the address; slot 0 is left
 // alone.
-int16_t bi_Poke(Descriptor* args) {
+RoutineCode bi_Poke(Descriptor* args) {
   addr_t a;
   if (!memory_address(args[1], &a)) return RC_FAIL;
   if (!args[2].is_string()) return fail_with(103, args[2]);
@@ -48,7 +48,7 @@ int16_t bi_Poke(Descriptor* args) {
 
 // Zeroed static-region memory of (n mod 65536) bytes; fails quietly when
 // there is none.
-int16_t bi_GetSpace(Descriptor* args) {
+RoutineCode bi_GetSpace(Descriptor* args) {
   if (!args[1].is_integer()) return fail_with(101, args[1]);
   const addr_t p = static_zalloc(args[1].value & 0xFFFF, 1);
   if (!p) return RC_FAIL;
@@ -57,7 +57,7 @@ int16_t bi_GetSpace(Descriptor* args) {
   return RC_VALUE;
 }
 
-int16_t bi_FreeSpace(Descriptor* args) {
+RoutineCode bi_FreeSpace(Descriptor* args) {
   if (!args[1].is_integer()) return fail_with(102, args[1]);
   if (space_given.erase(args[1].value) == 0) return fail_with(205, args[1]);
   static_free(args[1].value);

@@ -2,7 +2,7 @@
 #include "msdos/msdos_args.h"
 
 #include "diag/errors.h"
-#include "operators/structure_access.h"
+#include "operators/operators.h"
 #include "platform/pc/real_memory.h"
 
 bool list_halves(const Descriptor& l, word_t n, uint16_t* out) {

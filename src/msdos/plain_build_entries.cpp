@@ -5,7 +5,7 @@
 #include "builtins/routines.h"
 
 #define WRUN_ABSENT_EXTENSION(n, name, params, form) \
-  int16_t bi_##name(Descriptor*) { bad_routine_call(n); }
+  RoutineCode bi_##name(Descriptor*) { bad_routine_call(n); }
 WRUN_EXTENSION_BUILTINS(WRUN_ABSENT_EXTENSION)
 #undef WRUN_ABSENT_EXTENSION
 #endif

@@ -7,7 +7,7 @@
 #include "interp/registers.h"
 #include "platform/pc/ports.h"
 
-int16_t bi_InPort(Descriptor* args) {
+RoutineCode bi_InPort(Descriptor* args) {
   word_t p;
   if (!integer_arg(&args[1], &p)) return RC_FAIL;
   args[0] = Descriptor::of_integer(port_in(static_cast<uint16_t>(p)));
@@ -16,7 +16,7 @@ int16_t bi_InPort(Descriptor* args) {
 
 // Values up to 255 are written as their low byte (so -1 writes 0xFF);
 // slot 0 is left alone.
-int16_t bi_OutPort(Descriptor* args) {
+RoutineCode bi_OutPort(Descriptor* args) {
   word_t p, v;
   if (!integer_arg(&args[1], &p) || !integer_arg(&args[2], &v)) return RC_FAIL;
   if (v > 255) return fail_with_error(205, &args[2]);

@@ -8,7 +8,7 @@
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
-#include "operators/structure_access.h"
+#include "operators/operators.h"
 #include "operators/variables.h"
 #include "platform/streams.h"
 #include "values/regions.h"
@@ -16,10 +16,7 @@
 namespace {
 constexpr int LINE_PIECE = 257;
 
-// Suspends slot 0; the code to return, or RC_RESUME to go on.
-int16_t suspend(Descriptor* args) { return interp(GEN_NATIVE, &args[0]); }
-
-int16_t string_elements(Descriptor* args, int16_t cv) {
+RoutineCode string_elements(Descriptor* args, int16_t cv) {
   for (word_t k = 1;; ++k) {
     if (static_cast<uint32_t>(k) > args[1].length()) return RC_FAIL;
     if (cv == CV_NEW) {
@@ -30,7 +27,7 @@ int16_t string_elements(Descriptor* args, int16_t cv) {
       if (!reserve_block_or_report(sizeof(SubstrVarBlock))) return RC_FAIL;
       substring_of(args[2], args[1], k, 1, &args[0]);
     }
-    int16_t rc = suspend(args);
+    RoutineCode rc = suspend(args);
     if (rc != RC_RESUME) return rc;
     if (cv != CV_NEW) {
       // Go on over the variable's current value.
@@ -59,7 +56,7 @@ int read_piece(FILE* f, char* buf, bool* continued) {
   return n;
 }
 
-int16_t file_elements(Descriptor* args) {
+RoutineCode file_elements(Descriptor* args) {
   if (!(args[1].block<FileBlock>()->status & FS_READ)) return fail_with_error(212, &args[1]);
   // The stream is taken once; a close during the generation ends it (the
   // closed file's status is cleared, and its stream slot may be reused).
@@ -83,18 +80,18 @@ int16_t file_elements(Descriptor* args) {
       if (args[0].length() == 0) args[0].value = p;
       args[0].tag += static_cast<uint32_t>(n);
     }
-    int16_t rc = suspend(args);
+    RoutineCode rc = suspend(args);
     if (rc != RC_RESUME) return rc;
   }
 }
 
-int16_t list_elements(Descriptor* args) {
+RoutineCode list_elements(Descriptor* args) {
   args[1] = args[1].block<ListBlock>()->first;
   while (args[1].has_type(TypeListElem)) {
     for (word_t k = 0; k < args[1].block<ListElemBlock>()->used; ++k) {
       ListElemBlock* e = args[1].block<ListElemBlock>();
       args[0] = list_slot_variable(args[1].value, (e->first + k) % e->slots);
-      int16_t rc = suspend(args);
+      RoutineCode rc = suspend(args);
       if (rc != RC_RESUME) return rc;
     }
     args[1] = args[1].block<ListElemBlock>()->next;
@@ -103,13 +100,13 @@ int16_t list_elements(Descriptor* args) {
 }
 
 // Tables give variables for the values, sets the members themselves.
-int16_t hashed_elements(Descriptor* args, bool table) {
+RoutineCode hashed_elements(Descriptor* args, bool table) {
   for (int b = 0; b < BUCKETS; ++b) {
     args[2] = table ? args[1].block<TableBlock>()->bucket[b] : args[1].block<SetBlock>()->bucket[b];
     while (!args[2].is_null()) {
       addr_t e = args[2].value;
       args[0] = table ? inner_variable(e, &at<TableElemBlock>(e)->value) : at<SetElemBlock>(e)->member;
-      int16_t rc = suspend(args);
+      RoutineCode rc = suspend(args);
       if (rc != RC_RESUME) return rc;
       args[2] = args[2].block<SetElemBlock>()->link;
     }
@@ -117,18 +114,18 @@ int16_t hashed_elements(Descriptor* args, bool table) {
   return RC_FAIL;
 }
 
-int16_t record_elements(Descriptor* args) {
+RoutineCode record_elements(Descriptor* args) {
   const word_t n = args[1].block<RecordBlock>()->constructor.block<ProcBlock>()->param_count;
   for (word_t k = 0; k < n; ++k) {
     args[0] = inner_variable(args[1].value, &args[1].block<RecordBlock>()->field[k]);
-    int16_t rc = suspend(args);
+    RoutineCode rc = suspend(args);
     if (rc != RC_RESUME) return rc;
   }
   return RC_FAIL;
 }
 }  // namespace
 
-int16_t op_elements(Descriptor* args) {
+RoutineCode op_elements(Descriptor* args) {
   if (!take_operand(args, 2)) return RC_FAIL;
   if (!args[1].is_string()) {
     switch (args[1].type()) {

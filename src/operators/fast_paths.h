@@ -11,8 +11,7 @@
 #include "convert/convert.h"
 #include "interp/opcodes.h"
 #include "interp/stack.h"
-#include "operators/compare_relation.h"
-#include "operators/structure_access.h"
+#include "operators/operators.h"
 #include "startup/program.h"
 
 constexpr int16_t FAST_PATH_NOT_TAKEN = 0;

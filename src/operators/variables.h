@@ -4,9 +4,9 @@
 #pragma once
 #include <cstdint>
 
+#include "interp/registers.h"
 #include "values/descriptor.h"
 #include "values/status.h"
-
 
 // *d (a variable) becomes the value it designates. ST_OK, or ST_ERROR with
 // the error recorded (the caller reports it with run_error(0, ...)).
@@ -37,3 +37,10 @@ Status assign_trace(Descriptor* value);
 Status assign_error(Descriptor* value);
 constexpr int KEYWORD_ASSIGN_ROUTINES = 5;
 extern const KeywordAssignRoutine keyword_assign_routines[KEYWORD_ASSIGN_ROUTINES];
+
+// ---- Pieces the assignment operators share.
+
+// RC_VALUE for ST_OK; RC_FAIL otherwise, after reporting an ST_ERROR.
+RoutineCode assign_status(int16_t status);
+// True when *d is a variable; otherwise run-time error 111 (false).
+bool require_variable(Descriptor* d);

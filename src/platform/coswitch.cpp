@@ -112,10 +112,25 @@ struct Context {
 };
 
 std::vector<Context*> contexts{new Context};
+std::vector<int32_t> free_indices;  // empty entries of contexts, for reuse
 int32_t running = MAIN_CONTEXT;
 int32_t switched_from = MAIN_CONTEXT;
 
 size_t page_size() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
+
+#ifndef MADV_GUARD_INSTALL
+#define MADV_GUARD_INSTALL 102
+#endif
+// Makes the lowest page of a new stack mapping fault on access. A guard
+// installed by madvise leaves the mapping one region of address space;
+// mprotect splits it in two, and the system limits how many a process may
+// have (about 65,000), so live co-expressions would be limited to half that.
+void install_guard(void* mapping) {
+  static bool madvise_guards = true;
+  if (madvise_guards && madvise(mapping, page_size(), MADV_GUARD_INSTALL) == 0) return;
+  madvise_guards = false;  // older systems: EINVAL
+  mprotect(mapping, page_size(), PROT_NONE);
+}
 
 #if WRUN_ASAN_FIBERS
 // Completes a switch into the running context, and learns the bounds of the
@@ -189,7 +204,7 @@ int32_t context_create(void (*entry)(), size_t stack_bytes) {
   // returned: their poisoned redzones would still mark it in the shadow.
   __asan_unpoison_memory_region(m, bytes);
 #endif
-  mprotect(m, page_size(), PROT_NONE);
+  install_guard(m);
   Context* c = new Context;
   c->mapping = m;
   c->bytes = bytes;
@@ -203,11 +218,12 @@ int32_t context_create(void (*entry)(), size_t stack_bytes) {
   for (int i = 0; i < SAVED_WORDS + 2; ++i) frame[i] = nullptr;
   frame[RETURN_SLOT] = reinterpret_cast<void*>(&context_start);
   c->sp = frame;
-  for (size_t i = 1; i < contexts.size(); ++i)
-    if (!contexts[i]) {
-      contexts[i] = c;
-      return static_cast<int32_t>(i);
-    }
+  if (!free_indices.empty()) {
+    const int32_t i = free_indices.back();
+    free_indices.pop_back();
+    contexts[i] = c;
+    return i;
+  }
   contexts.push_back(c);
   return static_cast<int32_t>(contexts.size() - 1);
 }
@@ -230,6 +246,7 @@ void context_release(int32_t index) {
   munmap(contexts[index]->mapping, contexts[index]->bytes);
   delete contexts[index];
   contexts[index] = nullptr;
+  free_indices.push_back(index);
 }
 
 void context_switch(int32_t from, int32_t to) {

@@ -6,7 +6,6 @@
 #include <string>
 #include <unordered_set>
 
-#include "builtins/build_flavour.h"
 #include "builtins/routines.h"
 #include "diag/errors.h"
 #include "interp/verifier.h"

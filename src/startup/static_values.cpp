@@ -7,7 +7,7 @@
 #include "diag/errors.h"
 #include "interp/registers.h"
 #include "platform/streams.h"
-#include "values/static_data.h"
+#include "values/regions.h"
 
 bool trace_on = false;
 addr_t keyword_pos = 0, keyword_random = 0, keyword_subject = 0, keyword_trace = 0, keyword_error = 0;

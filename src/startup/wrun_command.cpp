@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "builtins/build_flavour.h"
+#include "builtins/routines.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
 #include "platform/coswitch.h"

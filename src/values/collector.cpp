@@ -1,13 +1,20 @@
-// The collector's driver: one full collection, freeing unreachable
-// co-expressions, and growing regions by moving the program break. Growth
-// always comes from the top of memory: regions above a grown region are
-// moved up, after every pointer into them has been given its final value.
+// The collector's driver: one full collection, its roots, freeing
+// unreachable co-expressions, growing regions, the collect() built-in, and
+// the heap checks of the collection-stress build.
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 #include "interp/coexpr_ops.h"
 #include "interp/registers.h"
 #include "platform/memory.h"
 #include "values/gc_internal.h"
+#include "values/regions.h"
+
+// ---- The collector's driver: one full collection, freeing unreachable
+// co-expressions, and growing regions by moving the program break. Growth
+// always comes from the top of memory: regions above a grown region are
+// moved up, after every pointer into them has been given its final value.
 
 namespace {
 bool break_unmoved() { return program_break() == break_end; }
@@ -116,4 +123,115 @@ void collect_garbage(int region) {
   if (qualifiers.overflow && (region == GC_STRING || static_need != 0) && freed_room) {
     collect_garbage(region);
   }
+}
+
+// ---- The roots of a collection, in their order: the main and the current
+// co-expression (their stacks), &subject, map's cache, the recorded error
+// value, root_slots, the globals and the statics.
+
+namespace {
+// Marking threads Descriptors by their image addresses, so a root held in a
+// host variable is marked through a copy in static data and written back
+// when its final value is known.
+constexpr int MAX_ROOT_COPIES = 16;
+static_assert(MAX_ROOT_COPIES >= 5 + ROOT_SLOTS - 1);  // as mark_roots takes them
+Descriptor* host_roots[MAX_ROOT_COPIES];
+int root_copy_count = 0;
+addr_t root_copy_area = 0;
+
+Descriptor* image_copy(Descriptor* host) {
+  if (!root_copy_area) root_copy_area = static_data_alloc(sizeof(Descriptor) * MAX_ROOT_COPIES);
+  Descriptor* copy = at<Descriptor>(root_copy_area) + root_copy_count;
+  host_roots[root_copy_count++] = host;
+  *copy = *host;
+  return copy;
+}
+
+void mark_range(addr_t first, word_t count) {
+  for (word_t i = 0; i < count; ++i) mark_descriptor(at<Descriptor>(first + 8 * static_cast<addr_t>(i)));
+}
+}  // namespace
+
+void mark_roots() {
+  root_copy_count = 0;
+  mark_reachable(image_copy(&main_coexpr));
+  mark_reachable(image_copy(&current_coexpr));
+  if (keyword_subject) record_qualifier(&keyword_value(keyword_subject));
+  mark_descriptor(image_copy(&map_cache_from));
+  mark_descriptor(image_copy(&map_cache_to));
+  mark_descriptor(image_copy(&error_value));
+  for (int i = 1; i <= root_slot_count && i < ROOT_SLOTS; ++i) mark_descriptor(image_copy(&root_slots[i]));
+  if (program.globals) mark_range(program.globals, program.global_count);
+  if (program.statics) mark_range(program.statics, program.static_count);
+  finish_marking();
+}
+
+void restore_root_copies() {
+  const Descriptor* copy = at<Descriptor>(root_copy_area);
+  for (int i = 0; i < root_copy_count; ++i) *host_roots[i] = copy[i];
+  root_copy_count = 0;
+}
+
+// ---- collect(): a collection with no region asking for space.
+
+RoutineCode bi_collect(Descriptor* args) {
+  collect_garbage(GC_EXPLICIT);
+  args[0] = Descriptor::null();
+  return RC_VALUE;
+}
+
+// ---- Checks of the collection-stress build: after every collection the free
+// space is poisoned, so a Descriptor left pointing at moved data reads
+// garbage at once, and every live Block is verified.
+
+namespace {
+constexpr uint8_t POISON = 0xA5;
+
+bool valid_block_type(uint32_t t) {
+  return t <= MAX_TYPE_CODE && block_size_table[t] != NO_BLOCK;
+}
+
+
+bool sound_string(const Descriptor& d) {
+  if (!string_region.holds(d.value)) return true;  // strings may alias any memory
+  return uint64_t{d.value} + d.length() <= string_region.free;
+}
+
+[[noreturn]] void heap_fault(addr_t where, const char* what) {
+  char message[96];
+  std::snprintf(message, sizeof message, "heap check: %s at %08x", what, where);
+  system_error(message);
+}
+}  // namespace
+
+bool allocated_place(addr_t p) {
+  if (block_region.base <= p && p < block_region.free) return true;
+  if (code_area_start <= p && p < static_region.end) return true;  // code area, static region
+  return STATIC_DATA_BASE <= p && p < STATIC_DATA_BASE + STATIC_DATA_SIZE;
+}
+
+void poison_free_space() {
+  std::memset(at(string_region.free), POISON, string_region.free_space());
+  std::memset(at(block_region.free), POISON, block_region.free_space());
+}
+
+void check_heap() {
+  addr_t b = block_region.base;
+  if (b % alignof(Descriptor) != 0) heap_fault(b, "misaligned block region");
+  while (b < block_region.free) {
+    uint32_t t = type_word(b);
+    if (!valid_block_type(t)) heap_fault(b, "invalid type code");
+    uint32_t size = block_size(b, t);
+    if (size < 8 || size % 4 != 0 || size > block_region.free - b) heap_fault(b, "invalid block size");
+    if (first_desc_table[t] != 0) {
+      for (addr_t a = b + first_desc_table[t]; a + 8 <= b + size; a += 8) {
+        const Descriptor& d = *at<Descriptor>(a);
+        if (d.is_string() ? !sound_string(d) : (d.is_pointer() && !allocated_place(d.value))) {
+          heap_fault(a, "stray descriptor");
+        }
+      }
+    }
+    b += size;
+  }
+  if (b != block_region.free) heap_fault(b, "blocks overrun the free pointer");
 }

@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "values/external_refs.h"
 #include "values/gc_internal.h"
 
 namespace {

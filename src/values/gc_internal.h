@@ -3,6 +3,9 @@
 #pragma once
 #include <cstdint>
 
+#include "diag/errors.h"
+#include "startup/program.h"
+#include "startup/static_values.h"
 #include "values/regions.h"
 
 // A live Block's type word between pointer adjustment and compaction.
@@ -58,3 +61,7 @@ void reset_static_allocator();
 // Collection-stress checks (heap_check.cpp).
 void poison_free_space();
 void check_heap();
+
+// ---- Items of other subsystems that storage management uses: the recorded
+// error state and the system-error exit, and the roots held by the loader
+// and the static values (globals, statics, &subject, map's cache).

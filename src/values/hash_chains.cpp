@@ -6,7 +6,6 @@
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "values/gc_internal.h"
-#include "values/hash_index.h"
 #include "values/regions.h"
 
 namespace {
@@ -69,7 +68,7 @@ HashIndex* index_of(addr_t block) {
 
 // Counts a walk of steps elements along a chain of a block without an
 // index, and builds its index when the walks have cost enough.
-void walked(addr_t block, word_t steps) {
+void walked(addr_t block, [[maybe_unused]] word_t steps) {
   if (count_of(block) < INDEX_FROM) return;
 #ifndef WRUN_GC_STRESS
   // (The stress build indexes at once, to check every index against the chains.)

@@ -1,9 +1,14 @@
-// The chains of tables and sets: 37 buckets, each chain in ascending order
-// of hash number, equal hash numbers in insertion order.
+// The chains of tables and sets, and the index beside the chains of a large
+// one.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "values/descriptor.h"
+
+// ---- The chains of tables and sets: 37 buckets, each chain in ascending order
+// of hash number, equal hash numbers in insertion order.
 
 // The bucket Descriptors of a TableBlock or SetBlock.
 Descriptor* hash_buckets(addr_t block);
@@ -16,7 +21,7 @@ inline int bucket_of(word_t h) {
 // Result 1: *link designates the element holding key (read it, never store
 // through it). Result 0: *link is the Descriptor (a bucket or an element's
 // link) where an element for key belongs. Valid until the next allocation.
-// Large blocks are looked up through an index (values/hash_index.h).
+// Large blocks are looked up through an index (HashIndex, below).
 int hash_lookup(addr_t block, const Descriptor& key, word_t h, Descriptor** link);
 // The element holding key, designated as by a successful hash_lookup, or
 // null: for lookups that insert nothing.
@@ -26,3 +31,155 @@ Descriptor* hash_find(addr_t block, const Descriptor& key, word_t h);
 void hash_insert(addr_t block, const Descriptor& element, Descriptor* link);
 // Unlinks the element that a successful hash_lookup designated; count - 1.
 void hash_remove(addr_t block, Descriptor* found);
+
+// ---- An index beside the chains of one large table or set, so that finding a
+// key costs expected constant time however long the 37 chains grow. The
+// chains stay the only record of the elements and of their order; the index
+// only says where in them to look. It holds Block addresses: the collector
+// relocates it after moving Blocks.
+
+// A hash of a key that equivalent keys share (as hash numbers do) and that
+// tells most distinct keys apart.
+uint32_t key_hash(const Descriptor& key);
+
+// Open addressing with linear probing; an Entry says whether it is empty()
+// and gives the home() slot its probe starts from.
+template <class Entry>
+class ProbeTable {
+ public:
+  explicit ProbeTable(size_t expected) {
+    size_t capacity = 16;
+    while (capacity < 2 * expected) capacity *= 2;
+    entries_.resize(capacity);
+  }
+  // The first entry from home on that match accepts, or null.
+  template <class Match>
+  Entry* find(uint32_t home, Match match) {
+    const size_t mask = entries_.size() - 1;
+    for (size_t i = home & mask; !entries_[i].empty(); i = (i + 1) & mask)
+      if (match(entries_[i])) return &entries_[i];
+    return nullptr;
+  }
+  size_t size() const { return used_; }
+  template <class F>
+  void for_each(F f) {
+    for (Entry& e : entries_)
+      if (!e.empty()) f(e);
+  }
+  void insert(const Entry& entry) {
+    if (2 * (used_ + 1) > entries_.size()) grow();
+    place(entry);
+  }
+  // Removes *entry by shifting later entries back, so that no probe
+  // sequence is broken.
+  void erase(Entry* entry) {
+    const size_t mask = entries_.size() - 1;
+    size_t i = static_cast<size_t>(entry - entries_.data());
+    for (size_t j = (i + 1) & mask; !entries_[j].empty(); j = (j + 1) & mask) {
+      size_t home = entries_[j].home() & mask;
+      bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+      if (!stays) {
+        entries_[i] = entries_[j];
+        i = j;
+      }
+    }
+    entries_[i] = Entry{};
+    --used_;
+  }
+
+ private:
+  void place(const Entry& entry) {
+    const size_t mask = entries_.size() - 1;
+    size_t i = entry.home() & mask;
+    while (!entries_[i].empty()) i = (i + 1) & mask;
+    entries_[i] = entry;
+    ++used_;
+  }
+  void grow() {
+    std::vector<Entry> old(2 * entries_.size());
+    old.swap(entries_);
+    used_ = 0;
+    for (const Entry& e : old)
+      if (!e.empty()) place(e);
+  }
+  std::vector<Entry> entries_;
+  size_t used_ = 0;
+};
+
+// The distinct hash numbers of one bucket in ascending order, in sorted
+// chunks so that an insertion moves little.
+class SortedHashes {
+ public:
+  void append(word_t h);  // h is above every hash number held
+  void insert(word_t h);
+  void erase(word_t h);
+  // The greatest hash number below h; false when there is none.
+  bool below(word_t h, word_t* result) const;
+
+ private:
+  std::vector<std::vector<word_t>> chunks_;
+};
+
+class HashIndex {
+ public:
+  // Indexes the chains of the TableBlock or SetBlock as they stand.
+  explicit HashIndex(addr_t block);
+
+  // The element holding a key equivalent to key, of hash number h, or 0.
+  addr_t find(const Descriptor& key, word_t h);
+  // Where an element of hash number h belongs that is not in the chains:
+  // after the last element whose hash number is h or less in its bucket.
+  Descriptor* insertion_link(Descriptor* buckets, word_t h);
+  // The Descriptor that points to element: its bucket or its predecessor's link.
+  Descriptor* link_to(Descriptor* buckets, addr_t element);
+
+  // element has just been linked in after pred (0: at the head of its bucket).
+  void inserted(addr_t element, addr_t pred);
+  // element is about to be unlinked; link is link_to(element).
+  void removing(addr_t element, Descriptor* link);
+
+  // Every element has moved: moved gives each one's new address.
+  template <class Moved>
+  void relocate(Moved moved) {
+    keys_.for_each([&](Key& k) { k.element = moved(k.element); });
+    runs_.for_each([&](Run& r) {
+      r.head = moved(r.head);
+      r.tail = moved(r.tail);
+    });
+    preds_.reset();  // keyed by address: built again when needed
+  }
+
+ private:
+  struct Key {
+    uint32_t key_hash = 0;
+    addr_t element = 0;
+    bool empty() const { return element == 0; }
+    uint32_t home() const { return key_hash; }
+  };
+  // The elements of one hash number: consecutive in their chain.
+  struct Run {
+    word_t hash = 0;
+    addr_t head = 0, tail = 0;
+    bool empty() const { return head == 0; }
+    uint32_t home() const;
+  };
+  Run* run_of(word_t h);
+  // The element before another in its chain (0: it heads its bucket).
+  struct Pred {
+    addr_t element = 0;
+    addr_t pred = 0;
+    bool empty() const { return element == 0; }
+    uint32_t home() const;
+  };
+  // The link after the last element of a hash number below h in h's bucket.
+  Descriptor* link_before_run(Descriptor* buckets, word_t h);
+  Pred* pred_of(addr_t element);
+  void set_pred(addr_t element, addr_t pred);
+
+  ProbeTable<Key> keys_;
+  ProbeTable<Run> runs_;
+  SortedHashes hashes_[BUCKETS];
+  // Predecessors, from the first removal on, so that a removal from a long
+  // run of one hash number need not walk it.
+  std::unique_ptr<ProbeTable<Pred>> preds_;
+};

@@ -1,10 +1,9 @@
-#include "values/hash_index.h"
+#include "values/hash_chains.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "convert/convert.h"
-#include "values/hash_chains.h"
 
 namespace {
 uint64_t mix(uint64_t x) {

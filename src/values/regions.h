@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "values/descriptor.h"
+#include "values/memory_image.h"
 #include "values/status.h"
 
 // ---- Region state -----------------------------------------------------------
@@ -185,3 +186,12 @@ constexpr int GC_EXPLICIT = 0, GC_BLOCK = 1, GC_STRING = 2, GC_STATIC = 3;
 void collect_garbage(int region);
 // Copies n bytes, correctly for overlapping ranges.
 void move_bytes(uint32_t n, addr_t from, addr_t to);
+
+// ---- Bump allocator for the static data area of the image (fixed objects made
+// at start-up: procedure and keyword Blocks, constants, boot code). It
+// never collects and never frees.
+
+addr_t static_data_alloc(uint32_t bytes);
+// The same, but 0 when the area is full, for the few users whose needs
+// grow with the program.
+addr_t static_data_try_alloc(uint32_t bytes);

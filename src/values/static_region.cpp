@@ -9,10 +9,8 @@
 #include <unordered_map>
 
 #include "convert/convert.h"
-#include "values/external_refs.h"
 #include "values/gc_internal.h"
 #include "values/regions.h"
-#include "values/static_data.h"
 
 namespace {
 constexpr int COEXPR_CONV_BUFFERS = 8;

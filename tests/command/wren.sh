@@ -56,13 +56,15 @@ kill -TERM $!
 wait $!
 check "a signal ends the program" [ $? = 143 ]
 
-expect "no arguments" 2 "$usage\n" "" "$wren"
-expect "bad option" 2 "wren: unknown option -q\n$usage\n" "" "$wren" -q hello.wrn
-expect "-c without statements" 2 "wren: -c needs the statements to run\n$usage\n" "" "$wren" -c
+expect "no arguments" 1 "$usage\n" "" "$wren"
+expect "bad option" 1 "wren: unknown option -q\n$usage\n" "" "$wren" -q hello.wrn
+expect "-c without statements" 1 "wren: -c needs the statements to run\n$usage\n" "" "$wren" -c
+expect "options only before the program" 0 "" "Hello, --!\n" "$wren" -- hello.wrn -- -h
 expect "--help" 0 "" "$usage\n" "$wren" --help
 expect "--version" 0 "" "$version\n" "$wren" --version
-expect "missing file" 1 "wren: cannot open absent.wrn: No such file or directory\n" "" "$wren" absent.wrn
-expect "directory" 1 "wren: folder is a directory, not Wren source\n" "" "$wren" folder
+expect "missing file" 1 "wren: cannot read absent.wrn: No such file or directory\n" "" "$wren" absent.wrn
+expect "directory" 1 "wren: cannot read folder: it is a directory\n" "" "$wren" folder
+expect "an endless source" 1 "wren: /dev/zero is larger than 64 MiB, the most a source may be\n" "" "$wren" /dev/zero
 expect "binary file" 1 "wren: binary.wrn is not Wren source (it holds binary data)\n" "" "$wren" binary.wrn
 expect "wcode file" 1 "wren: hello.wcx is a wcode file, not Wren source; run it with wrun\n" "" "$wren" hello.wcx
 

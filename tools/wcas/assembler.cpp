@@ -13,7 +13,9 @@
 #include "wcas/text.h"
 #include "wcode/wcode.h"
 
-namespace wcode {
+namespace wcas {
+
+using namespace wcode;
 
 std::string format_diagnostic(std::string_view file, const Diagnostic& d) {
   return std::string(file) + ":" + std::to_string(d.line) + ": error: " + d.message;
@@ -777,4 +779,4 @@ bool assemble(std::string_view source, std::vector<uint8_t>& image, std::vector<
   return a.run(source, image, errors);
 }
 
-}  // namespace wcode
+}  // namespace wcas

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace wcode {
+namespace wcas {
 
 struct Diagnostic {
   int line;
@@ -19,4 +19,4 @@ bool assemble(std::string_view source, std::vector<uint8_t>& image, std::vector<
 // "file:line: error: message"
 std::string format_diagnostic(std::string_view file, const Diagnostic& d);
 
-}  // namespace wcode
+}  // namespace wcas

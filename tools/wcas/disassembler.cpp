@@ -18,7 +18,9 @@
 #include "wcas/text.h"
 #include "wcode/wcode.h"
 
-namespace wcode {
+namespace wcas {
+
+using namespace wcode;
 
 namespace {
 // Blanks up to column col, and at least one.
@@ -355,7 +357,7 @@ bool Disassembler::run(std::string& out, std::string& why) {
       s += pn == name ? "proc" : "proc " + name_token(pn);
     } else if (g.tag == ProcTag && int32_t(g.value) < 0) {
       int64_t n = -int64_t(int32_t(g.value));
-      s += n <= BUILTIN_COUNT && name == builtin_names[n] ? "builtin" : "builtin " + std::to_string(n);
+      s += n <= BUILTIN_COUNT && name == wcode::builtin_names[n] ? "builtin" : "builtin " + std::to_string(n);
     } else if (g.is_null() && g.value == 0) {
       s += "null";
     } else if (g.is_integer()) {
@@ -494,4 +496,4 @@ bool disassemble(std::span<const uint8_t> image, std::string& text, std::string&
   return true;
 }
 
-}  // namespace wcode
+}  // namespace wcas

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
-namespace wcode {
+namespace wcas {
 
 namespace {
 int hex_digit(char c) {
@@ -178,4 +178,4 @@ std::string quote(std::string_view bytes) {
   return s + "\"";
 }
 
-}  // namespace wcode
+}  // namespace wcas

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace wcode {
+namespace wcas {
 
 struct Token {
   enum Kind { Word, String, Comma } kind;
@@ -33,4 +33,4 @@ std::string quote(std::string_view bytes);
 // Integer literal: decimal or 0x hex, optionally signed.
 bool parse_integer(std::string_view text, int64_t& out);
 
-}  // namespace wcode
+}  // namespace wcas

@@ -1,16 +1,17 @@
-// The wren command line: wren (file | - | -c statements) [arguments...]
+// The wren command line: wren ([--] file | - | -c statements) [arguments...]
 #pragma once
 #include <string>
 #include <vector>
 
+#include "command_line/command_line.h"
+
 namespace wren {
 
-struct Command {
-  enum Action { Run, Help, Version, Misuse } action = Run;
-  enum Origin { File, StandardInput, Statements } origin = File;
-  std::string program;  // the file name, or the statements of -c
+// action Work: run the program.
+struct Command : command_line::Request {
+  enum Origin { File, Statements } origin = File;
+  std::string program;  // the file name ("-": standard input), or the statements of -c
   std::vector<std::string> arguments;  // for the program's main procedure
-  std::string problem;                 // for Misuse
 };
 
 // Options are read only before the program; everything after it belongs to

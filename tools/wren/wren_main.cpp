@@ -1,19 +1,17 @@
-// wren (program.wrn | - | -c statements) [arguments...]: translates a Wren
+// wren ([--] program.wrn | - | -c statements) [arguments...]: translates a Wren
 // program (or takes its translation from the cache) and runs it with the
 // run-time linked in, as wrun would: status, streams, signals and settings
 // are wrun's, in one process.
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
+#include "command_line/command_line.h"
 #include "wcode/wcode.h"
 #include "wren/cache.h"
 #include "startup/startup.h"
@@ -23,8 +21,6 @@
 #include "wrun_version.h"
 
 namespace {
-
-constexpr int MISUSE_STATUS = 2;
 
 [[noreturn]] void fail(const std::string& message) {
   std::cerr << "wren: " << message << "\n";
@@ -36,23 +32,6 @@ void require_source_text(const std::string& name, const std::string& text) {
   if (text.find('\0') == std::string::npos) return;
   if (text.find(wcode::VERSION) < 128) fail(name + " is a wcode file, not Wren source; run it with wrun");
   fail(name + " is not Wren source (it holds binary data)");
-}
-
-std::string read_stream(std::istream& in) {
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string read_source_file(const std::string& name) {
-  struct stat st;
-  if (stat(name.c_str(), &st) != 0) fail("cannot open " + name + ": " + std::strerror(errno));
-  if (S_ISDIR(st.st_mode)) fail(name + " is a directory, not Wren source");
-  std::ifstream in(name, std::ios::binary);
-  if (!in) fail("cannot open " + name + ": " + std::strerror(errno));
-  std::string text = read_stream(in);
-  if (in.bad()) fail("cannot read " + name);
-  return text;
 }
 
 // Without a cache the translation lives in an anonymous file that wrun
@@ -95,23 +74,18 @@ int main(int argc, char** argv) {
       std::cout << "wren " << WRUN_VERSION << " (wcode version " << wcode::VERSION << ")\n";
       return 0;
     case wren::Command::Misuse:
-      if (!command.problem.empty()) std::cerr << "wren: " << command.problem << "\n";
-      std::cerr << wren::usage_text();
-      return MISUSE_STATUS;
-    case wren::Command::Run:
+      return command_line::misuse(std::cerr, "wren", command.problem, wren::usage_text());
+    case wren::Command::Work:
       break;
   }
   wrenc::Source source;
-  switch (command.origin) {
-    case wren::Command::File:
-      source = {command.program, read_source_file(command.program)};
-      break;
-    case wren::Command::StandardInput:
-      source = {wrenc::STDIN_NAME, read_stream(std::cin)};
-      break;
-    case wren::Command::Statements:
-      source = {wren::STATEMENTS_NAME, wren::statements_program(command.program)};
-      break;
+  if (command.origin == wren::Command::Statements) {
+    source = {wren::STATEMENTS_NAME, wren::statements_program(command.program)};
+  } else {
+    bool standard_input = command.program == command_line::STANDARD_STREAM;
+    source.name = standard_input ? command_line::STDIN_NAME : command.program;
+    std::string problem;
+    if (!wrenc::read_source(command.program, std::cin, source.text, problem)) fail(problem);
   }
   require_source_text(source.name, source.text);
 

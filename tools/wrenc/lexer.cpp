@@ -23,31 +23,21 @@ int hex_value(int c) {
   return -1;
 }
 
-struct Symbol {
+// A spelling and the token it makes: symbols and reserved words.
+struct Spelling {
   std::string_view text;
   T kind;
 };
-constexpr Symbol symbols[] = {
-#define WRENC_SYM(k, s) {s, T::k},
-    WRENC_SYMBOLS(WRENC_SYM)
-#undef WRENC_SYM
-};
+#define WRENC_SPELLING(k, s) {s, T::k},
+constexpr Spelling symbols[] = {WRENC_SYMBOLS(WRENC_SPELLING)};
+constexpr Spelling reserved[] = {WRENC_RESERVED(WRENC_SPELLING)};
+#undef WRENC_SPELLING
 // Operators that may be followed by ":=" to form an augmented assignment.
 constexpr std::array augmentable = {
     T::ListConcat, T::Concat, T::Union, T::Diff, T::Inter, T::Plus, T::Minus, T::Star,
     T::Slash, T::Percent, T::Caret, T::NumLt, T::NumLe, T::NumEq, T::NumGe, T::NumGt,
     T::NumNe, T::StrLt, T::StrLe, T::StrEq, T::StrGe, T::StrGt, T::StrNe, T::Equiv,
     T::NotEquiv, T::At, T::Query,
-};
-
-struct Reserved {
-  std::string_view text;
-  T kind;
-};
-constexpr Reserved reserved[] = {
-#define WRENC_RES(k, s) {s, T::k},
-    WRENC_RESERVED(WRENC_RES)
-#undef WRENC_RES
 };
 
 // Operators that, written just before "=", look like an augmented
@@ -207,7 +197,7 @@ class Lexer {
     while (is_ident_char(peek())) ++pos_;
     t.text = std::string(src_.substr(start, pos_ - start));
     t.kind = T::Ident;
-    for (const Reserved& r : reserved)
+    for (const Spelling& r : reserved)
       if (r.text == t.text) t.kind = r.kind;
   }
 
@@ -224,7 +214,7 @@ class Lexer {
   bool symbol(Token& t) {
     std::string_view rest = src_.substr(pos_);
     size_t best = 0;
-    for (const Symbol& s : symbols)
+    for (const Spelling& s : symbols)
       if (s.text.size() > best && rest.starts_with(s.text)) {
         best = s.text.size();
         t.kind = s.kind;

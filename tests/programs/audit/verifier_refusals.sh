@@ -1,6 +1,7 @@
 # The load-time verifier: each program below is refused before it runs,
 # with the reason and the code offset on the line after "malformed
-# interpreter file"; the last one, whose procedure two globals name, runs.
+# interpreter file" (and nothing more on the error stream); the last one,
+# whose procedure two globals name, runs.
 set -u
 wcas=$1 wrun=$2
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/wrun-verifier.XXXXXX") || exit 2
@@ -14,11 +15,11 @@ check() {
     failures=$((failures + 1)); return
   fi
   (cd "$tmp" && "$wrun" t.wcx >"$tmp/out" 2>"$tmp/err")
-  local status=$? got
-  got=$(sed -n 3p "$tmp/err")
+  local status=$?
+  printf 'error in startup code\nmalformed interpreter file\n%s\n' "$1" >"$tmp/refusal"
   if [ "$1" = runs ]; then
     [ $status -eq 0 ] && [ "$(cat "$tmp/out")" = okok ] && return
-  elif [ $status -eq 1 ] && [ "$(sed -n 2p "$tmp/err")" = "malformed interpreter file" ] && [ "$got" = "$1" ]; then
+  elif [ $status -eq 1 ] && cmp -s "$tmp/refusal" "$tmp/err"; then
     return
   fi
   failures=$((failures + 1))
@@ -68,6 +69,16 @@ check "procedure main, offset 0x2e: SCAN_END without its scanning frame and one 
         SCAN_END
 L1:     PROC_FAIL
 W
+# Numbers that name no instruction: below the first, between two, past the last.
+for opcode in 0 64 97; do
+  check "procedure main, offset 0x2a: opcode $opcode is not an instruction" <<W
+.proc main
+        EXPR_BEGIN_REL L1
+        .half $opcode
+        EXPR_END
+L1:     PROC_FAIL
+W
+done
 check "procedure main, offset 0x2a: JUMP is made only by the interpreter" <<'W'
 .proc main
         EXPR_BEGIN_REL L1

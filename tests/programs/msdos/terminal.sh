@@ -1,6 +1,10 @@
-# The console keyboard on a terminal: keys arrive one at a time without
-# echo and Enter reads as "\r"; the terminal's mode is the same after the
-# run as before it, also when Ctrl-C ends the run.
+# The console keyboard on a terminal, each case a program run by wrun on a
+# pseudo-terminal and driven by a script of pty_session.py:
+# - keys arrive one at a time without echo and Enter reads as "\r"; the
+#   terminal's mode is the same after the run as before it, also when Ctrl-C
+#   ends the run;
+# - a program run by system() after the console has put the terminal in raw
+#   mode finds the terminal's own mode; the console's raw mode is back after.
 # usage: terminal.sh WCAS WRUN WRUN_PLAIN (the translator lies beside WCAS)
 set -u
 wrenc=$(dirname "$1")/wrenc wrun=$2
@@ -10,8 +14,30 @@ if ! command -v python3 >/dev/null; then
 fi
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/wrun-terminal.XXXXXX") || exit 2
 trap 'rm -rf "$tmp"' EXIT
+failures=0
 
-cat >"$tmp/keys.wrn" <<'WREN'
+# session NAME 3< Wren program < Python script: translates the program and
+# runs the script, in which run is a Session of wrun on it, already started.
+session() {
+  cat <&3 >"$tmp/$1.wrn"
+  if ! "$wrenc" -o "$tmp/$1.wcx" "$tmp/$1.wrn"; then
+    failures=$((failures + 1))
+    return
+  fi
+  { cat <<'PY'; cat; } >"$tmp/$1.py"
+import os, signal, sys
+sys.path.insert(0, sys.argv[3])
+from pty_session import Session
+run = Session(sys.argv[1], sys.argv[2])
+PY
+  if ! timeout 60 python3 "$tmp/$1.py" "$wrun" "$tmp/$1.wcx" "$(dirname "$0")"; then
+    echo "---- $1"
+    failures=$((failures + 1))
+  fi
+}
+
+# Types each key only after the program has said "ready": a, Enter, then Ctrl-C.
+session keys 3<<'WREN' <<'PY'
 procedure main()
    kbhit()
    write("ready")
@@ -22,16 +48,6 @@ procedure main()
    write("not reached")
 end
 WREN
-"$wrenc" -o "$tmp/keys.wcx" "$tmp/keys.wrn" || exit 1
-
-# Runs wrun keys.wcx on a pseudo-terminal, typing each key only after the
-# program has said "ready": a, Enter, then Ctrl-C.
-timeout 60 python3 - "$wrun" "$tmp/keys.wcx" "$(dirname "$0")" <<'PY'
-import os, signal, sys
-sys.path.insert(0, sys.argv[3])
-from pty_session import Session
-
-run = Session(sys.argv[1], sys.argv[2])
 run.read_until(b"ready\r\n")
 run.type(b"a")
 run.read_until(b'"a"\r\n')
@@ -51,3 +67,22 @@ if mode_after != run.mode_before:
 if fail:
     sys.exit("FAIL: " + "; ".join(fail))
 PY
+
+session system 3<<'WREN' <<'PY'
+procedure main()
+   kbhit()
+   system("stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e -icanon")
+   write("ready")
+   write(image(getch()))
+end
+WREN
+run.read_until(b"ready\r\n")
+run.type(b"x")  # no Enter: raw mode again after the child
+run.read_until(b'"x"\r\n')
+run.wait()
+if not run.out.startswith(b"icanon\r\n"):
+    sys.exit("FAIL: the child saw %r, not the terminal's canonical mode" % run.out)
+PY
+
+[ $failures = 0 ] || { echo "$failures case(s) failed"; exit 1; }
+exit 0

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "builtins/build_flavour.h"
 #include "builtins/routines.h"
 #include "convert/convert.h"
 #include "convert/convert_values.h"
 #include "interp/opcodes.h"
 #include "startup/program.h"
-#include "values/static_data.h"
+#include "values/regions.h"
 
 namespace {
 // A program whose globals are: write (a procedure of its own), x (an integer

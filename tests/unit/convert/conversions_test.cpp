@@ -8,13 +8,12 @@
 
 #include "convert/convert.h"
 #include "convert/convert_values.h"
-#include "runtime_setup.h"
 #include "interp/registers.h"
+#include "runtime_setup.h"
 #include "values/heap_fixture.h"
 #include "values/regions.h"
 
 #include "diag/errors.h"
-#include "values/static_data.h"
 
 TEST(ConvInteger, AcceptedValues) {
   struct Case {

@@ -7,7 +7,6 @@
 #include "convert/convert.h"
 #include "platform/memory.h"
 #include "values/regions.h"
-#include "values/static_data.h"
 
 void ensure_image() { ASSERT_TRUE(image_reserve()); }
 

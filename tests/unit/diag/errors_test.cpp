@@ -12,7 +12,7 @@
 #include "interp/registers.h"
 #include "platform/memory.h"
 #include "startup/static_values.h"
-#include "values/static_data.h"
+#include "values/regions.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "builtins/files.h"
-#include "builtins/keyword_text.h"
+#include "builtins/keywords.h"
 
 namespace {
 

@@ -8,12 +8,11 @@
 #include <initializer_list>
 #include <string>
 
-#include "runtime_setup.h"
 #include "platform/memory.h"
+#include "runtime_setup.h"
 #include "startup/static_values.h"
 #include "values/descriptor.h"
 #include "values/regions.h"
-#include "values/static_data.h"
 
 class ImageValues : public ::testing::Test {
  protected:

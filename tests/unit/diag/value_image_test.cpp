@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "diag/value_image_fixture.h"
-#include "values/static_data.h"
+#include "values/regions.h"
 
 namespace {
 

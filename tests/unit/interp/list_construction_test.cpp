@@ -2,13 +2,12 @@
 // at least eight.
 #include <gtest/gtest.h>
 
-#include "runtime_setup.h"
 #include "builtins/routines.h"
 #include "interp/registers.h"
 #include "platform/memory.h"
+#include "runtime_setup.h"
 #include "startup/static_values.h"
 #include "values/regions.h"
-#include "values/static_data.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <climits>
 
 #include "operator_fixture.h"
-#include "operators/arith.h"
+#include "operators/operators.h"
 
 namespace {
 

@@ -7,16 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "runtime_setup.h"
 #include "builtins/routines.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
 #include "platform/fpe.h"
 #include "platform/memory.h"
+#include "runtime_setup.h"
 #include "startup/static_values.h"
 #include "values/descriptor.h"
 #include "values/regions.h"
-#include "values/static_data.h"
 
 // An operand or an expected result.
 struct Val {
@@ -42,7 +41,7 @@ inline std::string describe(const Val& v) {
   return "?";
 }
 
-using Operator = int16_t (*)(Descriptor*);
+using Operator = RoutineCode (*)(Descriptor*);
 
 class OperatorTest : public ::testing::Test {
  protected:

@@ -9,7 +9,7 @@
 #include "platform/memory.h"
 #include "startup/program.h"
 #include "startup/static_values.h"
-#include "values/static_data.h"
+#include "values/regions.h"
 
 namespace {
 

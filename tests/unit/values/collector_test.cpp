@@ -3,7 +3,7 @@
 
 #include "convert/convert.h"
 #include "heap_fixture.h"
-#include "values/static_data.h"
+#include "values/regions.h"
 
 int16_t bi_collect(Descriptor* args);
 

@@ -1,4 +1,4 @@
-#include "values/hash_index.h"
+#include "values/hash_chains.h"
 
 #include <set>
 #include <string>

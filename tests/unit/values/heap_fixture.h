@@ -9,9 +9,8 @@
 
 #include "interp/registers.h"
 #include "platform/memory.h"
-#include "values/external_refs.h"
+#include "values/gc_internal.h"
 #include "values/regions.h"
-#include "values/static_data.h"
 
 class HeapTest : public ::testing::Test {
  protected:

@@ -8,8 +8,8 @@ namespace {
 
 wcode::Module assemble_ok(const std::string& src) {
   std::vector<uint8_t> image;
-  std::vector<wcode::Diagnostic> errors;
-  EXPECT_TRUE(wcode::assemble(src, image, errors)) << (errors.empty() ? "" : errors[0].message);
+  std::vector<wcas::Diagnostic> errors;
+  EXPECT_TRUE(wcas::assemble(src, image, errors)) << (errors.empty() ? "" : errors[0].message);
   wcode::Module m;
   std::string error;
   EXPECT_TRUE(wcode::decode(image, m, error)) << error;
@@ -125,15 +125,15 @@ TEST(Assembler, ConstantsStringsAndLines) {
 
 TEST(Assembler, RawEscapesBuildMalformedFiles) {
   std::vector<uint8_t> image;
-  std::vector<wcode::Diagnostic> errors;
-  ASSERT_TRUE(wcode::assemble(".version \"W7.0.001\"\n.trace -1\n.header strings 7\n.word 1 2\n.truncate 110\n",
+  std::vector<wcas::Diagnostic> errors;
+  ASSERT_TRUE(wcas::assemble(".version \"W7.0.001\"\n.trace -1\n.header strings 7\n.word 1 2\n.truncate 110\n",
                               image, errors));
   ASSERT_EQ(image.size(), 110u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&image[44])), "W7.0.001");
   EXPECT_EQ(wcode::get_word(image, 4), 0xffffffffu);
   EXPECT_EQ(wcode::get_word(image, 40), 7u);
   EXPECT_EQ(image[108], 1);
-  ASSERT_TRUE(wcode::assemble(".image\n.byte 1 2 0xff\n.word 5\n", image, errors));
+  ASSERT_TRUE(wcas::assemble(".image\n.byte 1 2 0xff\n.word 5\n", image, errors));
   EXPECT_EQ(image, (std::vector<uint8_t>{1, 2, 255, 5, 0, 0, 0}));
 }
 
@@ -177,19 +177,19 @@ TEST(Assembler, ErrorsNameTheirLine) {
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> image;
-    std::vector<wcode::Diagnostic> errors;
-    EXPECT_FALSE(wcode::assemble(c.source, image, errors)) << c.source;
+    std::vector<wcas::Diagnostic> errors;
+    EXPECT_FALSE(wcas::assemble(c.source, image, errors)) << c.source;
     ASSERT_FALSE(errors.empty()) << c.source;
     EXPECT_EQ(errors[0].line, c.line) << c.source << ": " << errors[0].message;
     EXPECT_NE(errors[0].message.find(c.message), std::string::npos) << c.source << ": " << errors[0].message;
   }
-  EXPECT_EQ(wcode::format_diagnostic("t.wcs", {4, "unknown directive .x"}), "t.wcs:4: error: unknown directive .x");
+  EXPECT_EQ(wcas::format_diagnostic("t.wcs", {4, "unknown directive .x"}), "t.wcs:4: error: unknown directive .x");
 }
 
 TEST(Assembler, ReportsEveryErrorOfTheFirstWalk) {
   std::vector<uint8_t> image;
-  std::vector<wcode::Diagnostic> errors;
-  EXPECT_FALSE(wcode::assemble(".proc p\n  NOPE\n  ALSO_NOPE\n", image, errors));
+  std::vector<wcas::Diagnostic> errors;
+  EXPECT_FALSE(wcas::assemble(".proc p\n  NOPE\n  ALSO_NOPE\n", image, errors));
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_EQ(errors[1].line, 3);
 }

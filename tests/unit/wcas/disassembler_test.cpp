@@ -12,18 +12,18 @@ namespace {
 
 std::vector<uint8_t> assemble_ok(const char* src) {
   std::vector<uint8_t> image;
-  std::vector<wcode::Diagnostic> errors;
-  EXPECT_TRUE(wcode::assemble(src, image, errors)) << errors.at(0).line << ": " << errors.at(0).message;
+  std::vector<wcas::Diagnostic> errors;
+  EXPECT_TRUE(wcas::assemble(src, image, errors)) << errors.at(0).line << ": " << errors.at(0).message;
   return image;
 }
 
 // Disassembles and reassembles; returns the text.
 std::string round_trip(const std::vector<uint8_t>& image) {
   std::string text, error;
-  EXPECT_TRUE(wcode::disassemble(image, text, error)) << error;
+  EXPECT_TRUE(wcas::disassemble(image, text, error)) << error;
   std::vector<uint8_t> again;
-  std::vector<wcode::Diagnostic> errors;
-  EXPECT_TRUE(wcode::assemble(text, again, errors)) << text;
+  std::vector<wcas::Diagnostic> errors;
+  EXPECT_TRUE(wcas::assemble(text, again, errors)) << text;
   EXPECT_EQ(again, image) << text;
   return text;
 }

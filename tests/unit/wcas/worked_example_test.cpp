@@ -93,8 +93,8 @@ TEST(WorkedExample, SquaresListingAssemblesByteForByte) {
   ASSERT_EQ(x.bytes.size(), base + 498);
 
   std::vector<uint8_t> image;
-  std::vector<wcode::Diagnostic> errors;
-  ASSERT_TRUE(wcode::assemble(wcode_fixtures::squares_source, image, errors)) << errors.at(0).line << ": " << errors.at(0).message;
+  std::vector<wcas::Diagnostic> errors;
+  ASSERT_TRUE(wcas::assemble(wcode_fixtures::squares_source, image, errors)) << errors.at(0).line << ": " << errors.at(0).message;
   ASSERT_EQ(image.size(), x.bytes.size());
   for (size_t i = 0; i < image.size(); ++i)
     ASSERT_EQ(int(image[i]), int(x.bytes[i])) << "first difference at file offset " << i << " (code offset "
@@ -108,8 +108,8 @@ namespace {
 // The co-expression example: header, tables and strings as its listing gives them.
 TEST(WorkedExample, CoexprListingHeaderAndTables) {
   std::vector<uint8_t> image;
-  std::vector<wcode::Diagnostic> errors;
-  ASSERT_TRUE(wcode::assemble(wcode_fixtures::coexpr_source, image, errors)) << errors.at(0).message;
+  std::vector<wcas::Diagnostic> errors;
+  ASSERT_TRUE(wcas::assemble(wcode_fixtures::coexpr_source, image, errors)) << errors.at(0).message;
   wcode::Module m;
   std::string error;
   ASSERT_TRUE(wcode::decode(image, m, error)) << error;

@@ -1,5 +1,5 @@
-// The wrenc command line: options, the default output name, and that an
-// error leaves no output file and exit status 1.
+// The wrenc command line: options, and that an error leaves no output file
+// and exit status 1.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,7 +18,7 @@ using wrenc::parse_command;
 
 TEST(WrencCommand, Options) {
   Command c = parse_command({"-o", "out.wcx", "-t", "a.wrn", "b.wrn"});
-  EXPECT_EQ(c.action, Command::Translate);
+  EXPECT_EQ(c.action, Command::Work);
   EXPECT_EQ(c.output, "out.wcx");
   EXPECT_TRUE(c.trace);
   EXPECT_EQ(c.sources, (std::vector<std::string>{"a.wrn", "b.wrn"}));
@@ -31,18 +31,9 @@ TEST(WrencCommand, Options) {
   EXPECT_EQ(parse_command({}).action, Command::Misuse);
   EXPECT_EQ(parse_command({"-o"}).action, Command::Misuse);
   EXPECT_EQ(parse_command({"-x", "a.wrn"}).problem, "unknown option -x");
-}
-
-TEST(WrencCommand, DefaultOutputName) {
-  struct Case {
-    const char* source;
-    const char* output;
-  } cases[] = {
-      {"prog.wrn", "prog.wcx"}, {"prog", "prog.wcx"},         {"dir.v2/prog", "dir.v2/prog.wcx"},
-      {"a.b.wrn", "a.b.wcx"},   {"dir/p.wrn", "dir/p.wcx"},   {".hidden", ".hidden.wcx"},
-      {"d/.hidden", "d/.hidden.wcx"}, {"prog.", "prog.wcx"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(wrenc::default_output(c.source), c.output) << c.source;
+  c = parse_command({"-t", "--", "-t", "-o"});
+  EXPECT_EQ(c.sources, (std::vector<std::string>{"-t", "-o"}));
+  EXPECT_EQ(c.output, "-t.wcx");
 }
 
 class WrencCommandFiles : public testing::Test {
@@ -129,7 +120,7 @@ TEST_F(WrencCommandFiles, AnEndlessSourceIsRefused) {
 
 TEST_F(WrencCommandFiles, HelpAndVersion) {
   EXPECT_EQ(run({"--help"}), 0);
-  EXPECT_NE(out_.str().find("usage: wrenc [-o output] [-t] source-file ..."), std::string::npos);
+  EXPECT_NE(out_.str().find("usage: wrenc [-o output] [-t] [--] source-file ..."), std::string::npos);
   EXPECT_NE(out_.str().find("Documentation: man wrenc; the guides in share/doc/wrun of the installation."),
             std::string::npos);
   EXPECT_EQ(run({"--version"}), 0);
