@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 
+#include "interp/loop_generators.h"
 #include "interp/opcodes.h"
 #include "interp/stack.h"
 #include "operators/fast_paths.h"
@@ -204,25 +205,28 @@ struct Outcome {
 }
 
 // The resumption of a counted loop, every v := i to j by k: failure into
-// its GEN_TO_BY frame g, whose next value is in slot 0 (at args) and whose
-// resumption point is ASSIGN; DROP with v a plain variable. The frame
-// stays; what the suspension would copy above it, [result slot, v, the
-// value], the assignment and the DROP would take straight off again.
-// The registers are as the frame restored them.
-[[gnu::always_inline]] inline bool counted_loop_step(addr_t g, addr_t args, addr_t& sp, addr_t& pc, addr_t limit) {
-  if (read_half(pc) != OP_ASSIGN || read_half(pc + 2) != OP_DROP) return false;
-  const addr_t a = args - 16;  // the ASSIGN's result slot and v, below the generator's slots
-  if (!(gen_frame || expr_frame) || region_start(gen_frame, expr_frame) != a) return false;
+// its GEN_TO_BY frame g, whose resumption point is ASSIGN; DROP with v a
+// plain variable. The frame stays as the suspension would write it again;
+// what that would copy above it, [result slot, v, the next value], the
+// assignment and the DROP would take straight off again. False, with
+// nothing changed, when the range is exhausted or any of that differs.
+[[gnu::always_inline]] inline bool counted_loop_step(addr_t g, addr_t& sp, addr_t& pc, addr_t limit) {
+  const addr_t resume = frame_word(g, GenFrame::resume);
+  if (read_half(resume) != OP_ASSIGN || read_half(resume + 2) != OP_DROP) return false;
+  const addr_t e = frame_word(g, GenFrame::saved_expr), saved_gen = frame_word(g, GenFrame::saved_gen);
+  const addr_t args = desc_below_top(g - 4, 3);  // the generator's slot 0
+  const addr_t a = args - 16;                    // the ASSIGN's result slot and v
+  if (!(saved_gen || e) || region_start(saved_gen, e) != a) return false;
   if (uint64_t(g) + 4 * GenFrame::words - 4 + 24 > uint64_t(limit) + PUSH_SLACK) return false;
   const Descriptor var = load_desc(desc_at(a + 8));
-  if (!var.is_variable() || var.is_trapped()) return false;
+  if (!var.is_variable() || var.is_trapped() || !loop_generator::to_by_next(desc_at(args))) return false;
   const addr_t copy = g + 4 * GenFrame::words;
   assign_plain(desc_at(copy), var, load_desc(desc_at(args)));
-  gen_frame = g;
+  expr_frame = e;
   cur_op = OP_ASSIGN;
   cur_args = copy;
   sp = copy - 4;
-  pc += 4;
+  pc = resume + 4;
   return true;
 }
 

@@ -628,6 +628,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
     {
       addr_t g = gen_frame;
       word_t gkind = frame_word(g, GenFrame::kind);
+      if (gkind == GEN_TO_BY && fused::counted_loop_step(g, sp, pc, limit)) VM_NEXT;
       if (gkind == GEN_PROC) {
         arg_base = frame_word(g, GenFrame::saved_arg_base);
         if (trace_enabled()) PROTECT(trace_resume(slot_proc_block(arg_base)));
@@ -649,7 +650,6 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
           args = desc_below_top(sp, 3);
           if (!loop_generator::to_by_next(desc_at(args))) goto fail;
           interp_depth += 1;
-          if (fused::counted_loop_step(g, args, sp, pc, limit)) VM_NEXT;
           goto loop_suspend;
         case GEN_PROC:
           proc_frame = frame_word(g, GenFrame::saved_proc);
