@@ -11,9 +11,12 @@
 #include "interp/stack.h"
 #include "operators/fast_paths.h"
 
-// The places of local n and argument n of the running procedure.
-inline addr_t local_var_place(word_t n) { return proc_frame + 4 * ProcFrame::words + 8 * static_cast<addr_t>(n); }
-inline addr_t arg_var_place(word_t n) { return arg_base + 8 * static_cast<addr_t>(n + 1); }
+// The places of local n and argument n of the running procedure, whose
+// frame is at pf and slot 0 at ab.
+[[gnu::always_inline]] inline addr_t local_var_place(addr_t pf, word_t n) {
+  return pf + 4 * ProcFrame::words + 8 * static_cast<addr_t>(n);
+}
+[[gnu::always_inline]] inline addr_t arg_var_place(addr_t ab, word_t n) { return ab + 8 * static_cast<addr_t>(n + 1); }
 
 namespace fused {
 
@@ -45,15 +48,16 @@ constexpr addr_t EXPRESSION_ROOM = 16 + 8 * 12;
 
 // The Descriptor a push of a constant or of a plain variable leaves; pc is
 // at the push and moves past it. False for any other instruction. (Tests,
-// not a switch: see integer_operation.)
-[[gnu::always_inline]] inline bool pushed(addr_t& pc, Descriptor& d) {
+// not a switch: see integer_operation.) pf and ab are as for the places,
+// here and below.
+[[gnu::always_inline]] inline bool pushed(addr_t& pc, Descriptor& d, addr_t pf, addr_t ab) {
   const int16_t op = static_cast<int16_t>(read_half(pc));
   if (op == OP_LOCAL_VAR) {
-    d = Descriptor::of_var(local_var_place(read_word(pc + 2)));
+    d = Descriptor::of_var(local_var_place(pf, read_word(pc + 2)));
   } else if (op == OP_PUSH_INT) {
     d = Descriptor::of_integer(read_word(pc + 2));
   } else if (op == OP_ARG_VAR) {
-    d = Descriptor::of_var(arg_var_place(read_word(pc + 2)));
+    d = Descriptor::of_var(arg_var_place(ab, read_word(pc + 2)));
   } else if (op == OP_PUSH_ONE || op == OP_PUSH_MINUS_ONE) {
     d = Descriptor::of_integer(op == OP_PUSH_ONE ? 1 : -1);
     pc += 2;
@@ -75,12 +79,12 @@ constexpr addr_t EXPRESSION_ROOM = 16 + 8 * 12;
 // Depth > 0 an arithmetic operation on two operands of Depth - 1 (PUSH_NULL,
 // the operands, the operator). pc moves past it.
 template <int Depth>
-[[gnu::always_inline]] inline bool operand_value(addr_t& pc, Descriptor& value) {
+[[gnu::always_inline]] inline bool operand_value(addr_t& pc, Descriptor& value, addr_t pf, addr_t ab) {
   if constexpr (Depth > 0) {
     if (read_half(pc) == OP_PUSH_NULL) {
       addr_t q = pc + 2;
       Descriptor a, b;
-      if (!operand_value<Depth - 1>(q, a) || !operand_value<Depth - 1>(q, b)) return false;
+      if (!operand_value<Depth - 1>(q, a, pf, ab) || !operand_value<Depth - 1>(q, b, pf, ab)) return false;
       const int16_t op = static_cast<int16_t>(read_half(q));
       if (!is_arithmetic(op) || fast_path::integer_operation(op, a, b, value) != RC_VALUE) return false;
       pc = q + 2;
@@ -88,7 +92,7 @@ template <int Depth>
     }
   }
   Descriptor d;
-  return pushed(pc, d) && fast_path::plain_value(d, value);
+  return pushed(pc, d, pf, ab) && fast_path::plain_value(d, value);
 }
 
 // Where a fused expression ended: rc RC_VALUE or RC_FAIL as its last
@@ -115,10 +119,10 @@ struct Outcome {
 // The rest of v op:= x after the DUP_SLOT: x, op (+ - * / %), ASSIGN. slot
 // is slot 0 of the ASSIGN, var the variable v (the DUP_SLOT's). The
 // arithmetic's own slots, above, are left unwritten.
-[[gnu::always_inline]] inline Outcome update(addr_t pc, const Descriptor& var, Descriptor* slot, int16_t then) {
+[[gnu::always_inline]] inline Outcome update(addr_t pc, const Descriptor& var, Descriptor* slot, int16_t then, addr_t pf, addr_t ab) {
   const Outcome none{FAST_PATH_NOT_TAKEN, 0, pc};
   Descriptor x, result;
-  if (!var.is_variable() || var.is_trapped() || !operand_value<2>(pc, x)) return none;
+  if (!var.is_variable() || var.is_trapped() || !operand_value<2>(pc, x, pf, ab)) return none;
   const int16_t op = static_cast<int16_t>(read_half(pc));
   if (!is_arithmetic(op) || read_half(pc + 2) != OP_ASSIGN || !followed_by(pc + 4, then) ||
       fast_path::integer_operation(op, load_desc(var.target()), x, result) != RC_VALUE)
@@ -130,17 +134,17 @@ struct Outcome {
 // The expression whose slot 0 a PUSH_NULL (pc just past it) would push at
 // slot: two operands and an arithmetic operator or a numeric comparison,
 // v := x, or v op:= x; followed by then.
-[[gnu::always_inline]] inline Outcome expression(addr_t pc, Descriptor* slot, int16_t then) {
+[[gnu::always_inline]] inline Outcome expression(addr_t pc, Descriptor* slot, int16_t then, addr_t pf, addr_t ab) {
   const Outcome none{FAST_PATH_NOT_TAKEN, 0, pc};
   addr_t q = pc;
   Descriptor first, second;
   if (read_half(q) == OP_PUSH_NULL) {
-    if (!operand_value<1>(q, first)) return none;
+    if (!operand_value<1>(q, first, pf, ab)) return none;
   } else {
-    if (!pushed(q, first)) return none;
-    if (read_half(q) == OP_DUP_SLOT) return update(q + 2, first, slot, then);
+    if (!pushed(q, first, pf, ab)) return none;
+    if (read_half(q) == OP_DUP_SLOT) return update(q + 2, first, slot, then, pf, ab);
   }
-  if (!operand_value<1>(q, second)) return none;
+  if (!operand_value<1>(q, second, pf, ab)) return none;
   const int16_t op = static_cast<int16_t>(read_half(q));
   if (!followed_by(q + 2, then)) return none;
   if (op == OP_ASSIGN) {
@@ -160,11 +164,11 @@ struct Outcome {
 
 // v op:= x at its DUP_SLOT (pc just past it) for a plain variable v
 // holding an integer: the top is v, below it the ASSIGN's slot 0.
-[[gnu::always_inline]] inline bool augmented_assign(addr_t& sp, addr_t& pc, addr_t limit) {
+[[gnu::always_inline]] inline bool augmented_assign(addr_t& sp, addr_t& pc, addr_t limit, addr_t pf, addr_t ab) {
   if (sp + EXPRESSION_ROOM > limit) return false;
   const addr_t r = desc_below_top(sp, 1);
   Descriptor* slot = desc_at(r);
-  const Outcome o = update(pc, load_desc(&slot[1]), slot, 0);
+  const Outcome o = update(pc, load_desc(&slot[1]), slot, 0, pf, ab);
   if (o.rc == FAST_PATH_NOT_TAKEN) return false;
   cur_op = o.op;
   cur_args = r;
@@ -176,10 +180,10 @@ struct Outcome {
 // The fused expression at a PUSH_NULL (pc just past it), as expression:
 // RC_VALUE with its result on top, RC_FAIL for a comparison that failed,
 // or FAST_PATH_NOT_TAKEN with nothing changed.
-[[gnu::always_inline]] inline int16_t pushed_expression(addr_t& sp, addr_t& pc, addr_t limit) {
+[[gnu::always_inline]] inline int16_t pushed_expression(addr_t& sp, addr_t& pc, addr_t limit, addr_t pf, addr_t ab) {
   if (sp + EXPRESSION_ROOM > limit) return FAST_PATH_NOT_TAKEN;
   const addr_t r = sp + 4;
-  const Outcome o = expression(pc, desc_at(r), 0);
+  const Outcome o = expression(pc, desc_at(r), 0, pf, ab);
   if (o.rc == FAST_PATH_NOT_TAKEN) return o.rc;
   cur_op = o.op;
   cur_args = r;
@@ -193,10 +197,10 @@ struct Outcome {
 // frame would come and go with nothing done in between; a comparison that
 // fails would leave the frame at once and fail on (RC_FAIL). Else as
 // pushed_expression.
-[[gnu::always_inline]] inline int16_t statement(addr_t sp, addr_t& pc, addr_t limit) {
+[[gnu::always_inline]] inline int16_t statement(addr_t sp, addr_t& pc, addr_t limit, addr_t pf, addr_t ab) {
   if (read_half(pc) != OP_PUSH_NULL || sp + EXPRESSION_ROOM > limit) return FAST_PATH_NOT_TAKEN;
   const addr_t r = sp + 4 * ExprFrame::words + 4;
-  const Outcome o = expression(pc + 2, desc_at(r), OP_EXPR_END);
+  const Outcome o = expression(pc + 2, desc_at(r), OP_EXPR_END, pf, ab);
   if (o.rc == FAST_PATH_NOT_TAKEN) return o.rc;
   cur_op = o.op;
   cur_args = r;
@@ -209,8 +213,9 @@ struct Outcome {
 // plain variable. The frame stays as the suspension would write it again;
 // what that would copy above it, [result slot, v, the next value], the
 // assignment and the DROP would take straight off again. False, with
-// nothing changed, when the range is exhausted or any of that differs.
-[[gnu::always_inline]] inline bool counted_loop_step(addr_t g, addr_t& sp, addr_t& pc, addr_t limit) {
+// nothing changed, when the range is exhausted or any of that differs. ef
+// is the expression-frame register, which gets the frame's saved one.
+[[gnu::always_inline]] inline bool counted_loop_step(addr_t g, addr_t& sp, addr_t& pc, addr_t& ef, addr_t limit) {
   const addr_t resume = frame_word(g, GenFrame::resume);
   if (read_half(resume) != OP_ASSIGN || read_half(resume + 2) != OP_DROP) return false;
   const addr_t e = frame_word(g, GenFrame::saved_expr), saved_gen = frame_word(g, GenFrame::saved_gen);
@@ -222,7 +227,7 @@ struct Outcome {
   if (!var.is_variable() || var.is_trapped() || !loop_generator::to_by_next(desc_at(args))) return false;
   const addr_t copy = g + 4 * GenFrame::words;
   assign_plain(desc_at(copy), var, load_desc(desc_at(args)));
-  expr_frame = e;
+  ef = e;
   cur_op = OP_ASSIGN;
   cur_args = copy;
   sp = copy - 4;

@@ -1,6 +1,9 @@
 // The code verifier. Instructions are decoded from each procedure's entry
 // (and each co-expression body) along every control path, once each; every
 // byte of the code part is owned by at most one instruction or one Block.
+// Memory is three bits per code byte (bytes owned, instruction starts, Block
+// starts) and, for the procedure being walked, a table of its instructions'
+// states that is reused from one procedure to the next.
 // The abstract state at an instruction is its frame stack: the expression,
 // limitation and scanning frames the procedure has open, with the number of
 // Descriptors each holds. Two paths reaching an instruction must agree on
@@ -12,12 +15,11 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <tuple>
 
 #include "builtins/keywords.h"
 #include "builtins/routines.h"
 #include "interp/opcodes.h"
+#include "values/cset_members.h"
 
 namespace {
 
@@ -34,22 +36,171 @@ constexpr std::array<int8_t, MAX_OPCODE + 1> operator_pops = [] {
 
 constexpr uint32_t WORD_MAX_COUNT = 32767;  // counts are passed on in 16 bits
 
+// What bounds an instruction's first operand, when it is an index or count.
+enum Bound : uint8_t { NO_BOUND, ARGUMENT, LOCAL, GLOBAL, STATIC, FIELD, COUNT, BOUND_KINDS };
+constexpr const char* bound_names[BOUND_KINDS] = {nullptr, "argument", "local", "global", "static", "field", "count"};
+
+// Everything the walk needs of one opcode, in one small entry.
+struct Rule {
+  uint8_t length = 0;  // 0: not an instruction of a file
+  uint8_t pops = 0;    // plus the count operand when count_pops
+  uint8_t pushes = 0;
+  bool count_pops = false;
+  bool simple = false;  // no frame change, no other operand check, falls through
+  Bound bound = NO_BOUND;
+};
+
+std::array<Rule, MAX_OPCODE + 1> make_rules() {
+  std::array<Rule, MAX_OPCODE + 1> t{};
+  for (int op = 0; op <= MAX_OPCODE; ++op) {
+    Rule& r = t[op];
+    r.length = uint8_t(instruction_length(op));
+    if (!r.length) continue;
+    if (op <= OPERATOR_COUNT) {
+      r.pops = uint8_t(operator_pops[op]);
+      r.pushes = 1;
+      r.simple = true;
+      continue;
+    }
+    const StackEffect e = stack_effects[op];
+    if (!e.in_file) {
+      r.length = 0;  // refused where it is reached
+      continue;
+    }
+    r.count_pops = e.pops == POPS_COUNT;
+    r.pops = uint8_t(r.count_pops ? 1 : e.pops);
+    r.pushes = uint8_t(e.pushes);
+    switch (op) {
+      case OP_ARG_VAR: r.bound = ARGUMENT; break;
+      case OP_LOCAL_VAR: r.bound = LOCAL; break;
+      case OP_GLOBAL_VAR_N: r.bound = GLOBAL; break;
+      case OP_STATIC_VAR_N: r.bound = STATIC; break;
+      case OP_FIELD: r.bound = FIELD; break;
+      case OP_CALL:
+      case OP_MAKE_LIST: r.bound = COUNT; break;
+      default: break;
+    }
+    const bool other_operands = op == OP_KEYWORD || op == OP_PUSH_STR_REL || op == OP_PUSH_CSET_REL || op == OP_PUSH_REAL_REL;
+    r.simple = e.frame == FrameUse::None && e.flow == Flow::Next && !e.procedure_only && !other_operands;
+  }
+  return t;
+}
+
 uint32_t get_word(std::span<const uint8_t> b, uint32_t at) {
   uint32_t w;
   std::memcpy(&w, b.data() + at, 4);
   return w;
 }
 
-// Owner of each code byte.
-enum : uint32_t {
-  FREE = 0,
-  INSIDE_INSTRUCTION = 1,
-  INSIDE_BLOCK = 2,
-  PROC_BLOCK = 3,
-  CSET_BLOCK = 4,
-  REAL_BLOCK = 5,
-  FIRST_INSTRUCTION = 16,  // + index into instructions
+// One bit per code byte, in 64-bit words (bit k of word k / 64).
+class Bits {
+ public:
+  explicit Bits(size_t n) : words_(n / 64 + 2, 0) {}  // a word to spare for short ranges
+  bool test(uint32_t k) const { return words_[k / 64] >> (k % 64) & 1; }
+  void set(uint32_t k) { words_[k / 64] |= uint64_t(1) << (k % 64); }
+  // Any bit of [from, to) set (from < to).
+  bool any(uint32_t from, uint32_t to) const {
+    uint64_t acc = 0;
+    span(words_, from, to, [&](uint64_t w, uint64_t mask) { acc |= w & mask; });
+    return acc != 0;
+  }
+  void set(uint32_t from, uint32_t to) {
+    span(words_, from, to, [](uint64_t& w, uint64_t mask) { w |= mask; });
+  }
+  // The same for a range of at most 24 bits, without a loop: the four bytes
+  // from the one holding bit `from` hold it all (the words are little-endian).
+  bool any_short(uint32_t from, uint32_t bits) const {
+    uint32_t w;
+    std::memcpy(&w, reinterpret_cast<const uint8_t*>(words_.data()) + from / 8, 4);
+    return (w & short_mask(from, bits)) != 0;
+  }
+  void set_short(uint32_t from, uint32_t bits) {
+    uint32_t w;
+    uint8_t* at = reinterpret_cast<uint8_t*>(words_.data()) + from / 8;
+    std::memcpy(&w, at, 4);
+    w |= short_mask(from, bits);
+    std::memcpy(at, &w, 4);
+  }
+  std::vector<uint64_t> take() {
+    words_.pop_back();
+    return std::move(words_);
+  }
+
+ private:
+  template <class Words, class F>
+  static void span(Words& words, uint32_t from, uint32_t to, F&& f) {
+    const uint32_t first = from / 64, last = (to - 1) / 64;
+    const uint64_t low = ~uint64_t(0) << (from % 64);
+    const uint64_t high = ~uint64_t(0) >> (63 - (to - 1) % 64);
+    if (first == last) return f(words[first], low & high);
+    f(words[first], low);
+    for (uint32_t i = first + 1; i < last; ++i) f(words[i], ~uint64_t(0));
+    f(words[last], high);
+  }
+  static_assert(std::endian::native == std::endian::little);
+  static_assert(2 + 4 * MAX_OPERANDS <= 24, "an instruction's bytes fit a short range");
+  static uint32_t short_mask(uint32_t from, uint32_t bits) { return ((uint32_t(1) << bits) - 1) << (from % 8); }
+  std::vector<uint64_t> words_;
 };
+
+// An open-addressed table that is emptied in constant time by moving to a
+// new generation, so one procedure's entries cost nothing to drop.
+template <class Key, class Value, class Hash>
+class StampedTable {
+ public:
+  void clear() {
+    if (++generation_ == 0) {  // wrapped: stale stamps could look current
+      for (Slot& s : slots_) s.generation = 0;
+      generation_ = 1;
+    }
+    count_ = 0;
+  }
+  Value* find(const Key& k) {
+    if (slots_.empty()) return nullptr;
+    for (size_t i = Hash{}(k) & mask_;; i = (i + 1) & mask_) {
+      Slot& s = slots_[i];
+      if (s.generation != generation_) return nullptr;
+      if (s.key == k) return &s.value;
+    }
+  }
+  // Inserts k (not present) with v.
+  void insert(const Key& k, const Value& v) {
+    if (2 * (count_ + 1) > slots_.size()) grow();
+    place(k, v);
+    ++count_;
+  }
+
+ private:
+  struct Slot {
+    Key key;
+    Value value;
+    uint32_t generation = 0;
+  };
+  void place(const Key& k, const Value& v) {
+    for (size_t i = Hash{}(k) & mask_;; i = (i + 1) & mask_) {
+      if (slots_[i].generation != generation_) {
+        slots_[i] = {k, v, generation_};
+        return;
+      }
+    }
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 256 : 2 * old.size(), Slot{});
+    mask_ = slots_.size() - 1;
+    for (const Slot& s : old)
+      if (s.generation == generation_) place(s.key, s.value);
+  }
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
+  size_t count_ = 0;
+  uint32_t generation_ = 1;
+};
+
+inline size_t mix(uint64_t x) {
+  x *= 0x9E3779B97F4A7C15ull;
+  return size_t(x ^ (x >> 29));
+}
 
 enum class Entry : uint8_t { Procedure, Coexpr, Expr, Limit, Scan };
 
@@ -61,10 +212,31 @@ struct Node {
   Entry kind;
 };
 
+struct NodeKey {
+  int32_t parent;
+  uint32_t parent_height;
+  Entry kind;
+  bool operator==(const NodeKey&) const = default;
+};
+struct NodeHash {
+  size_t operator()(const NodeKey& k) const {
+    return mix((uint64_t(uint32_t(k.parent)) << 32 | k.parent_height) + uint64_t(k.kind) * 0x100000001ull);
+  }
+};
+
+// The newest frame's node and the Descriptors it holds, in one word so that
+// it is copied whole.
 struct State {
-  int32_t node;
-  uint32_t height;  // Descriptors in the newest frame
+  uint64_t word;
+  static State of(int32_t node, uint32_t height) { return {uint64_t(uint32_t(node)) << 32 | height}; }
+  int32_t node() const { return int32_t(word >> 32); }
+  uint32_t height() const { return uint32_t(word); }
+  void set_height(uint32_t h) { word = (word & ~uint64_t(UINT32_MAX)) | h; }
   bool operator==(const State&) const = default;
+};
+
+struct OffsetHash {
+  size_t operator()(uint32_t k) const { return mix(k); }
 };
 
 struct Procedure {
@@ -72,9 +244,9 @@ struct Procedure {
   word_t params, locals;
 };
 
-struct Instruction {
+struct Pending {
+  uint32_t at;
   State state;
-  uint32_t procedure;
 };
 
 struct Refusal {
@@ -84,12 +256,14 @@ struct Refusal {
 
 class Verifier {
  public:
-  explicit Verifier(const CodeToVerify& in) : in_(in), owner_(in.code.size(), FREE) {
-    nodes_.push_back({-1, 0, Entry::Procedure});
-    nodes_.push_back({-1, 0, Entry::Coexpr});
-    // Room for an instruction every few bytes, so that the table is never
-    // copied as it grows (pages are touched only as it fills).
-    instructions_.reserve(in.code.size() / 3 + 1);
+  explicit Verifier(const CodeToVerify& in)
+      : in_(in), used_(in.code.size()), starts_(in.code.size()), block_starts_(in.code.size()) {
+    static const std::array<Rule, MAX_OPCODE + 1> all_rules = make_rules();
+    rules_ = all_rules.data();
+    limits_[GLOBAL] = in.globals.size();
+    limits_[STATIC] = in.statics.size();
+    limits_[FIELD] = in.field_count;
+    limits_[COUNT] = WORD_MAX_COUNT + 1;
   }
 
   VerifyResult run() {
@@ -100,8 +274,9 @@ class Verifier {
       for (uint32_t p = 0; p < procedures_.size(); ++p) {
         uint32_t entry = static_cast<uint32_t>(read_field(procedures_[p].block, offsetof(ProcBlock, entry)));
         current_ = p;
+        start_procedure();
         if (entry >= in_.code.size()) refuse(procedures_[p].block, "entry " + hex(entry) + " is outside the code");
-        reach(procedures_[p].block, entry, {PROCEDURE_BASE, 0}, "entry");
+        reach(procedures_[p].block, entry, State::of(PROCEDURE_BASE, 0), "entry");
         drain();
       }
     } catch (const Refusal& f) {
@@ -110,14 +285,33 @@ class Verifier {
       r.reason = f.reason;
       return r;
     }
-    r.starts.assign(in_.code.size() / 8 + 1, 0);
-    for (uint32_t k = 0; k < owner_.size(); ++k)
-      if (owner_[k] >= FIRST_INSTRUCTION) r.starts[k / 8] |= uint8_t(1u << (k % 8));
+    r.starts = starts_.take();
     return r;
   }
 
  private:
   static constexpr int32_t PROCEDURE_BASE = 0, COEXPR_BASE = 1;
+
+  // Node ids and instruction states are local to a procedure (a target in
+  // another procedure is refused).
+  void start_procedure() {
+    nodes_.clear();
+    nodes_.push_back({-1, 0, Entry::Procedure});
+    nodes_.push_back({-1, 0, Entry::Coexpr});
+    node_ids_.clear();
+    states_.clear();
+    limits_[ARGUMENT] = uint64_t(procedures_[current_].params);
+    limits_[LOCAL] = uint64_t(procedures_[current_].locals);
+  }
+
+  // Whether used byte k belongs to an instruction: its owner is the nearest
+  // start at or before it, as owned ranges do not overlap. Only refusals ask.
+  bool owned_by_instruction(uint32_t k) const {
+    for (;; --k) {
+      if (starts_.test(k)) return true;
+      if (block_starts_.test(k) || k == 0) return false;
+    }
+  }
 
   static std::string hex(uint64_t v) {
     char b[24];
@@ -125,7 +319,7 @@ class Verifier {
     return b;
   }
 
-  [[noreturn]] void refuse(uint32_t offset, const std::string& what) {
+  [[noreturn, gnu::cold, gnu::noinline]] void refuse(uint32_t offset, const std::string& what) {
     std::string where;
     if (current_ < procedures_.size()) where = "procedure " + procedure_name(procedures_[current_].block) + ", ";
     throw Refusal{offset, where + "offset " + hex(offset) + ": " + what};
@@ -158,7 +352,7 @@ class Verifier {
   void claim_procedure(uint32_t block, size_t global) {
     const std::string which = "global " + std::to_string(global) + ": procedure Block " + hex(block);
     if (block % 4 || uint64_t(block) + PROC_BLOCK_FIXED > in_.code.size()) throw Refusal{block, which + " is not inside the code"};
-    if (owner_[block] == PROC_BLOCK) return;  // named by an earlier global
+    if (block_starts_.test(block) && read_field(block, offsetof(ProcBlock, type)) == TypeProc) return;  // named by an earlier global
     const word_t params = read_field(block, offsetof(ProcBlock, param_count));
     const word_t locals = read_field(block, offsetof(ProcBlock, local_count));
     const word_t statics = read_field(block, offsetof(ProcBlock, static_count));
@@ -178,60 +372,105 @@ class Verifier {
     if (block + size > in_.code.size()) throw Refusal{block, which + " runs past the code"};
     if (uint32_t(read_field(block, offsetof(ProcBlock, size))) != size && !record)
       throw Refusal{block, which + ": size word does not match its names"};
-    claim_block(block, uint32_t(size), PROC_BLOCK, block);
+    claim_block(block, uint32_t(size), block);
     if (!record) procedures_.push_back({block, params < 0 ? -params : params, locals});
   }
 
-  // Marks [at, at + bytes) as a Block of the given kind; the same Block may
-  // be claimed again, nothing else may share its bytes.
-  void claim_block(uint32_t at, uint32_t bytes, uint32_t kind, uint32_t from) {
-    if (owner_[at] == kind) return;
-    for (uint32_t k = at; k < at + bytes; ++k)
-      if (owner_[k] != FREE) refuse(from, "Block at " + hex(at) + " overlaps " + (owner_[k] >= FIRST_INSTRUCTION || owner_[k] == INSIDE_INSTRUCTION ? "code" : "another Block"));
-    owner_[at] = kind;
-    for (uint32_t k = at + 1; k < at + bytes; ++k) owner_[k] = INSIDE_BLOCK;
+  // Marks [at, at + bytes) as a Block; the same Block may be claimed again
+  // (its type word, checked by the caller, tells its kind), nothing else may
+  // share its bytes.
+  void claim_block(uint32_t at, uint32_t bytes, uint32_t from) {
+    if (block_starts_.test(at)) return;
+    if (used_.any(at, at + bytes))
+      for (uint32_t k = at; k < at + bytes; ++k)
+        if (used_.test(k)) refuse(from, "Block at " + hex(at) + " overlaps " + (owned_by_instruction(k) ? "code" : "another Block"));
+    block_starts_.set(at);
+    used_.set(at, at + bytes);
+  }
+
+  // "WHAT 0x.. TAIL"; out of line so that the walk keeps its registers.
+  [[noreturn, gnu::cold, gnu::noinline]] void refuse_target(uint32_t from, const char* what, int64_t target, const char* tail) {
+    refuse(from, std::string(what) + " " + (target < 0 ? "-" + hex(uint64_t(-target)) : hex(uint64_t(target))) + tail);
+  }
+  [[noreturn, gnu::cold, gnu::noinline]] void refuse_instruction(uint32_t at, int op, uint32_t overlap) {
+    if (!instruction_length(op)) refuse(at, "opcode " + std::to_string(op) + " is not an instruction");
+    if (!stack_effects[op].in_file) refuse(at, std::string(opcode_info[op].name) + " is made only by the interpreter");
+    if (overlap == 0) refuse(at, "instruction runs past the end of the code");
+    refuse(at, "instruction overlaps " + std::string(owned_by_instruction(overlap) ? "another instruction" : "a Block"));
   }
 
   // ---- Control paths ----------------------------------------------------------
   // Control reaches offset with state s (from the instruction at `from`).
   void reach(uint32_t from, int64_t target, State s, const char* what) {
-    if (target < 0 || target >= int64_t(in_.code.size()))
-      refuse(from, std::string(what) + " " + (target < 0 ? "-" + hex(uint64_t(-target)) : hex(uint64_t(target))) + " is outside the code");
+    if (!claim(from, target, s, what)) return;
+    // The newest instruction reached is walked first (depth first): it is
+    // kept in next_, an earlier one waits in pending_.
+    if (has_next_) pending_.push_back(next_);
+    next_ = {uint32_t(target), s};
+    has_next_ = true;
+  }
+
+  // Whether the instruction at target is reached for the first time (it is
+  // then decoded, checked and given state s).
+  bool claim(uint32_t from, int64_t target, State s, const char* what) {
+    if (target < 0 || target >= int64_t(in_.code.size())) refuse_target(from, what, target, " is outside the code");
     const uint32_t at = uint32_t(target);
-    const uint32_t o = owner_[at];
-    if (o >= FIRST_INSTRUCTION) {
-      const Instruction& seen = instructions_[o - FIRST_INSTRUCTION];
-      if (seen.procedure != current_) refuse(from, std::string(what) + " " + hex(at) + " is in another procedure");
-      if (!(seen.state == s)) refuse(from, "the stack at " + hex(at) + " differs between the paths that reach it");
-      return;
+    if (starts_.test(at)) {
+      const State* seen = states_.find(at);
+      if (!seen) refuse_target(from, what, at, " is in another procedure");
+      if (!(*seen == s)) refuse_target(from, "the stack at", at, " differs between the paths that reach it");
+      return false;
     }
-    if (o != FREE) refuse(from, std::string(what) + " " + hex(at) + " is not an instruction");
-    if (uint64_t(at) + 2 > in_.code.size()) refuse(from, std::string(what) + " " + hex(at) + " is not an instruction");
+    if (used_.test(at) || uint64_t(at) + 2 > in_.code.size()) refuse_target(from, what, at, " is not an instruction");
     const int op = static_cast<int16_t>(in_.code[at] | in_.code[at + 1] << 8);
-    const int length = instruction_length(op);
-    if (!length) refuse(at, "opcode " + std::to_string(op) + " is not an instruction");
-    if (!stack_effects[op].in_file) refuse(at, std::string(opcode_info[op].name) + " is made only by the interpreter");
-    if (uint64_t(at) + length > in_.code.size()) refuse(at, "instruction runs past the end of the code");
-    for (uint32_t k = at + 1; k < at + uint32_t(length); ++k)
-      if (owner_[k] != FREE) refuse(at, "instruction overlaps " + std::string(owner_[k] == INSIDE_INSTRUCTION || owner_[k] >= FIRST_INSTRUCTION ? "another instruction" : "a Block"));
-    owner_[at] = FIRST_INSTRUCTION + uint32_t(instructions_.size());
-    for (uint32_t k = at + 1; k < at + uint32_t(length); ++k) owner_[k] = INSIDE_INSTRUCTION;
-    instructions_.push_back({s, current_});
-    pending_.push_back(at);
+    const uint32_t length = uint32_t(op) <= MAX_OPCODE ? rules_[op].length : 0;
+    if (!length || uint64_t(at) + length > in_.code.size()) refuse_instruction(at, op, 0);
+    if (used_.any_short(at + 1, length - 1))
+      for (uint32_t k = at + 1; k < at + length; ++k)
+        if (used_.test(k)) refuse_instruction(at, op, k);
+    starts_.set(at);
+    used_.set_short(at, length);
+    states_.insert(at, s);
+    return true;
   }
 
   void drain() {
-    while (!pending_.empty()) {
-      const uint32_t at = pending_.back();
-      pending_.pop_back();
-      step(at, instructions_[owner_[at] - FIRST_INSTRUCTION].state);
+    for (;;) {
+      if (!has_next_) {
+        if (pending_.empty()) return;
+        next_ = pending_.back();
+        pending_.pop_back();
+      }
+      has_next_ = false;
+      walk(next_.at, next_.state);
+    }
+  }
+
+  // Steps from the instruction at `at` on while each falls through to an
+  // instruction not yet reached.
+  void walk(uint32_t at, State s) {
+    for (;;) {
+      const int op = static_cast<int16_t>(in_.code[at] | in_.code[at + 1] << 8);
+      const Rule& r = rules_[op];  // op was accepted when reached
+      if (r.bound != NO_BOUND) {
+        const uint32_t v = static_cast<uint32_t>(operand(at, 0));
+        if (v >= limits_[r.bound]) refuse_bound(at, r.bound, v);
+      }
+      if (!r.simple) return step(at, op, s);
+      take(at, s, r.pops + (r.count_pops ? static_cast<uint32_t>(operand(at, 0)) : 0));
+      s.set_height(s.height() + r.pushes);
+      const uint32_t next = at + r.length;
+      if (!claim(at, next, s, "next instruction")) return;
+      at = next;
     }
   }
 
   int32_t node(int32_t parent, uint32_t parent_height, Entry kind) {
-    auto [it, fresh] = node_ids_.try_emplace({parent, parent_height, kind}, int32_t(nodes_.size()));
-    if (fresh) nodes_.push_back({parent, parent_height, kind});
-    return it->second;
+    const NodeKey key{parent, parent_height, kind};
+    if (const int32_t* id = node_ids_.find(key)) return *id;
+    node_ids_.insert(key, int32_t(nodes_.size()));
+    nodes_.push_back({parent, parent_height, kind});
+    return int32_t(nodes_.size() - 1);
   }
 
   bool is_base(int32_t n) const { return nodes_[n].kind == Entry::Procedure || nodes_[n].kind == Entry::Coexpr; }
@@ -246,30 +485,25 @@ class Verifier {
     if (is_base(n)) refuse(at, "no expression frame is open");
     return n;
   }
-  State below(int32_t frame) const { return {nodes_[frame].parent, nodes_[frame].parent_height}; }
+  State below(int32_t frame) const { return State::of(nodes_[frame].parent, nodes_[frame].parent_height); }
 
   void take(uint32_t at, State& s, uint32_t n) {
-    if (s.height < n) refuse(at, "pops " + std::to_string(n) + " values from a frame holding " + std::to_string(s.height));
-    s.height -= n;
+    if (s.height() < n) refuse_pops(at, n, s.height());
+    s.set_height(s.height() - n);
+  }
+  [[noreturn, gnu::cold, gnu::noinline]] void refuse_pops(uint32_t at, uint32_t n, uint32_t height) {
+    refuse(at, "pops " + std::to_string(n) + " values from a frame holding " + std::to_string(height));
+  }
+  [[noreturn, gnu::cold, gnu::noinline]] void refuse_bound(uint32_t at, Bound b, uint32_t v) {
+    refuse(at, std::string(bound_names[b]) + " " + std::to_string(int32_t(v)) + " is out of range");
   }
 
   int32_t operand(uint32_t at, int i) const { return static_cast<int32_t>(get_word(in_.code, at + 2 + 4 * uint32_t(i))); }
 
+  // Operands other than bounded indices and counts.
   void check_operands(uint32_t at, int op) {
-    if (instruction_length(op) == 2) return;
-    const Procedure& p = procedures_[current_];
     const uint32_t v = static_cast<uint32_t>(operand(at, 0));
-    auto below_count = [&](uint64_t limit, const char* what) {
-      if (v >= limit) refuse(at, std::string(what) + " " + std::to_string(int32_t(v)) + " is out of range");
-    };
     switch (op) {
-      case OP_ARG_VAR: below_count(uint64_t(p.params), "argument"); break;
-      case OP_LOCAL_VAR: below_count(uint64_t(p.locals), "local"); break;
-      case OP_GLOBAL_VAR_N: below_count(in_.globals.size(), "global"); break;
-      case OP_STATIC_VAR_N: below_count(in_.statics.size(), "static"); break;
-      case OP_FIELD: below_count(in_.field_count, "field"); break;
-      case OP_CALL:
-      case OP_MAKE_LIST: below_count(WORD_MAX_COUNT + 1, "count"); break;
       case OP_KEYWORD:
         if (int32_t(v) < 1 || int32_t(v) > KEYWORD_COUNT) refuse(at, "keyword " + std::to_string(int32_t(v)) + " is out of range");
         break;
@@ -292,64 +526,57 @@ class Verifier {
           refuse(at, std::string(what) + " Block " + hex(b) + " does not have its type");
         if (cset) {
           const word_t size = static_cast<word_t>(get_word(in_.code, b + 4));
-          int members = 0;
-          for (int k = 0; k < CSET_WORDS; ++k)
-            members += std::popcount(uint16_t(in_.code[b + 8 + 2 * k] | in_.code[b + 9 + 2 * k] << 8));
+          static_assert(sizeof(CsetBlock::bits) == 32 && offsetof(CsetBlock, bits) == 8);
+          const int members = cset_member_count(in_.code.data() + b + 8);
           if (size != -1 && size != members) refuse(at, "cset Block " + hex(b) + " has a wrong size");
         }
-        claim_block(b, bytes, cset ? CSET_BLOCK : REAL_BLOCK, at);
+        claim_block(b, bytes, at);
         break;
       }
       default: break;
     }
   }
 
-  void step(uint32_t at, State s) {
-    const int op = static_cast<int16_t>(in_.code[at] | in_.code[at + 1] << 8);
-    const int length = instruction_length(op);
-    const uint32_t next = at + uint32_t(length);
-    const int64_t target = length > 2 ? int64_t(next) + operand(at, length / 4 - 1) : 0;  // a rel operand is the last
+  // An instruction that is not simple (its bound checked).
+  void step(uint32_t at, int op, State s) {
+    const Rule& r = rules_[op];
+    const uint32_t next = at + r.length;
+    const int64_t target = r.length > 2 ? int64_t(next) + operand(at, r.length / 4 - 1) : 0;  // a rel operand is the last
     check_operands(at, op);
-    if (op <= OPERATOR_COUNT) {
-      take(at, s, uint32_t(operator_pops[op]));
-      s.height += 1;
-      reach(at, next, s, "next instruction");
-      return;
-    }
     const StackEffect e = stack_effects[op];
-    if (e.procedure_only && root(s.node) != PROCEDURE_BASE) refuse(at, std::string(opcode_info[op].name) + " inside a co-expression body");
+    if (e.procedure_only && root(s.node()) != PROCEDURE_BASE) refuse(at, std::string(opcode_info[op].name) + " inside a co-expression body");
     take(at, s, e.pops == POPS_COUNT ? uint32_t(operand(at, 0)) + 1 : uint32_t(e.pops));
-    s.height += uint32_t(e.pushes);
+    s.set_height(s.height() + uint32_t(e.pushes));
     switch (e.frame) {
       case FrameUse::None: break;
       case FrameUse::Open:
         if (op == OP_EXPR_BEGIN_REL) reach(at, target, s, "failure target");
-        s = {node(s.node, s.height, Entry::Expr), 0};
+        s = State::of(node(s.node(), s.height(), Entry::Expr), 0);
         break;
-      case FrameUse::OpenLimit: s = {node(s.node, s.height, Entry::Limit), 0}; break;
+      case FrameUse::OpenLimit: s = State::of(node(s.node(), s.height(), Entry::Limit), 0); break;
       case FrameUse::OpenScan:
-        innermost_frame(at, s.node);  // scanning suspends: it needs an expression frame
-        s = {node(s.node, s.height, Entry::Scan), 0};
+        innermost_frame(at, s.node());  // scanning suspends: it needs an expression frame
+        s = State::of(node(s.node(), s.height(), Entry::Scan), 0);
         break;
       case FrameUse::CloseScan:
-        if (nodes_[s.node].kind != Entry::Scan || s.height != 1) refuse(at, "SCAN_END without its scanning frame and one value");
-        s = below(s.node);
-        s.height += 1;
+        if (nodes_[s.node()].kind != Entry::Scan || s.height() != 1) refuse(at, "SCAN_END without its scanning frame and one value");
+        s = below(s.node());
+        s.set_height(s.height() + 1);
         break;
-      case FrameUse::Close: s = below(innermost_frame(at, s.node)); break;
+      case FrameUse::Close: s = below(innermost_frame(at, s.node())); break;
       case FrameUse::Leave:
-        s = below(innermost_frame(at, s.node));
-        s.height += 1;
+        s = below(innermost_frame(at, s.node()));
+        s.set_height(s.height() + 1);
         break;
       case FrameUse::LeaveLimit: {
-        const int32_t f = innermost_frame(at, s.node);
-        if (nodes_[f].kind != Entry::Limit || f != s.node) refuse(at, "LIMIT_SUSPEND outside a limitation frame");
+        const int32_t f = innermost_frame(at, s.node());
+        if (nodes_[f].kind != Entry::Limit || f != s.node()) refuse(at, "LIMIT_SUSPEND outside a limitation frame");
         s = below(f);  // the value takes the counter's place
         break;
       }
-      case FrameUse::SetFailure: reach(at, target, below(innermost_frame(at, s.node)), "failure target"); break;
+      case FrameUse::SetFailure: reach(at, target, below(innermost_frame(at, s.node())), "failure target"); break;
       case FrameUse::ReadBelow:
-        if (below(innermost_frame(at, s.node)).height < 1) refuse(at, "no value below the expression frame");
+        if (below(innermost_frame(at, s.node())).height() < 1) refuse(at, "no value below the expression frame");
         break;
     }
     switch (e.flow) {
@@ -361,20 +588,26 @@ class Verifier {
         break;
       case Flow::CoexprBody:
         reach(at, next, s, "next instruction");
-        reach(at, target, {COEXPR_BASE, 0}, "co-expression body");
+        reach(at, target, State::of(COEXPR_BASE, 0), "co-expression body");
         break;
       case Flow::Stop: break;
     }
   }
 
   const CodeToVerify& in_;
-  std::vector<uint32_t> owner_;
-  std::vector<Instruction> instructions_;
-  std::vector<uint32_t> pending_;
+  Bits used_;          // owned by an instruction or a Block
+  Bits starts_;        // an instruction starts here
+  Bits block_starts_;  // a Block starts here
+  StampedTable<uint32_t, State, OffsetHash> states_;  // the current procedure's instructions
+  std::vector<Pending> pending_;
+  Pending next_{};
+  bool has_next_ = false;
   std::vector<Node> nodes_;
-  std::map<std::tuple<int32_t, uint32_t, Entry>, int32_t> node_ids_;
+  StampedTable<NodeKey, int32_t, NodeHash> node_ids_;
   std::vector<Procedure> procedures_;
   uint32_t current_ = UINT32_MAX;
+  const Rule* rules_;
+  uint64_t limits_[BOUND_KINDS] = {};
 };
 
 }  // namespace

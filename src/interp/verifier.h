@@ -24,9 +24,9 @@ struct VerifyResult {
   bool ok = true;
   uint32_t offset = 0;  // code offset of the fault
   std::string reason;   // "procedure main, offset 0x3c: branch target 0x41 is not an instruction"
-  // Bit k set: an accepted instruction starts at code offset k.
-  std::vector<uint8_t> starts;
-  bool starts_at(uint32_t k) const { return k / 8 < starts.size() && (starts[k / 8] >> (k % 8) & 1); }
+  // Bit k % 64 of word k / 64 set: an accepted instruction starts at code offset k.
+  std::vector<uint64_t> starts;
+  bool starts_at(uint32_t k) const { return k / 64 < starts.size() && (starts[k / 64] >> (k % 64) & 1); }
 };
 
 VerifyResult verify_code(const CodeToVerify& in);

@@ -11,6 +11,7 @@
 #include "operators/operators.h"
 #include "operators/variables.h"
 #include "startup/static_values.h"
+#include "values/cset_members.h"
 #include "values/hash_chains.h"
 #include "values/regions.h"
 #include "values/status.h"
@@ -24,9 +25,8 @@ word_t record_fields(const Descriptor& r) {
 
 word_t cset_size(CsetBlock* c) {
   if (c->size < 0) {
-    word_t n = 0;
-    for (uint16_t w : c->bits) n += std::popcount(w);
-    c->size = n;  // counted once
+    static_assert(sizeof c->bits == 32);
+    c->size = cset_member_count(c->bits);  // counted once
   }
   return c->size;
 }

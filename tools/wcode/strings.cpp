@@ -1,5 +1,5 @@
 // Identifier strings and cset membership maps.
-#include <bit>
+#include "values/cset_members.h"
 
 #include "wcode/wcode.h"
 
@@ -31,9 +31,8 @@ CsetBits cset_of(std::string_view members) {
 }
 
 int cset_size(const CsetBits& bits) {
-  int n = 0;
-  for (uint16_t w : bits) n += std::popcount(w);
-  return n;
+  static_assert(sizeof bits == 32);
+  return cset_member_count(bits.data());
 }
 
 std::vector<int32_t> field_table_of(const std::vector<std::vector<int>>& record_fields, int field_count) {
