@@ -413,6 +413,10 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         goto expr_begin_rest;
       }
       VM_CASE(EXPR_BEGIN_NOFAIL) {
+        if (int16_t r = fused::statement(sp, pc, limit, pf, ab); r != FAST_PATH_NOT_TAKEN) {
+          if (r == RC_FAIL) goto fail;
+          VM_NEXT;
+        }
       expr_begin_nofail:
         failure = 0;
       expr_begin_rest:
@@ -498,6 +502,10 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
 
       // ---- Pushes ----------------------------------------------------------------------
       VM_CASE(PUSH_NULL) {
+        if (int16_t r = fused::pushed_expression(sp, pc, limit, pf, ab); r != FAST_PATH_NOT_TAKEN) {
+          if (r == RC_FAIL) goto fail;
+          VM_NEXT;
+        }
         PUSH(null_value);
         VM_NEXT;
       }
@@ -705,6 +713,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
     {
       addr_t g = gf;
       word_t gkind = frame_word(g, GenFrame::kind);
+      if (gkind == GEN_TO_BY && fused::counted_loop_step(g, sp, pc, ef, limit)) VM_NEXT;
       if (gkind == GEN_PROC) {
         ab = frame_word(g, GenFrame::saved_arg_base);
         if (trace_enabled()) PROTECT(trace_resume(slot_proc_block(ab)));
