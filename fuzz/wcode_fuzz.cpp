@@ -53,6 +53,10 @@ constexpr uid_t NOBODY = 65534;
 
 std::string scratch;  // the child's root directory
 int report_fd = 2;    // sanitizer reports of the child go to the harness's error output
+// Set by a child that ends as a program ends (exit_program), in memory
+// shared with the harness: a program may choose any exit status, so the
+// status alone cannot tell its end from a sanitizer's or the harness's.
+volatile int* program_ended = nullptr;
 
 // Whole pages of the counter section become shared with the children, so
 // that what a child covers counts for the input.
@@ -79,6 +83,9 @@ void set_up() {
   chmod(dir, 0777);
   report_fd = dup(2);
   share_counters();
+  void* flag = mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (flag == MAP_FAILED) std::abort();
+  program_ended = static_cast<volatile int*>(flag);
   // What wrun does before it reads a file, once: each child starts from it.
   setenv("WRUN_MAX_IMAGE", IMAGE_LIMIT, 1);
   init_stream_table();
@@ -109,7 +116,10 @@ void set_up() {
   const char* limit = std::getenv("WCODE_FUZZ_INSTRUCTIONS");
   instruction_limit = limit ? std::strtoull(limit, nullptr, 10) : INSTRUCTION_LIMIT;
   // A run ends here, past the harness's exit handlers.
-  termination_hook = [](int status) { _exit(status); };
+  termination_hook = [](int status) {
+    *program_ended = 1;
+    _exit(status);
+  };
 
   load_program(name);
   unlink(name);
@@ -137,8 +147,8 @@ uint32_t content_hash(const uint8_t* data, size_t size) {
   return h;
 }
 
-// A sanitizer report ends a child with this status, which no program
-// chooses (an exit() of the program may end it with any other).
+// A sanitizer report ends a child with this status (a program may choose it
+// too: see program_ended).
 constexpr int SANITIZER_STATUS = 86;
 
 }  // namespace
@@ -150,6 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool ready = (set_up(), true);
   (void)ready;
   if (!verifier_accepts(data, size) && content_hash(data, size) % REFUSED_SAMPLE != 0) return 0;
+  *program_ended = 0;
   pid_t pid = fork();
   if (pid < 0) std::abort();
   if (pid == 0) run_child(data, size);
@@ -158,7 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // A signal (a crash, or a run that outlives its alarm) or a sanitizer
   // report is a finding; so is a child that could not be confined (99).
-  if (WIFSIGNALED(status) || (WIFEXITED(status) && (WEXITSTATUS(status) == SANITIZER_STATUS || WEXITSTATUS(status) == 99))) {
+  // Either status from a program that ended as programs end is its own.
+  const bool harness_status = WIFEXITED(status) && (WEXITSTATUS(status) == SANITIZER_STATUS || WEXITSTATUS(status) == 99);
+  if (WIFSIGNALED(status) || (harness_status && !*program_ended)) {
     std::fprintf(stderr, "wcode_fuzz: the run ended with %s %d\n", WIFSIGNALED(status) ? "signal" : "status",
                  WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
     std::abort();

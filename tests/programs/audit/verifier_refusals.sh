@@ -8,6 +8,25 @@ tmp=$(mktemp -d "${TMPDIR:-/tmp}/wrun-verifier.XXXXXX") || exit 2
 trap 'rm -rf "$tmp"' EXIT
 failures=0
 
+# The disassembler's listing of the refused t.wcx: the reason heads it and,
+# when the reason names a code offset, marks the instruction listed there.
+listing_shows() {
+  "$wcas" -d -o "$tmp/list" "$tmp/t.wcx" 2>/dev/null
+  local status=$?
+  if [ $status -ne 1 ] || [ "$(head -n 1 "$tmp/list")" != "; refused by the verifier: $1" ]; then
+    echo "wcas -d (status $status) does not head its listing with: $1"; head -n 3 "$tmp/list"; return 1
+  fi
+  case $1 in
+    *"offset 0x"*) ;;
+    *) return 0 ;;
+  esac
+  local hex=${1#*offset 0x}
+  hex=${hex%%:*}
+  if ! grep -qF "; $((16#$hex))  <-- $1" "$tmp/list"; then
+    echo "wcas -d does not mark the instruction at offset 0x$hex:"; cat "$tmp/list"; return 1
+  fi
+}
+
 # check EXPECTED-REASON < program body (after the .file and main lines)
 check() {
   { printf '.file "t.wrn"\n.global main proc\n'; cat; } >"$tmp/t.wcs"
@@ -20,7 +39,7 @@ check() {
   if [ "$1" = runs ]; then
     [ $status -eq 0 ] && [ "$(cat "$tmp/out")" = okok ] && return
   elif [ $status -eq 1 ] && cmp -s "$tmp/refusal" "$tmp/err"; then
-    return
+    listing_shows "$1" && return
   fi
   failures=$((failures + 1))
   echo "expected: $1"; echo "status $status:"; cat "$tmp/err"
