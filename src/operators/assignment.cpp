@@ -112,7 +112,7 @@ namespace {
 bool operand_value(Descriptor* args, Descriptor* value) {
   args[0] = args[1];
   *value = args[1];
-  return deref_or_report(value);
+  return !value->is_variable() || ok_or_report(deref_inline(value));
 }
 }  // namespace
 

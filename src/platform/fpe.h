@@ -25,9 +25,12 @@ extern bool fpe_handler_installed;
 // Clears every flag, for code that lets the library raise them on purpose
 // (the power function handles its own exceptions).
 inline void fpe_clear() {
-  std::feclearexcept(FE_ALL_EXCEPT);
 #if defined(__x86_64__) && defined(__SSE2__)
-  _mm_setcsr(_mm_getcsr() & ~0x3fu);  // FE_ALL_EXCEPT leaves out the denormal flag
+  // fpe_raised reads only MXCSR, so the x87 flags need no (slow) clearing;
+  // FE_ALL_EXCEPT would leave out the denormal flag.
+  _mm_setcsr(_mm_getcsr() & ~0x3fu);
+#else
+  std::feclearexcept(FE_ALL_EXCEPT);
 #endif
 }
 

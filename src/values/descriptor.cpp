@@ -56,12 +56,6 @@ const char* const type_names[MAX_TYPE_CODE + 1] = {
     "set", nullptr, nullptr, "co-expression", "external",
 };
 
-uint32_t block_size(addr_t b, uint32_t type) {
-  int32_t s = block_size_table[type];
-  if (s == SIZE_FIELD) return static_cast<uint32_t>(read_word(b + 4));
-  return static_cast<uint32_t>(s);
-}
-
 Descriptor null_desc = Descriptor::null();
 Descriptor zero_desc = Descriptor::of_integer(0);
 Descriptor one_desc = Descriptor::of_integer(1);

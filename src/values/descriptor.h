@@ -297,8 +297,13 @@ extern const int32_t first_desc_table[MAX_TYPE_CODE + 1];  // byte offset; 0 = n
 extern const char* const block_names[MAX_TYPE_CODE + 1];
 extern const char* const type_names[MAX_TYPE_CODE + 1];  // type() results; nullptr for internal codes
 
-// Size of a Block of the block region at address b, from its (unmarked) type code.
-uint32_t block_size(addr_t b, uint32_t type);
+// Size of a Block of the block region at address b, from its (unmarked)
+// type code. Inline: the collector's walks size every Block.
+inline uint32_t block_size(addr_t b, uint32_t type) {
+  int32_t s = block_size_table[type];
+  if (s == SIZE_FIELD) return static_cast<uint32_t>(read_word(b + 4));
+  return static_cast<uint32_t>(s);
+}
 
 // ---- Constant Descriptors (static data) -----------------------------------
 extern Descriptor null_desc, zero_desc, one_desc, empty_desc, blank_desc, letter_r_desc, lcase_desc, ucase_desc;

@@ -119,7 +119,7 @@ addr_t moved_block(addr_t old) {
 }
 
 // Gives every Descriptor on each marked Block's chain the Block's address
-// after compaction (dest), and marks the Block live.
+// after compaction (dest), and records the runs of live Blocks.
 void adjust_pointers(addr_t source, addr_t dest) {
   moved_runs.clear();
   while (source < block_region.free) {
@@ -130,27 +130,25 @@ void adjust_pointers(addr_t source, addr_t dest) {
         link = d->value;
         d->value = (d->is_variable() && !d->is_trapped()) ? dest + 4 * d->var_offset() : dest;
       }
-      set_type_word(source, link | LIVE_MARK);
+      set_type_word(source, link);
       const uint32_t size = walk_size(source, link);
       record_move(source, dest, size);
       dest += size;
+      source += size;
+    } else {
+      // Dead reals are most of the region in real arithmetic.
+      source += link == TypeReal ? sizeof(RealBlock) : walk_size(source, link);
     }
-    source += walk_size(source, type_word(source) & LIVE_TYPE_BITS);
   }
 }
 
+// Slides the runs of live Blocks that adjust_pointers recorded down to
+// source; dead Blocks between them are not visited again.
 void compact_blocks(addr_t source) {
   addr_t dest = source;
-  while (source < block_region.free) {
-    uint32_t t = type_word(source);
-    uint32_t type = t & LIVE_TYPE_BITS;
-    uint32_t size = walk_size(source, type);
-    if ((t & LIVE_MARK) == LIVE_MARK) {
-      set_type_word(source, type);
-      if (dest != source) move_bytes(size, source, dest);
-      dest += size;
-    }
-    source += size;
+  for (const MovedRun& run : moved_runs) {
+    move_bytes(run.old_end - run.old_start, run.old_start, dest);
+    dest += run.old_end - run.old_start;
   }
   block_region.free = dest;
 }

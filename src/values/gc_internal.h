@@ -8,10 +8,6 @@
 #include "startup/static_values.h"
 #include "values/regions.h"
 
-// A live Block's type word between pointer adjustment and compaction.
-constexpr uint32_t LIVE_MARK = 0xFFFF8000u;
-constexpr uint32_t LIVE_TYPE_BITS = 0x7FFFu;
-
 // Raised in steps of this many bytes by moving the break.
 constexpr uint32_t QUALIFIER_STEP = 128;
 
@@ -44,7 +40,8 @@ void restore_root_copies();
 
 // Compaction (gc_compact.cpp).
 void compact_strings(uint32_t extra);
-// Also records where each live Block goes, for moved_block.
+// Also records the runs of live Blocks and where each goes, for
+// compact_blocks and moved_block.
 void adjust_pointers(addr_t source, addr_t dest);
 // The final address of the Block that was at old when the collection
 // began, or 0 when it did not survive; valid once adjust_pointers is done.
