@@ -9,8 +9,7 @@
 #include "interp/registers.h"
 #include "values/regions.h"
 
-// ---- The conversion built-ins cset, integer, numeric, real, string and proc,
-// and char, ord and abs.
+// ---- Conversions, and char, ord and abs.
 
 namespace {
 RoutineCode real_result(Descriptor* args, double r) {

@@ -7,7 +7,7 @@
 #include "builtins/arguments.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
-#include "platform/clock.h"
+#include "platform/host.h"
 #include "platform/memory.h"
 #include "startup/program.h"
 #include "startup/settings.h"

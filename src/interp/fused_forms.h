@@ -11,8 +11,8 @@
 #include "operators/fast_paths.h"
 
 // The places of local n and argument n of the running procedure.
-inline addr_t local_var_place(word_t n) { return proc_frame + 4 * ProcFrame::words + 8 * static_cast<addr_t>(n); }
-inline addr_t arg_var_place(word_t n) { return arg_base + 8 * static_cast<addr_t>(n + 1); }
+inline addr_t local_var_place(addr_t pf, word_t n) { return pf + 4 * ProcFrame::words + 8 * static_cast<addr_t>(n); }
+inline addr_t arg_var_place(addr_t ab, word_t n) { return ab + 8 * static_cast<addr_t>(n + 1); }
 
 namespace fused {
 
@@ -33,8 +33,9 @@ namespace fused {
 
 // v op:= x for op + - * and x a local, an argument or an integer constant:
 // DUP_SLOT (pc just past it), the push of x, the operator, ASSIGN. The top
-// is the variable v, below it the result slot. limit is the push limit.
-[[gnu::always_inline]] inline bool augmented_assign(addr_t& sp, addr_t& pc, addr_t limit) {
+// is the variable v, below it the result slot. limit is the push limit, pf
+// and ab the running procedure's frame and slot 0.
+[[gnu::always_inline]] inline bool augmented_assign(addr_t& sp, addr_t& pc, addr_t limit, addr_t pf, addr_t ab) {
   // The instructions first, then the values.
   const int16_t push = static_cast<int16_t>(read_half(pc));
   if (push != OP_LOCAL_VAR && push != OP_ARG_VAR && push != OP_PUSH_INT && push != OP_PUSH_ONE) return false;
@@ -53,7 +54,7 @@ namespace fused {
     case OP_LOCAL_VAR:
     case OP_ARG_VAR: {
       const word_t n = read_word(pc + 2);
-      const Descriptor place = load_desc(desc_at(push == OP_LOCAL_VAR ? local_var_place(n) : arg_var_place(n)));
+      const Descriptor place = load_desc(desc_at(push == OP_LOCAL_VAR ? local_var_place(pf, n) : arg_var_place(ab, n)));
       if (!place.is_integer()) return false;
       x = place.integer();
       break;

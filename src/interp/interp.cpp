@@ -1,11 +1,12 @@
 // The interpreter loop: fetch, dispatch, expression and generator frames,
 // failure and resumption, and unwinding across nested activations.
 //
-// The loop keeps the stack top and the instruction pointer in the locals sp
-// and pc. Every call that can allocate, report an error, trace, suspend or
-// switch is made through PROTECT, ROUTINE or SWITCHING, which write them
-// back (PUBLISH) to stack_top and ipc first; every push through PUSH and its
-// kin, whose overflow report publishes them too.
+// The loop keeps its registers (stack top, instruction pointer, the frame
+// pointers) in locals, which stores into the image cannot alias. Every call
+// that can allocate, report an error, trace, suspend or switch is made
+// through PROTECT, ROUTINE or SWITCHING, which write them back (PUBLISH) to
+// the globals first; every push through PUSH and its kin, whose overflow
+// report publishes them too.
 #include <cstdio>
 
 // Keep one indirect jump per instruction (threaded dispatch) rather than
@@ -33,8 +34,10 @@
 #include "startup/program.h"
 #include "startup/static_values.h"
 
-#define PUBLISH() (stack_top = sp, ipc = pc)
-#define RELOAD() (sp = stack_top, pc = ipc, limit = stack_limit)
+#define PUBLISH_FRAMES() (expr_frame = ef, gen_frame = gf, proc_frame = pf, arg_base = ab)
+#define PUBLISH() (stack_top = sp, ipc = pc, PUBLISH_FRAMES())
+#define RELOAD() \
+  (sp = stack_top, pc = ipc, limit = stack_limit, ef = expr_frame, gf = gen_frame, pf = proc_frame, ab = arg_base)
 
 // PROTECT(call): a call that can raise an error, collect or trace, with the
 // registers published.
@@ -58,11 +61,42 @@
 // of the push and the instruction as the operation in progress; PUSH_FOR_OP
 // pushes for the operation whose slot 0 is already in args.
 #define HERE (PushSite{pc, op, sp + 4})
-#define PUSH(d) push_desc(sp, (d), limit, HERE)
-#define PUSH_WORD(w) push_word(sp, (w), limit, HERE)
-#define PUSH_WORDS(w0, w1, w2, w3) push_words(sp, (w0), (w1), (w2), (w3), limit, HERE)
-#define PUSH_REGION(from, to) push_region(sp, (from), (to), limit, HERE)
-#define PUSH_FOR_OP(d) push_desc(sp, (d), limit, PushSite{pc, op, args})
+// An overflow of the push from top publishes the frame registers, and
+// push_overflow the rest from the site.
+#define ROOM(top, site)                                                 \
+  do {                                                                  \
+    if ((top) > limit) [[unlikely]] {                                   \
+      const PushSite site_ = (site);                                    \
+      PUBLISH_FRAMES();                                                 \
+      push_overflow(sp, site_.pc, site_.op, site_.args);                \
+    }                                                                   \
+  } while (0)
+#define PUSH(d)              \
+  do {                       \
+    ROOM(sp, HERE);          \
+    push_desc(sp, (d));      \
+  } while (0)
+#define PUSH_WORD(w)         \
+  do {                       \
+    ROOM(sp, HERE);          \
+    push_word(sp, (w));      \
+  } while (0)
+#define PUSH_WORDS(w0, w1, w2, w3)                 \
+  do {                                             \
+    ROOM(sp + 12, HERE);                           \
+    push_words(sp, (w0), (w1), (w2), (w3));        \
+  } while (0)
+#define PUSH_REGION(from, to)                                           \
+  do {                                                                  \
+    const addr_t from_ = (from), to_ = (to);                            \
+    ROOM(region_push_top(sp, from_, to_), HERE);                        \
+    push_region(sp, from_, to_);                                        \
+  } while (0)
+#define PUSH_FOR_OP(d)                          \
+  do {                                          \
+    ROOM(sp, (PushSite{pc, op, args}));         \
+    push_desc(sp, (d));                         \
+  } while (0)
 
 // Dispatch: computed goto under GCC, a switch elsewhere, on request, and in
 // the sanitizer build (so that both forms stay tested).
@@ -115,6 +149,26 @@ template <int Op>
   return true;
 }
 
+// The inline part of operator opcode Op's call, made before the registers
+// are published: the operands it takes as values, when they are values or
+// plain variables, dereferenced in place (as deref_operands would), then
+// its fast path, with cur_op and cur_args recorded. FAST_PATH_NOT_TAKEN
+// when a trapped variable or the fast path declines.
+template <int Op>
+[[gnu::always_inline]] inline int16_t inline_operator(Descriptor* slot) {
+  constexpr OperatorCall oc = operator_calls[Op];
+  for (int i = 1; i <= oc.nargs; ++i) {
+    if (!(oc.deref_mask >> i & 1)) continue;
+    const Descriptor d = load_desc(&slot[i]);
+    if (!d.is_variable()) continue;
+    if (d.is_trapped()) return FAST_PATH_NOT_TAKEN;
+    store_desc(&slot[i], load_desc(d.target()));
+  }
+  cur_op = Op;
+  cur_args = addr_of(slot);
+  return oc.fast(slot);
+}
+
 // The operator-call sequence of operator opcode Op once its work slot is
 // pushed and the operation recorded: the operands it takes as values
 // dereferenced, then its fast path or its routine. Returns the routine's
@@ -148,6 +202,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
   addr_t sp = stack_top;
   addr_t pc = ipc;
   addr_t limit = stack_limit;  // end of the running stack, for the pushes
+  addr_t ef = expr_frame, gf = gen_frame, pf = proc_frame, ab = arg_base;
 
   if (kind == GEN_NATIVE) {
     // A native generator frame, then a copy of the suspended context so
@@ -155,9 +210,9 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
     // An overflow here belongs to the suspending routine's operation.
     const PushSite site{pc, cur_op, cur_args};
     addr_t g = sp + 4;
-    push_words(sp, GEN_NATIVE, static_cast<word_t>(expr_frame), static_cast<word_t>(gen_frame), static_cast<word_t>(pc), limit, site);
-    push_region(sp, suspension_region_start(gen_frame, expr_frame), second_word(addr_of(result_slot)), limit, site);
-    gen_frame = g;
+    push_words(sp, GEN_NATIVE, static_cast<word_t>(ef), static_cast<word_t>(gf), static_cast<word_t>(pc), limit, site);
+    push_region(sp, suspension_region_start(gf, ef), second_word(addr_of(result_slot)), limit, site);
+    gf = g;
   }
 
   int32_t op = 0;
@@ -180,16 +235,24 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
     constexpr OperatorCall oc = operator_calls[OP_##mnemonic];              \
     args = desc_below_top(sp, oc.nargs - oc.work_slots);                    \
     for (int i = 0; i < oc.work_slots; ++i) PUSH_FOR_OP(null_value);        \
-    rc = ROUTINE(oc.nargs, call_operator<OP_##mnemonic>(desc_at(args)));    \
+    rc = inline_operator<OP_##mnemonic>(desc_at(args));                     \
+    if (rc == FAST_PATH_NOT_TAKEN)                                          \
+      rc = ROUTINE(oc.nargs, call_operator<OP_##mnemonic>(desc_at(args)));  \
+    else if (rc == RC_FAIL)                                                 \
+      goto fail;                                                            \
+    else                                                                    \
+      goto operator_done;                                                   \
     if constexpr (!oc.generator) {                                          \
       if (rc == RC_FAIL) goto fail;                                         \
-      sp = second_word(args);                                               \
-      VM_NEXT;                                                              \
+      goto operator_done;                                                   \
     }                                                                       \
     goto generator_result;                                                  \
   }
       WRUN_OPERATORS(WRUN_OPERATOR_CASE)
 #undef WRUN_OPERATOR_CASE
+    operator_done:
+      sp = second_word(args);
+      VM_NEXT;
 
       // ---- Generators the loop resumes itself ------------------------------
     to_by: {
@@ -210,9 +273,9 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
     // is counted in interp_depth, as interp(GEN_NATIVE) would.
     loop_suspend: {
       addr_t g = sp + 4;
-      PUSH_WORDS(GEN_TO_BY, static_cast<word_t>(expr_frame), static_cast<word_t>(gen_frame), static_cast<word_t>(pc));
-      PUSH_REGION(suspension_region_start(gen_frame, expr_frame), second_word(args));
-      gen_frame = g;
+      PUSH_WORDS(GEN_TO_BY, static_cast<word_t>(ef), static_cast<word_t>(gf), static_cast<word_t>(pc));
+      PUSH_REGION(suspension_region_start(gf, ef), second_word(args));
+      gf = g;
       fused::assign_drop(sp, pc);
       VM_NEXT;
     }
@@ -273,8 +336,9 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       VM_CASE(CALL) {
         int16_t n = static_cast<int16_t>(operand(pc));
         pc += 4;
-        int16_t count = 0;
         cur_op = op;
+        if (enter_plain_call(n, desc_below_top(sp, n), sp, pc, ef, gf, pf, ab, limit)) VM_NEXT;
+        int16_t count = 0;
         int16_t r = SWITCHING(prepare_call(n, &args, &count));
         if (r == INV_DONE) VM_NEXT;
         if (r == INV_FAILED) goto fail;
@@ -284,20 +348,29 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       }
 
       VM_CASE(PROC_RETURN) {
-        addr_t slot0 = arg_base;
-        const ProcBlock* block = slot_proc_block(slot0);
-        *desc_at(slot0) = *desc_at(desc_below_top(sp, 0));
-        if (PROTECT(deref_escaping(desc_at(slot0))) == ST_ERROR) {
-          PROTECT(run_error(0, nullptr));
-          goto fail;
+        Descriptor* slot0 = desc_at(ab);
+        const ProcBlock* block = slot0->block<ProcBlock>();
+        Descriptor v = load_desc(desc_at(desc_below_top(sp, 0)));
+        if (v.is_trapped()) {
+          // A typed store: deref_escaping reads the slot's words, which a
+          // store_desc does not alias.
+          *slot0 = v;
+          if (PROTECT(deref_escaping(slot0)) == ST_ERROR) {
+            PROTECT(run_error(0, nullptr));
+            goto fail;
+          }
+        } else {
+          // A plain variable is dereferenced here as deref_escaping would.
+          if (v.is_variable() && on_running_stack(v.value, sp)) v = load_desc(v.target());
+          store_desc(slot0, v);
         }
         call_depth -= 1;
-        if (trace_enabled()) PROTECT(trace_return(block, desc_at(slot0)));
+        if (trace_enabled()) PROTECT(trace_return(block, slot0));
         goto proc_return_check;
       }
       VM_CASE(PROC_FAIL) {
         call_depth -= 1;
-        if (trace_enabled()) PROTECT(trace_fail(slot_proc_block(arg_base)));
+        if (trace_enabled()) PROTECT(trace_fail(slot_proc_block(ab)));
         goto proc_fail_check;
       }
       VM_CASE(PROC_SUSPEND) {
@@ -307,20 +380,20 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         }
         addr_t value = desc_below_top(sp, 0);
         addr_t g = sp + 4;
-        PUSH_WORDS(GEN_PROC, static_cast<word_t>(expr_frame), static_cast<word_t>(gen_frame), static_cast<word_t>(pc));
-        PUSH_WORD(static_cast<word_t>(proc_frame));
-        PUSH_WORD(static_cast<word_t>(arg_base));
-        gen_frame = g;
-        PUSH_REGION(suspension_region_start(frame_word(proc_frame, ProcFrame::saved_gen), frame_word(proc_frame, ProcFrame::saved_expr)),
-                    arg_base - 4);
+        PUSH_WORDS(GEN_PROC, static_cast<word_t>(ef), static_cast<word_t>(gf), static_cast<word_t>(pc));
+        PUSH_WORD(static_cast<word_t>(pf));
+        PUSH_WORD(static_cast<word_t>(ab));
+        gf = g;
+        const ProcFrameLinks saved = proc_frame_links(pf);
+        PUSH_REGION(suspension_region_start(saved.gen, saved.expr), ab - 4);
         PUSH(*desc_at(value));
         call_depth -= 1;
-        if (trace_enabled()) PROTECT(trace_suspend(slot_proc_block(arg_base), desc_at(value)));
-        if (addr_t env = frame_word(proc_frame, ProcFrame::scan_env)) exchange_scan_env(env);
-        expr_frame = frame_word(proc_frame, ProcFrame::saved_expr);
-        pc = frame_word(proc_frame, ProcFrame::saved_ipc);
-        arg_base = frame_word(proc_frame, ProcFrame::saved_arg_base);
-        proc_frame = frame_word(proc_frame, ProcFrame::saved_proc);
+        if (trace_enabled()) PROTECT(trace_suspend(slot_proc_block(ab), desc_at(value)));
+        if (addr_t env = frame_word(pf, ProcFrame::scan_env)) exchange_scan_env(env);
+        ef = saved.expr;
+        pc = saved.ipc;
+        ab = saved.arg_base;
+        pf = saved.proc;
         VM_NEXT;
       }
 
@@ -341,59 +414,59 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       expr_begin_nofail:
         failure = 0;
       expr_begin_rest:
-        PUSH_WORDS(failure, static_cast<word_t>(expr_frame), static_cast<word_t>(gen_frame), interp_depth);
-        expr_frame = sp - 4 * (ExprFrame::words - 1);
-        gen_frame = 0;
+        PUSH_WORDS(failure, static_cast<word_t>(ef), static_cast<word_t>(gf), interp_depth);
+        ef = sp - 4 * (ExprFrame::words - 1);
+        gf = 0;
         VM_NEXT;
       }
       VM_CASE(EXPR_END) {
-        gen_frame = frame_word(expr_frame, ExprFrame::saved_gen);
-        sp = expr_frame - 4;
+        gf = frame_word(ef, ExprFrame::saved_gen);
+        sp = ef - 4;
         goto expr_end_check;
       }
       VM_CASE(EXPR_RETURN) {
         saved_result = *desc_at(desc_below_top(sp, 0));
-        gen_frame = frame_word(expr_frame, ExprFrame::saved_gen);
+        gf = frame_word(ef, ExprFrame::saved_gen);
         goto expr_return_check;
       }
       VM_CASE(EXPR_SUSPEND) {
         addr_t value = desc_below_top(sp, 0);
-        addr_t e = expr_frame;
+        addr_t e = ef;
         addr_t g = sp + 4;
-        PUSH_WORDS(GEN_EXPR, static_cast<word_t>(e), static_cast<word_t>(gen_frame), static_cast<word_t>(pc));
-        gen_frame = g;
-        expr_frame = frame_word(e, ExprFrame::saved_expr);
-        PUSH_REGION(suspension_region_start(frame_word(e, ExprFrame::saved_gen), expr_frame), e - 4);
+        PUSH_WORDS(GEN_EXPR, static_cast<word_t>(e), static_cast<word_t>(gf), static_cast<word_t>(pc));
+        gf = g;
+        ef = frame_word(e, ExprFrame::saved_expr);
+        PUSH_REGION(suspension_region_start(frame_word(e, ExprFrame::saved_gen), ef), e - 4);
         PUSH(*desc_at(value));
         VM_NEXT;
       }
       VM_CASE(LIMIT_SUSPEND) {
-        addr_t e = expr_frame;
+        addr_t e = ef;
         addr_t counter = e - 8;
         word_t left = desc_at(counter)->integer() - 1;
         desc_at(counter)->value = static_cast<uint32_t>(left);
         if (left > 0) {
           Descriptor value = *desc_at(desc_below_top(sp, 0));
           addr_t saved_gen = frame_word(e, ExprFrame::saved_gen);
-          if (!gen_frame) gen_frame = saved_gen;
-          expr_frame = frame_word(e, ExprFrame::saved_expr);
+          if (!gf) gf = saved_gen;
+          ef = frame_word(e, ExprFrame::saved_expr);
           sp -= 8;
-          PUSH_REGION(suspension_region_start(saved_gen, expr_frame), counter - 4);
+          PUSH_REGION(suspension_region_start(saved_gen, ef), counter - 4);
           PUSH(value);
           VM_NEXT;
         }
         *desc_at(counter) = *desc_at(desc_below_top(sp, 0));
-        gen_frame = frame_word(e, ExprFrame::saved_gen);
+        gf = frame_word(e, ExprFrame::saved_gen);
         goto limit_check;
       }
       VM_CASE(SET_FAILURE) {
-        set_frame_word(expr_frame, ExprFrame::failure, static_cast<word_t>(pc + 4 + operand(pc)));
+        set_frame_word(ef, ExprFrame::failure, static_cast<word_t>(pc + 4 + operand(pc)));
         pc += 4;
         VM_NEXT;
       }
       VM_CASE(CASE_VALUE) {
         PUSH(null_value);
-        PUSH(*desc_at(expr_frame - 8));
+        PUSH(*desc_at(ef - 8));
         VM_NEXT;
       }
       VM_CASE(FAIL) { goto fail; }
@@ -488,12 +561,12 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         VM_NEXT;
       }
       VM_CASE(ARG_VAR) {
-        PUSH(Descriptor::of_var(arg_var_place(operand(pc))));
+        PUSH(Descriptor::of_var(arg_var_place(ab, operand(pc))));
         pc += 4;
         VM_NEXT;
       }
       VM_CASE(LOCAL_VAR) {
-        PUSH(Descriptor::of_var(local_var_place(operand(pc))));
+        PUSH(Descriptor::of_var(local_var_place(pf, operand(pc))));
         pc += 4;
         VM_NEXT;
       }
@@ -502,7 +575,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         VM_NEXT;
       }
       VM_CASE(DUP_SLOT) {
-        if (fused::augmented_assign(sp, pc, limit)) VM_NEXT;
+        if (fused::augmented_assign(sp, pc, limit, pf, ab)) VM_NEXT;
         PUSH(null_value);
         PUSH(*desc_at(desc_below_top(sp, 1)));
         VM_NEXT;
@@ -568,67 +641,70 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       return code;                                            \
     }                                                         \
   }
+// The caller's registers back from the procedure frame.
+#define LEAVE_PROC_FRAME()                           \
+  do {                                               \
+    const ProcFrameLinks saved = proc_frame_links(pf); \
+    ef = saved.expr;                                 \
+    gf = saved.gen;                                  \
+    pc = saved.ipc;                                  \
+    ab = saved.arg_base;                             \
+    pf = saved.proc;                                 \
+  } while (0)
   expr_end_check:
-    DEPTH_CHECK(frame_word(expr_frame, ExprFrame::depth), RC_UNWIND_EXPR_END);
-    expr_frame = frame_word(expr_frame, ExprFrame::saved_expr);
+    DEPTH_CHECK(frame_word(ef, ExprFrame::depth), RC_UNWIND_EXPR_END);
+    ef = frame_word(ef, ExprFrame::saved_expr);
     VM_NEXT;
 
   expr_return_check:
-    DEPTH_CHECK(frame_word(expr_frame, ExprFrame::depth), RC_UNWIND_EXPR_RETURN);
-    sp = expr_frame - 4;
-    expr_frame = frame_word(expr_frame, ExprFrame::saved_expr);
+    DEPTH_CHECK(frame_word(ef, ExprFrame::depth), RC_UNWIND_EXPR_RETURN);
+    sp = ef - 4;
+    ef = frame_word(ef, ExprFrame::saved_expr);
     PUSH(saved_result);
     VM_NEXT;
 
   limit_check:
-    DEPTH_CHECK(frame_word(expr_frame, ExprFrame::depth), RC_UNWIND_LIMIT);
-    sp = expr_frame - 4;
-    expr_frame = frame_word(expr_frame, ExprFrame::saved_expr);
+    DEPTH_CHECK(frame_word(ef, ExprFrame::depth), RC_UNWIND_LIMIT);
+    sp = ef - 4;
+    ef = frame_word(ef, ExprFrame::saved_expr);
     VM_NEXT;
 
   proc_return_check:
-    DEPTH_CHECK(frame_word(proc_frame, ProcFrame::depth), RC_UNWIND_RETURN);
-    sp = second_word(arg_base);
-    expr_frame = frame_word(proc_frame, ProcFrame::saved_expr);
-    gen_frame = frame_word(proc_frame, ProcFrame::saved_gen);
-    pc = frame_word(proc_frame, ProcFrame::saved_ipc);
-    arg_base = frame_word(proc_frame, ProcFrame::saved_arg_base);
-    proc_frame = frame_word(proc_frame, ProcFrame::saved_proc);
+    DEPTH_CHECK(frame_word(pf, ProcFrame::depth), RC_UNWIND_RETURN);
+    sp = second_word(ab);
+    LEAVE_PROC_FRAME();
     VM_NEXT;
 
   proc_fail_check:
-    DEPTH_CHECK(frame_word(proc_frame, ProcFrame::depth), RC_UNWIND_FAIL);
-    expr_frame = frame_word(proc_frame, ProcFrame::saved_expr);
-    gen_frame = frame_word(proc_frame, ProcFrame::saved_gen);
-    pc = frame_word(proc_frame, ProcFrame::saved_ipc);
-    arg_base = frame_word(proc_frame, ProcFrame::saved_arg_base);
-    proc_frame = frame_word(proc_frame, ProcFrame::saved_proc);
+    DEPTH_CHECK(frame_word(pf, ProcFrame::depth), RC_UNWIND_FAIL);
+    LEAVE_PROC_FRAME();
     goto fail;
 #undef DEPTH_CHECK
+#undef LEAVE_PROC_FRAME
 
     // ---- Failure: resume the newest generator, or leave the frame --------------------
   fail:
-    if (!gen_frame) {
-      if (!expr_frame) [[unlikely]]
+    if (!gf) {
+      if (!ef) [[unlikely]]
         PROTECT(no_expression_frame());
-      addr_t e = expr_frame;
+      addr_t e = ef;
       pc = frame_word(e, ExprFrame::failure);
-      gen_frame = frame_word(e, ExprFrame::saved_gen);
+      gf = frame_word(e, ExprFrame::saved_gen);
       sp = e - 4;
-      expr_frame = frame_word(e, ExprFrame::saved_expr);
+      ef = frame_word(e, ExprFrame::saved_expr);
       if (!pc) goto fail;
       VM_NEXT;
     }
     {
-      addr_t g = gen_frame;
+      addr_t g = gf;
       word_t gkind = frame_word(g, GenFrame::kind);
       if (gkind == GEN_PROC) {
-        arg_base = frame_word(g, GenFrame::saved_arg_base);
-        if (trace_enabled()) PROTECT(trace_resume(slot_proc_block(arg_base)));
+        ab = frame_word(g, GenFrame::saved_arg_base);
+        if (trace_enabled()) PROTECT(trace_resume(slot_proc_block(ab)));
       }
       pc = frame_word(g, GenFrame::resume);
-      expr_frame = frame_word(g, GenFrame::saved_expr);
-      gen_frame = frame_word(g, GenFrame::saved_gen);
+      ef = frame_word(g, GenFrame::saved_expr);
+      gf = frame_word(g, GenFrame::saved_gen);
       sp = g - 4;
       switch (gkind) {
         case GEN_NATIVE:
@@ -645,8 +721,8 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
           interp_depth += 1;
           goto loop_suspend;
         case GEN_PROC:
-          proc_frame = frame_word(g, GenFrame::saved_proc);
-          if (addr_t env = frame_word(proc_frame, ProcFrame::scan_env)) exchange_scan_env(env);
+          pf = frame_word(g, GenFrame::saved_proc);
+          if (addr_t env = frame_word(pf, ProcFrame::scan_env)) exchange_scan_env(env);
           call_depth += 1;
           VM_NEXT;
         default:

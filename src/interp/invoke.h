@@ -22,6 +22,9 @@ constexpr int16_t INV_VARARGS = 204;  // call the built-in's entry with the coun
 // The running co-expression's stack region starts at its Block.
 inline addr_t running_stack_start() { return current_coexpr.value ? current_coexpr.value : main_stack; }
 
+// Whether place lies on the running co-expression's stack, up to top.
+inline bool on_running_stack(addr_t place, addr_t top) { return place >= running_stack_start() && place <= top; }
+
 // A variable designating a slot of the running co-expression's stack (up to
 // stack_top, which must be current) is replaced by its value, as it is about
 // to be discarded or copied. ST_OK or ST_ERROR. Inline: every procedure
@@ -35,7 +38,7 @@ inline int16_t deref_escaping(Descriptor* d) {
     place = d->block<SubstrVarBlock>()->var.value;
   else
     return ST_OK;
-  if (place < running_stack_start() || place > stack_top) return ST_OK;
+  if (!on_running_stack(place, stack_top)) return ST_OK;
   return deref_inline(d);
 }
 
@@ -59,6 +62,15 @@ bool deref_arguments(int16_t n, Descriptor* slot);
 // Bytes that must stay free above the stack top when a procedure is entered
 // on the main stack, besides its frame and locals.
 constexpr uint32_t STACK_MARGIN = 400;
+
+// Whether a procedure with `locals` locals can be entered with the stack
+// top at sp: its frame, locals and STACK_MARGIN fit the running stack,
+// whose push limit is limit.
+inline bool frame_fits(addr_t sp, word_t locals, addr_t limit) {
+  const uint64_t needed = uint64_t(sp) + STACK_MARGIN + 4 * ProcFrame::words + 8 * uint64_t(locals);
+  return needed <= uint64_t(limit) + 4 + PUSH_SLACK;
+}
+
 }  // namespace invoke_detail
 
 // The callee is the Descriptor n places below the top (stack_top), the
@@ -120,21 +132,12 @@ constexpr uint32_t STACK_MARGIN = 400;
 
   // Enter the wcode procedure.
   word_t locals = block->local_count;
-  const uint64_t needed = uint64_t(sp) + STACK_MARGIN + 4 * ProcFrame::words + 8 * uint64_t(locals);
-  // The end of the running stack, from the push limit the loop keeps.
-  if (needed > uint64_t(stack_limit) + 4 + PUSH_SLACK) [[unlikely]] {
+  if (!frame_fits(sp, locals, stack_limit)) [[unlikely]] {
     if (running_stack_start() == main_stack) fatal_error(-301, nullptr);
     stack_overflow();  // a co-expression's stacks share one allocation
   }
   addr_t frame = sp + 4;
-  push_word(sp, n);
-  push_word(sp, static_cast<word_t>(proc_frame));
-  push_word(sp, static_cast<word_t>(expr_frame));
-  push_word(sp, static_cast<word_t>(gen_frame));
-  push_word(sp, static_cast<word_t>(arg_base));
-  push_word(sp, static_cast<word_t>(ipc));
-  push_word(sp, interp_depth);
-  push_word(sp, 0);
+  push_proc_frame(sp, n, {proc_frame, expr_frame, gen_frame, arg_base, ipc}, interp_depth);
   arg_base = args;
   proc_frame = frame;
   if (trace_enabled()) {
@@ -148,4 +151,50 @@ constexpr uint32_t STACK_MARGIN = 400;
   stack_top = sp;
   call_depth += 1;
   return INV_DONE;
+}
+
+// The common call, made with the loop's own registers: slot 0 (at args) a
+// procedure, or a plain variable holding one, of a wcode procedure with a
+// fixed number of parameters; no argument a trapped variable; tracing off;
+// room for the frame. The call then ends as prepare_call's entry would and
+// the result is true. Otherwise it is false, with nothing changed but
+// plain variables among the arguments replaced by their values (as
+// prepare_call replaces them first), and prepare_call takes the call.
+[[gnu::always_inline]] inline bool enter_plain_call(int16_t n, addr_t args, addr_t& sp, addr_t& pc, addr_t& ef,
+                                                    addr_t& gf, addr_t& pf, addr_t& ab, addr_t limit) {
+  using namespace invoke_detail;
+  Descriptor* slot = desc_at(args);
+  Descriptor callee = load_desc(&slot[0]);
+  if (callee.is_variable()) {
+    if (callee.is_trapped()) return false;
+    callee = load_desc(callee.target());
+  }
+  if (!callee.has_type(TypeProc) || trace_enabled()) return false;
+  const ProcBlock* block = callee.block<ProcBlock>();
+  const int16_t params = static_cast<int16_t>(block->param_count);
+  const word_t locals = block->local_count;
+  if (params < 0 || locals < 0) return false;
+  const addr_t top = n < params ? sp + 8 * (params - n) : second_word(args + 8 * params);
+  if (!frame_fits(top, locals, limit)) return false;
+  for (int i = 1; i <= n; ++i) {
+    const Descriptor d = load_desc(&slot[i]);
+    if (!d.is_variable()) continue;
+    if (d.is_trapped()) return false;
+    store_desc(&slot[i], load_desc(d.target()));
+  }
+  store_desc(&slot[0], callee);
+  for (; n < params; ++n) push_desc(sp, null_desc);
+  sp = top;
+  cur_args = args;
+  cur_nargs = params;
+  const addr_t frame = sp + 4;
+  push_proc_frame(sp, params, {pf, ef, gf, ab, pc}, interp_depth);
+  ab = args;
+  pf = frame;
+  pc = static_cast<addr_t>(block->entry);
+  ef = 0;
+  gf = 0;
+  for (word_t i = 0; i < locals; ++i) push_desc(sp, null_desc);
+  call_depth += 1;
+  return true;
 }

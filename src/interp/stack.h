@@ -93,19 +93,65 @@ inline void push_desc(addr_t& sp, const Descriptor& d, addr_t limit, PushSite si
   check_push(sp, limit, site);
   push_desc(sp, d);
 }
-// The four words of an expression or generator frame, after one check.
-// Frames are read a word at a time, so they are written so too.
+// Frames are written and read as pairs of words, one 8-byte access each, so
+// that a frame read back soon after its push (an expression frame as a
+// rule) is forwarded from the store rather than waiting for it.
+inline uint64_t word_pair(word_t lo, word_t hi) { return uint64_t(uint32_t(lo)) | uint64_t(uint32_t(hi)) << 32; }
+inline void store_pair(addr_t a, uint64_t both) { *reinterpret_cast<unaligned_pair*>(at(a)) = both; }
+inline uint64_t load_pair(addr_t a) {
+  uint64_t both;
+  std::memcpy(&both, at(a), sizeof both);
+  return both;
+}
+inline word_t low_word(uint64_t both) { return static_cast<word_t>(both); }
+inline word_t high_word(uint64_t both) { return static_cast<word_t>(both >> 32); }
+// Words i and i + 1 of the frame at frame (i even).
+inline uint64_t frame_pair(addr_t frame, int i) { return load_pair(frame + 4 * i); }
+
+// Pushes the four words of an expression or generator frame, as two pairs.
+inline void push_words(addr_t& sp, word_t w0, word_t w1, word_t w2, word_t w3) {
+  store_pair(sp + 4, word_pair(w0, w1));
+  store_pair(sp + 12, word_pair(w2, w3));
+  sp += 16;
+}
 inline void push_words(addr_t& sp, word_t w0, word_t w1, word_t w2, word_t w3, addr_t limit, PushSite site) {
   check_push(sp + 12, limit, site);
-  push_word(sp, w0);
-  push_word(sp, w1);
-  push_word(sp, w2);
-  push_word(sp, w3);
+  push_words(sp, w0, w1, w2, w3);
+}
+// The stack top to compare with the limit for a push of the words from..to:
+// past the limit exactly when the region does not fit (saturated, so that
+// a region beyond all stacks is past it too).
+inline addr_t region_push_top(addr_t sp, addr_t from, addr_t to) {
+  const uint64_t top = uint64_t(sp) + (to + 4 - from) - PUSH_SLACK;
+  return top > UINT32_MAX ? UINT32_MAX : static_cast<addr_t>(top);
 }
 inline void push_region(addr_t& sp, addr_t from, addr_t to, addr_t limit, PushSite site) {
-  if (uint64_t(sp) + (to + 4 - from) > uint64_t(limit) + PUSH_SLACK) [[unlikely]]
-    push_overflow(sp, site.pc, site.op, site.args);
+  check_push(region_push_top(sp, from, to), limit, site);
   push_region(sp, from, to);
+}
+
+// The registers a procedure frame saved, read as pairs.
+struct ProcFrameLinks {
+  addr_t proc, expr, gen, arg_base, ipc;
+};
+inline ProcFrameLinks proc_frame_links(addr_t frame) {
+  const uint64_t nargs_proc = frame_pair(frame, ProcFrame::nargs), expr_gen = frame_pair(frame, ProcFrame::saved_expr),
+                 base_ipc = frame_pair(frame, ProcFrame::saved_arg_base);
+  static_assert(ProcFrame::saved_proc == ProcFrame::nargs + 1 && ProcFrame::saved_gen == ProcFrame::saved_expr + 1 &&
+                ProcFrame::saved_ipc == ProcFrame::saved_arg_base + 1 && ProcFrame::nargs % 2 == 0 &&
+                ProcFrame::saved_expr % 2 == 0 && ProcFrame::saved_arg_base % 2 == 0);
+  return {static_cast<addr_t>(high_word(nargs_proc)), static_cast<addr_t>(low_word(expr_gen)),
+          static_cast<addr_t>(high_word(expr_gen)), static_cast<addr_t>(low_word(base_ipc)),
+          static_cast<addr_t>(high_word(base_ipc))};
+}
+// Pushes a procedure frame, as four pairs.
+inline void push_proc_frame(addr_t& sp, word_t nargs, const ProcFrameLinks& saved, word_t depth) {
+  static_assert(ProcFrame::depth == 6 && ProcFrame::scan_env == 7 && ProcFrame::words == 8);
+  store_pair(sp + 4, word_pair(nargs, static_cast<word_t>(saved.proc)));
+  store_pair(sp + 12, word_pair(static_cast<word_t>(saved.expr), static_cast<word_t>(saved.gen)));
+  store_pair(sp + 20, word_pair(static_cast<word_t>(saved.arg_base), static_cast<word_t>(saved.ipc)));
+  store_pair(sp + 28, word_pair(depth, 0));
+  sp += 4 * ProcFrame::words;
 }
 
 // The first word after a generator frame.
