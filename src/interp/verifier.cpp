@@ -171,15 +171,15 @@ class StampedTable {
   }
 
  private:
-  struct Slot {
+  struct Slot {  // in this order, 16 bytes for an offset and a State
     Key key;
-    Value value;
     uint32_t generation = 0;
+    Value value;
   };
   void place(const Key& k, const Value& v) {
     for (size_t i = Hash{}(k) & mask_;; i = (i + 1) & mask_) {
       if (slots_[i].generation != generation_) {
-        slots_[i] = {k, v, generation_};
+        slots_[i] = {k, generation_, v};
         return;
       }
     }
