@@ -142,4 +142,13 @@ verify runs <<'W'
         EXPR_END
 L1:     PROC_FAIL
 W
+
+# A procedure name from the file with a line break in it stays on the
+# reason's one line.
+printf '.file "t.wrn"\n.global main proc\n.proc main\n EXPR_BEGIN_REL L1\n DROP\nL1: PROC_FAIL\n' >"$tmp/t.wcs"
+"$wcas" -o "$tmp/t.wcx" "$tmp/t.wcs" || fail "wcas"
+perl -0777 -pi -e 's/main\0(?!.*main\0)/m\nin\0/s' "$tmp/t.wcx"
+(cd "$tmp" && "$wrun" t.wcx >/dev/null 2>"$tmp/err")
+printf 'error in startup code\nmalformed interpreter file\nprocedure m\\x0ain, offset 0x2a: pops 1 values from a frame holding 0\n' >"$tmp/refusal"
+cmp -s "$tmp/refusal" "$tmp/err" || { fail "a line break in a procedure name"; cat "$tmp/err"; }
 finish
