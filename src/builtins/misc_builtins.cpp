@@ -167,10 +167,7 @@ RoutineCode bi_getenv(Descriptor* args) {
   if (!text_arg(&args[1], sbuf, tbuf)) return RC_FAIL;
   const char* value = env_lookup(text_of(args[1]));
   if (!value) return RC_FAIL;
-  uint32_t n = static_cast<uint32_t>(std::strlen(value));
-  if (!reserve_string_or_report(n)) return RC_FAIL;
-  args[0] = Descriptor::of_string(n, alloc_string(value, n));
-  return RC_VALUE;
+  return string_result(args, value, static_cast<uint32_t>(std::strlen(value)));
 }
 
 RoutineCode bi_system(Descriptor* args) {

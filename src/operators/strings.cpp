@@ -60,11 +60,7 @@ RoutineCode op_tab_match(Descriptor* args) {
   const uint32_t n = args[1].length();
   if (subject.length() - (p - 1) < n || std::memcmp(subject.char_ptr() + (p - 1), args[1].char_ptr(), n) != 0)
     return RC_FAIL;
-  if (cv == CV_NEW) {
-    // The converted text lives in the local buffer; give it a lasting home.
-    if (!reserve_string_or_report(n)) return RC_FAIL;
-    args[1] = Descriptor::of_string(n, alloc_string(args[1].char_ptr(), n));
-  }
+  if (cv == CV_NEW && !keep_converted_string(&args[1])) return RC_FAIL;
   set_keyword_int(keyword_pos, p + static_cast<word_t>(n));
   args[0] = args[1];
   RoutineCode rc = suspend(&args[0]);
