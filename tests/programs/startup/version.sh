@@ -2,7 +2,7 @@
 # though the rest of the file is sound, and the message shows the file's
 # version; one of 64 characters has no NUL and is compared and shown up to
 # its 64th byte.
-source "$(dirname "$0")/check.bash" "$@"
+source "$(dirname "$0")/../check.bash" "$@"
 
 # case | version in the file
 while IFS='|' read -r name version; do
