@@ -48,17 +48,17 @@ constexpr std::array<OperatorCall, OPERATOR_COUNT + 1> make() {
   for (int op : {OP_ELEMENTS, OP_REV_ASSIGN, OP_REV_EXCHANGE, OP_TAB_MATCH, OP_TO_BY}) t[op].generator = true;
   t[OP_ASSIGN].fast = fast_path::assign;
   t[OP_SUBSCRIPT].fast = fast_path::subscript;
-  t[OP_ADD].fast = fast_path::add;
-  t[OP_SUBTRACT].fast = fast_path::subtract;
-  t[OP_MULTIPLY].fast = fast_path::multiply;
-  t[OP_DIVIDE].fast = fast_path::divide;
-  t[OP_REMAINDER].fast = fast_path::remainder;
-  t[OP_NUM_EQ].fast = fast_path::compare<Relation::Equal>;
-  t[OP_NUM_NE].fast = fast_path::compare<Relation::NotEqual>;
-  t[OP_NUM_LT].fast = fast_path::compare<Relation::Less>;
-  t[OP_NUM_LE].fast = fast_path::compare<Relation::LessEqual>;
-  t[OP_NUM_GT].fast = fast_path::compare<Relation::Greater>;
-  t[OP_NUM_GE].fast = fast_path::compare<Relation::GreaterEqual>;
+  t[OP_ADD].fast = fast_path::integers<OP_ADD>;
+  t[OP_SUBTRACT].fast = fast_path::integers<OP_SUBTRACT>;
+  t[OP_MULTIPLY].fast = fast_path::integers<OP_MULTIPLY>;
+  t[OP_DIVIDE].fast = fast_path::integers<OP_DIVIDE>;
+  t[OP_REMAINDER].fast = fast_path::integers<OP_REMAINDER>;
+  t[OP_NUM_EQ].fast = fast_path::integers<OP_NUM_EQ>;
+  t[OP_NUM_NE].fast = fast_path::integers<OP_NUM_NE>;
+  t[OP_NUM_LT].fast = fast_path::integers<OP_NUM_LT>;
+  t[OP_NUM_LE].fast = fast_path::integers<OP_NUM_LE>;
+  t[OP_NUM_GT].fast = fast_path::integers<OP_NUM_GT>;
+  t[OP_NUM_GE].fast = fast_path::integers<OP_NUM_GE>;
   return t;
 }
 
