@@ -55,6 +55,7 @@ inline bool to_by_next(Descriptor* slot) {
   X(TAB_MATCH, 2, resume_tab_match)                \
   X(SEQ, 3, resume_seq)                            \
   X(REV_ASSIGN, 3, resume_rev_assign)              \
+  X(REV_EXCHANGE, 4, resume_rev_exchange)          \
   X(STRING_ELEMENTS, 3, resume_string_elements)    \
   X(FILE_ELEMENTS, 3, resume_file_elements)        \
   X(LIST_ELEMENTS, 3, resume_list_elements)        \
