@@ -61,7 +61,8 @@ inline bool to_by_next(Descriptor* slot) {
   X(LIST_ELEMENTS, 3, resume_list_elements)        \
   X(TABLE_ELEMENTS, 3, resume_table_elements)      \
   X(SET_ELEMENTS, 3, resume_set_elements)          \
-  X(RECORD_ELEMENTS, 3, resume_record_elements)
+  X(RECORD_ELEMENTS, 3, resume_record_elements)   \
+  X(KEYWORD, 1, resume_keyword)
 
 #define WRUN_LOOP_RESUMER_ENUM(name, slots, fn) LOOP_##name,
 enum LoopResumer : uint8_t { WRUN_LOOP_RESUMERS(WRUN_LOOP_RESUMER_ENUM) LOOP_RESUMER_COUNT };
