@@ -18,9 +18,6 @@ using FastPath = int16_t (*)(Descriptor* args);
 
 namespace fast_path {
 
-// For the operators without a fast path.
-inline int16_t none(Descriptor*) { return FAST_PATH_NOT_TAKEN; }
-
 // Operands and results are loaded and stored whole (load_desc, store_desc):
 // they were pushed whole an instruction or two before.
 inline int16_t store(Descriptor* args, word_t r) {
