@@ -1,6 +1,14 @@
-# The case runner of the shell tests (sourced by their check.bash; not a test
-# itself). The sourcing file sets tmp and failures, and may set run_prefix
-# (words put before every command, such as env -u ...) and stdin_file.
+# The case runner of the shell tests (sourced; not a test itself). A test
+# calls scratch first; it may set run_prefix (words put before every command,
+# such as env -u ...) and stdin_file, and ends with finish.
+
+# scratch NAME: the directory $tmp for the test's files, removed when the
+# test ends, and no failure yet.
+scratch() {
+  tmp=$(mktemp -d "${TMPDIR:-/tmp}/$1.XXXXXX") || exit 2
+  trap 'rm -rf "$tmp"' EXIT
+  failures=0
+}
 
 # expect CASE STATUS STDERR STDOUT command... (STDERR/STDOUT with printf %b
 # escapes): runs the command in $tmp with the standard input of $stdin_file.
@@ -22,6 +30,12 @@ expect() {
     diff -u --label "$name: expected stdout" --label "actual stdout" "$tmp/want_out" "$tmp/out" | head -40
   fi
   [ $ok = 1 ] || failures=$((failures + 1))
+}
+
+# fail TEXT: a case that failed, and why.
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
 }
 
 # check CASE CONDITION...: a condition that must hold.

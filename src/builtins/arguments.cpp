@@ -6,6 +6,19 @@
 bool reserve_string_or_report(uint64_t n) { return ok_or_report(reserve_string(n)); }
 bool reserve_block_or_report(uint64_t n) { return ok_or_report(reserve_block(n)); }
 
+RoutineCode string_result(Descriptor* args, const char* s, uint32_t n) {
+  if (!reserve_string_or_report(n)) return RC_FAIL;
+  args[0] = Descriptor::of_string(n, alloc_string(s, n));
+  return RC_VALUE;
+}
+
+bool keep_converted_string(Descriptor* d) {
+  const uint32_t n = d->length();
+  if (!reserve_string_or_report(n)) return false;
+  *d = Descriptor::of_string(n, alloc_string(d->char_ptr(), n));
+  return true;
+}
+
 bool convert_integer_arg(Descriptor* d, word_t* out) {
   if (conv_integer(d, out) != CV_FAIL) return true;
   run_error(101, d);

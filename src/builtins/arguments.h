@@ -37,6 +37,13 @@ inline bool ok_or_report(int16_t status) {
 // for reserve_string and reserve_block.
 bool reserve_string_or_report(uint64_t n);
 bool reserve_block_or_report(uint64_t n);
+// Slot 0 becomes a new string of the n characters at s: RC_VALUE, or
+// RC_FAIL after reporting the allocator's error.
+RoutineCode string_result(Descriptor* args, const char* s, uint32_t n);
+// *d, a string that conv_string made in a ConvBuffer (CV_NEW), is copied
+// into the string region, since the buffer ends with the routine. False
+// after reporting the allocator's error.
+bool keep_converted_string(Descriptor* d);
 
 // ---- Conversions -----------------------------------------------------------------
 // *d (any value) converted to an integer, or error 101 with *d.

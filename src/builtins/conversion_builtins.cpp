@@ -9,8 +9,7 @@
 #include "interp/registers.h"
 #include "values/regions.h"
 
-// ---- The conversion built-ins cset, integer, numeric, real, string and proc,
-// and char, ord and abs.
+// ---- Conversions, and char, ord and abs.
 
 namespace {
 RoutineCode real_result(Descriptor* args, double r) {
@@ -64,11 +63,7 @@ RoutineCode bi_string(Descriptor* args) {
   ConvBuffer buf;
   int16_t cv = conv_string(&args[1], buf);
   if (cv == CV_FAIL) return RC_FAIL;
-  if (cv == CV_NEW) {
-    const uint32_t n = args[1].length();
-    if (!reserve_string_or_report(n)) return RC_FAIL;
-    args[1] = Descriptor::of_string(n, alloc_string(args[1].char_ptr(), n));
-  }
+  if (cv == CV_NEW && !keep_converted_string(&args[1])) return RC_FAIL;
   args[0] = args[1];
   return RC_VALUE;
 }

@@ -80,12 +80,6 @@ bool gather_line(FILE* s, char* piece, uint32_t n, bool continued, Descriptor& l
   }
 }
 
-RoutineCode string_result(Descriptor* args, const char* chars, uint32_t n) {
-  if (!reserve_string_or_report(n)) return RC_FAIL;
-  args[0] = Descriptor::of_string(n, alloc_string(chars, n));
-  return RC_VALUE;
-}
-
 }  // namespace
 
 RoutineCode bi_read(Descriptor* args) {
@@ -188,11 +182,7 @@ RoutineCode bi_open(Descriptor* args) {
   RootSlots roots(2);
   int16_t cv = conv_string(&args[1], name_buf);
   if (cv == CV_FAIL) return fail_with_error(103, &args[1]);
-  if (cv == CV_NEW) {
-    uint32_t n = args[1].length();
-    if (!reserve_string_or_report(n)) return RC_FAIL;
-    args[1] = Descriptor::of_string(n, alloc_string(args[1].char_ptr(), n));
-  }
+  if (cv == CV_NEW && !keep_converted_string(&args[1])) return RC_FAIL;
   roots[0] = roots[1] = args[1];
   if (!ok_or_report(conv_cstring(&roots[1], text_buf))) return RC_FAIL;
 

@@ -7,7 +7,7 @@
 #include "builtins/arguments.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
-#include "platform/clock.h"
+#include "platform/host.h"
 #include "platform/memory.h"
 #include "startup/program.h"
 #include "startup/settings.h"
@@ -16,15 +16,9 @@
 
 namespace {
 
-// A new string in the string region; false after reporting the error.
-RoutineCode allocated_string(Descriptor* args, const char* s, uint32_t n) {
-  if (!reserve_string_or_report(n)) return RC_FAIL;
-  args[0] = Descriptor::of_string(n, alloc_string(s, n));
-  return RC_VALUE;
-}
-
+// A new string of the terminated text s.
 RoutineCode allocated_string(Descriptor* args, const char* s) {
-  return allocated_string(args, s, static_cast<uint32_t>(std::strlen(s)));
+  return string_result(args, s, static_cast<uint32_t>(std::strlen(s)));
 }
 
 // Suspends count integers, each computed by figures() when it is due; the
@@ -62,7 +56,7 @@ RoutineCode source_file(Descriptor* args) {
     args[0] = Descriptor::of_string(n, addr_of(p));
     return RC_VALUE;
   }
-  return allocated_string(args, name, n);
+  return string_result(args, name, n);
 }
 
 // The newest activator of the running co-expression; the main co-expression,
@@ -91,13 +85,13 @@ RoutineCode keywd(int16_t, Descriptor* args) {
   char buf[64];
   switch (args[0].integer()) {
     case KW_ascii: return value(args, cset_value(cset_ascii));
-    case KW_clock: return allocated_string(args, buf, static_cast<uint32_t>(format_clock(local_time_now(), buf)));
+    case KW_clock: return string_result(args, buf, static_cast<uint32_t>(format_clock(local_time_now(), buf)));
     case KW_collections: return generate_integers<4>(args, collection_counts);
     case KW_cset: return value(args, cset_value(cset_all));
     case KW_current: return value(args, current_coexpr);
-    case KW_date: return allocated_string(args, buf, static_cast<uint32_t>(format_date(local_time_now(), buf)));
+    case KW_date: return string_result(args, buf, static_cast<uint32_t>(format_date(local_time_now(), buf)));
     case KW_dateline:
-      return allocated_string(args, buf, static_cast<uint32_t>(format_dateline(local_time_now(), buf)));
+      return string_result(args, buf, static_cast<uint32_t>(format_dateline(local_time_now(), buf)));
     case KW_digits: return value(args, cset_value(cset_digits));
     case KW_error: return value(args, keyword_variable(keyword_error));
     case KW_errornumber:

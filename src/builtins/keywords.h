@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "interp/registers.h"
-#include "platform/clock.h"
+#include "platform/host.h"
 #include "values/descriptor.h"
 
 // ---- The keyword routine &keywd and the keyword numbers of the wcode format.

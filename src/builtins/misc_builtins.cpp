@@ -6,14 +6,12 @@
 #include "builtins/arguments.h"
 #include "builtins/routines.h"
 #include "convert/convert.h"
-#include "diag/display.h"
 #include "diag/errors.h"
 #include "diag/value_image.h"
+#include "interp/loop_generators.h"
 #include "interp/registers.h"
 #include "operators/operators.h"
-#include "platform/command.h"
-#include "platform/environment.h"
-#include "platform/file_names.h"
+#include "platform/host.h"
 #include "platform/streams.h"
 #include "startup/static_values.h"
 #include "values/regions.h"
@@ -96,16 +94,30 @@ RoutineCode bi_copy(Descriptor* args) {
   }
 }
 
+namespace {
+// Suspends k, k + j, ... while they are integers. With j kept in its slot
+// (an integer, or null for 1), the loop resumes from the last one in slot 0.
+RoutineCode seq_from(Descriptor* args, int64_t k, word_t j) {
+  const bool kept = args[2].is_integer() || args[2].is_null();
+  for (;; k += j) {
+    if (k > INT32_MAX || k < INT32_MIN) return RC_FAIL;
+    args[0] = Descriptor::of_integer(static_cast<word_t>(k));
+    RoutineCode rc = suspend_result(args, kept, LOOP_SEQ, 0);
+    if (rc != RC_RESUME) return rc;
+  }
+}
+}  // namespace
+
 RoutineCode bi_seq(Descriptor* args) {
   word_t i, j;
   if (!integer_arg_or(&args[1], &i, 1) || !integer_arg_or(&args[2], &j, 1)) return RC_FAIL;
   if (j == 0) return fail_with_error(211, &args[2]);
-  for (int64_t k = i;; k += j) {
-    if (k > INT32_MAX || k < INT32_MIN) return RC_FAIL;
-    args[0] = Descriptor::of_integer(static_cast<word_t>(k));
-    RoutineCode rc = suspend(&args[0]);
-    if (rc != RC_RESUME) return rc;
-  }
+  return seq_from(args, i, j);
+}
+
+RoutineCode resume_seq(Descriptor* args, word_t) {
+  const word_t j = args[2].is_null() ? 1 : args[2].integer();
+  return seq_from(args, int64_t(args[0].integer()) + j, j);
 }
 
 RoutineCode bi_runerr(int16_t nargs, Descriptor* args) {
@@ -170,10 +182,7 @@ RoutineCode bi_getenv(Descriptor* args) {
   if (!text_arg(&args[1], sbuf, tbuf)) return RC_FAIL;
   const char* value = env_lookup(text_of(args[1]));
   if (!value) return RC_FAIL;
-  uint32_t n = static_cast<uint32_t>(std::strlen(value));
-  if (!reserve_string_or_report(n)) return RC_FAIL;
-  args[0] = Descriptor::of_string(n, alloc_string(value, n));
-  return RC_VALUE;
+  return string_result(args, value, static_cast<uint32_t>(std::strlen(value)));
 }
 
 RoutineCode bi_system(Descriptor* args) {

@@ -2,6 +2,9 @@
 // analyse a string, and pos, move, tab, which work on &subject and &pos.
 // Strings are re-read from their argument slots after every suspension (a
 // collection may move them); cset maps are copied before any suspension.
+// When every argument keeps its value in its slot (no converted string or
+// cset), the loop resumes the generators: the next position is found from
+// the last one, still in slot 0, and the end of the range in the state.
 #include <algorithm>
 #include <cstring>
 
@@ -10,12 +13,14 @@
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "interp/constructs.h"
+#include "interp/loop_generators.h"
 #include "interp/registers.h"
 #include "startup/static_values.h"
 
 namespace {
 struct Range {
   word_t start, end;  // positions, start <= end
+  bool converted;     // the string lives in the routine's buffer
 };
 
 struct CsetArg {
@@ -54,7 +59,7 @@ int analysis_args(Descriptor* args, int k, ConvBuffer& buf, Range* r) {
   if (i == CV_FAIL) return 0;
   j = conv_position(j, n);
   if (j == CV_FAIL) return 0;
-  *r = {std::min(i, j), std::max(i, j)};
+  *r = {std::min(i, j), std::max(i, j), s == CV_NEW};
   return 1;
 }
 
@@ -65,9 +70,22 @@ RoutineCode produce(Descriptor* args, word_t p) {
   return RC_VALUE;
 }
 
-RoutineCode suspend_position(Descriptor* args, word_t p) {
-  args[0] = Descriptor::of_integer(p);
-  return suspend(&args[0]);
+// The map of a cset argument the loop may resume with: a cset kept in its
+// slot, or the default for null. nullptr for any other value.
+const uint16_t* kept_cset(const Descriptor& d, const uint16_t* def) {
+  if (d.is_null()) return def;
+  return d.has_type(TypeCset) ? d.block<CsetBlock>()->bits : nullptr;
+}
+
+// Suspends position p and each next(p) after it, while not 0.
+template <class Next>
+RoutineCode suspend_positions(Descriptor* args, word_t p, const Range& r, bool kept, LoopResumer resumer, Next next) {
+  for (; p != 0; p = next(p)) {
+    args[0] = Descriptor::of_integer(p);
+    RoutineCode rc = suspend_result(args, kept && !r.converted, resumer, r.end);
+    if (rc != RC_RESUME) return rc;
+  }
+  return RC_FAIL;
 }
 
 // move and tab: &pos to q, suspend the substring between p and q, and put
@@ -77,10 +95,55 @@ RoutineCode move_to(Descriptor* args, word_t p, word_t q) {
   set_keyword_int(keyword_pos, q);
   const word_t from = std::min(p, q);
   args[0] = Descriptor::of_string(static_cast<uint32_t>(std::max(p, q) - from), subject.value + from - 1);
-  RoutineCode rc = suspend(&args[0]);
+  RoutineCode rc = suspend_result(args, true, LOOP_MOVE, p);
   if (rc != RC_RESUME) return rc;
   return restore_scan_position(p);
 }
+
+// The first position from p on, before end, whose character is in map; 0
+// when there is none.
+word_t upto_from(const uint16_t* map, const uint8_t* s, word_t p, word_t end) {
+  for (; p < end; ++p)
+    if (cset_has(map, s[p - 1])) return p;
+  return 0;
+}
+
+word_t find_from(const Descriptor& s1, const Descriptor& s, word_t p, word_t end) {
+  const word_t len = static_cast<word_t>(s1.length());
+  for (; p + len <= end; ++p)
+    if (std::memcmp(chars(s1), chars(s) + p - 1, len) == 0) return p;
+  return 0;
+}
+
+// bal's search from p with count open parentheses: the next position
+// where count is 0 and the character is in c1, or 0.
+const uint16_t open_paren[CSET_WORDS] = {0, 0, 1u << ('(' - 32)};
+const uint16_t close_paren[CSET_WORDS] = {0, 0, 1u << (')' - 32)};
+struct BalMaps {
+  const uint16_t *c1, *c2, *c3;
+};
+word_t bal_from(const BalMaps& m, const uint8_t* s, word_t p, word_t end, int16_t count) {
+  for (; p < end; ++p) {
+    const uint8_t x = s[p - 1];
+    if (count == 0 && cset_has(m.c1, x)) return p;
+    if (cset_has(m.c2, x))
+      ++count;
+    else if (cset_has(m.c3, x))
+      --count;
+    if (count < 0) return 0;
+  }
+  return 0;
+}
+// The next position after p, where bal was suspended (count 0 there).
+word_t bal_next(const BalMaps& m, const uint8_t* s, word_t p, word_t end) {
+  const uint8_t x = s[p - 1];
+  if (cset_has(m.c2, x)) return bal_from(m, s, p + 1, end, 1);
+  return cset_has(m.c3, x) ? 0 : bal_from(m, s, p + 1, end, 0);
+}
+BalMaps kept_bal_maps(const Descriptor* args) {
+  return {kept_cset(args[1], at<CsetBlock>(cset_all)->bits), kept_cset(args[2], open_paren), kept_cset(args[3], close_paren)};
+}
+
 }  // namespace
 
 RoutineCode bi_any(Descriptor* args) {
@@ -122,31 +185,32 @@ RoutineCode bi_upto(Descriptor* args) {
   ConvBuffer buf;
   Range r;
   if (analysis_args(args, 2, buf, &r) <= 0) return RC_FAIL;
-  for (word_t p = r.start; p < r.end; ++p)
-    if (c.has(chars(args[2])[p - 1])) {
-      RoutineCode rc = suspend_position(args, p);
-      if (rc != RC_RESUME) return rc;
-    }
-  return RC_FAIL;
+  auto next = [&](word_t p) { return upto_from(c.map, chars(args[2]), p, r.end); };
+  return suspend_positions(args, next(r.start), r, args[1].has_type(TypeCset), LOOP_UPTO,
+                           [&](word_t p) { return next(p + 1); });
+}
+
+RoutineCode resume_upto(Descriptor* args, word_t end) {
+  auto next = [&](word_t p) { return upto_from(kept_cset(args[1], nullptr), chars(args[2]), p + 1, end); };
+  return suspend_positions(args, next(args[0].integer()), Range{0, end, false}, true, LOOP_UPTO, next);
 }
 
 RoutineCode bi_find(Descriptor* args) {
   ConvBuffer buf1, buf;
+  const bool kept = args[1].is_string();
   if (!string_arg(&args[1], buf1)) return RC_FAIL;
   Range r;
   if (analysis_args(args, 2, buf, &r) <= 0) return RC_FAIL;
-  const word_t len = static_cast<word_t>(args[1].length());
-  for (word_t p = r.start; p <= r.end - len; ++p)
-    if (std::memcmp(chars(args[1]), chars(args[2]) + p - 1, len) == 0) {
-      RoutineCode rc = suspend_position(args, p);
-      if (rc != RC_RESUME) return rc;
-    }
-  return RC_FAIL;
+  auto next = [&](word_t p) { return find_from(args[1], args[2], p, r.end); };
+  return suspend_positions(args, next(r.start), r, kept, LOOP_FIND, [&](word_t p) { return next(p + 1); });
+}
+
+RoutineCode resume_find(Descriptor* args, word_t end) {
+  auto next = [&](word_t p) { return find_from(args[1], args[2], p + 1, end); };
+  return suspend_positions(args, next(args[0].integer()), Range{0, end, false}, true, LOOP_FIND, next);
 }
 
 RoutineCode bi_bal(Descriptor* args) {
-  static const uint16_t open_paren[CSET_WORDS] = {0, 0, 1u << ('(' - 32)};
-  static const uint16_t close_paren[CSET_WORDS] = {0, 0, 1u << (')' - 32)};
   CsetArg c1, c2, c3;
   if (!cset_arg(&args[1], &c1, at<CsetBlock>(cset_all)->bits) || !cset_arg(&args[2], &c2, open_paren) ||
       !cset_arg(&args[3], &c3, close_paren))
@@ -154,21 +218,15 @@ RoutineCode bi_bal(Descriptor* args) {
   ConvBuffer buf;
   Range r;
   if (analysis_args(args, 4, buf, &r) <= 0) return RC_FAIL;
-  int16_t count = 0;
-  for (word_t p = r.start; p < r.end; ++p) {
-    uint8_t x = chars(args[4])[p - 1];
-    if (count == 0 && c1.has(x)) {
-      RoutineCode rc = suspend_position(args, p);
-      if (rc != RC_RESUME) return rc;
-      x = chars(args[4])[p - 1];
-    }
-    if (c2.has(x))
-      ++count;
-    else if (c3.has(x))
-      --count;
-    if (count < 0) return RC_FAIL;
-  }
-  return RC_FAIL;
+  const bool kept = kept_cset(args[1], c1.map) && kept_cset(args[2], c2.map) && kept_cset(args[3], c3.map);
+  const BalMaps m{c1.map, c2.map, c3.map};
+  return suspend_positions(args, bal_from(m, chars(args[4]), r.start, r.end, 0), r, kept, LOOP_BAL,
+                           [&](word_t p) { return bal_next(m, chars(args[4]), p, r.end); });
+}
+
+RoutineCode resume_bal(Descriptor* args, word_t end) {
+  auto next = [&](word_t p) { return bal_next(kept_bal_maps(args), chars(args[4]), p, end); };
+  return suspend_positions(args, next(args[0].integer()), Range{0, end, false}, true, LOOP_BAL, next);
 }
 
 RoutineCode bi_pos(Descriptor* args) {
@@ -195,3 +253,5 @@ RoutineCode bi_tab(Descriptor* args) {
   if (q == CV_FAIL) return RC_FAIL;
   return move_to(args, keyword_int(keyword_pos), q);
 }
+
+RoutineCode resume_move(Descriptor*, word_t p) { return restore_scan_position(p); }

@@ -280,10 +280,7 @@ RoutineCode retab(int16_t nargs, Descriptor* args, uint8_t trigger,
   if (!std::memchr(args[1].char_ptr(), trigger, n)) {
     // Nothing to change: the argument itself, copied out of buf when it was
     // converted, since buf ends with this call.
-    if (converted) {
-      if (!reserve_string_or_report(n)) return RC_FAIL;
-      args[1] = Descriptor::of_string(n, alloc_string(args[1].char_ptr(), n));
-    }
+    if (converted && !keep_converted_string(&args[1])) return RC_FAIL;
     args[0] = args[1];
     return RC_VALUE;
   }

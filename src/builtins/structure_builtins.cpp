@@ -7,6 +7,7 @@
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
+#include "operators/operators.h"
 #include "values/hash_chains.h"
 #include "values/regions.h"
 
@@ -28,6 +29,7 @@ bool is_list_or_report(Descriptor* l) {
 // push (front) and put (back).
 RoutineCode add_element(Descriptor* args, bool front) {
   if (!is_list_or_report(&args[1])) return RC_FAIL;
+  if (front) forget_list_cursor();
   ListElemBlock* b = elem_of(front ? list_of(args[1])->first : list_of(args[1])->last);
   if (b->used >= b->slots) {
     word_t n = std::max(MIN_SLOTS, list_of(args[1])->count / 2);
@@ -70,6 +72,7 @@ RoutineCode remove_element(Descriptor* args, bool front) {
   if (!is_list_or_report(&args[1])) return RC_FAIL;
   ListBlock* l = list_of(args[1]);
   if (l->count <= 0) return RC_FAIL;
+  forget_list_cursor();
   ListElemBlock* b = elem_of(front ? l->first : l->last);
   if (b->used <= 0) {
     // An emptied end Block leaves the chain when the next removal finds it.

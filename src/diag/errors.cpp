@@ -1,5 +1,5 @@
 // Run-time errors, their report and traceback, system and start-up errors,
-// and the ends of the process.
+// failed assertions, and the ends of the process.
 #include "diag/errors.h"
 
 #include <cstdlib>
@@ -7,6 +7,7 @@
 
 #include "builtins/routines.h"
 #include "convert/convert.h"
+#include "diag/assertions.h"
 #include "diag/value_image.h"
 #include "interp/registers.h"
 #include "platform/memory.h"
@@ -390,3 +391,17 @@ void dump_descriptor(FILE* f, const Descriptor* d) {
     kind = "illegal object";
   std::fprintf(f, "%15s %08lx %08lx\n", kind, static_cast<unsigned long>(d->tag), static_cast<unsigned long>(d->value));
 }
+
+// ---- A failed WRUN_ASSERT (diag/assertions.h), in the checking builds.
+
+#if WRUN_CHECKED
+#include <cstdio>
+#include <cstdlib>
+
+void assertion_failed(const char* condition, const char* file, int line) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "wrun: internal check failed: %s (%s:%d)\n", condition, file, line);
+  std::fflush(stderr);
+  std::abort();
+}
+#endif

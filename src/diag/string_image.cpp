@@ -5,7 +5,6 @@
 #include <string>
 
 #include "convert/convert.h"
-#include "diag/char_image.h"
 #include "diag/errors.h"
 #include "diag/value_image.h"
 #include "startup/static_values.h"

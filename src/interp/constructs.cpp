@@ -31,11 +31,7 @@ RoutineCode scan_begin(int16_t, Descriptor* args) {
   ConvBuffer buf;
   int16_t cv = conv_string(&args[0], buf);
   if (cv == CV_FAIL) return fail_with_error(103, &args[0]);
-  if (cv == CV_NEW) {
-    uint32_t n = args[0].length();
-    if (!reserve_string_or_report(n)) return RC_FAIL;
-    args[0] = Descriptor::of_string(n, alloc_string(args[0].char_ptr(), n));
-  }
+  if (cv == CV_NEW && !keep_converted_string(&args[0])) return RC_FAIL;
   keyword_value(keyword_subject) = args[0];
   set_keyword_int(keyword_pos, 1);
   const addr_t saved = addr_of(&args[1]);

@@ -10,11 +10,6 @@
 #include "values/descriptor.h"
 #include "values/memory_image.h"
 
-// ---- Constructs the interpreter runs itself, each called by its own
-// instruction with the counted form (argument count, slot 0). List and
-// record construction are declared with the native routines
-// (builtins/routines.h), since blocks and start-up reach them too.
-
 // LIMIT: slot 0 (the limit) becomes the integer limit counter.
 RoutineCode limitation(int16_t nargs, Descriptor* args);
 // FIELD: slot 1 the record, slot 2 the field number; slot 0 the field variable.

@@ -6,13 +6,17 @@
 #pragma once
 #include <cstdint>
 
+#include "interp/loop_generators.h"
 #include "interp/opcodes.h"
 #include "interp/stack.h"
 #include "operators/fast_paths.h"
 
-// The places of local n and argument n of the running procedure.
-inline addr_t local_var_place(addr_t pf, word_t n) { return pf + 4 * ProcFrame::words + 8 * static_cast<addr_t>(n); }
-inline addr_t arg_var_place(addr_t ab, word_t n) { return ab + 8 * static_cast<addr_t>(n + 1); }
+// The places of local n and argument n of the running procedure, whose
+// frame is at pf and slot 0 at ab.
+[[gnu::always_inline]] inline addr_t local_var_place(addr_t pf, word_t n) {
+  return pf + 4 * ProcFrame::words + 8 * static_cast<addr_t>(n);
+}
+[[gnu::always_inline]] inline addr_t arg_var_place(addr_t ab, word_t n) { return ab + 8 * static_cast<addr_t>(n + 1); }
 
 namespace fused {
 
@@ -31,61 +35,203 @@ namespace fused {
   return true;
 }
 
-// v op:= x for op + - * and x a local, an argument or an integer constant:
-// DUP_SLOT (pc just past it), the push of x, the operator, ASSIGN. The top
-// is the variable v, below it the result slot. limit is the push limit, pf
-// and ab the running procedure's frame and slot 0.
-[[gnu::always_inline]] inline bool augmented_assign(addr_t& sp, addr_t& pc, addr_t limit, addr_t pf, addr_t ab) {
-  // The instructions first, then the values.
-  const int16_t push = static_cast<int16_t>(read_half(pc));
-  if (push != OP_LOCAL_VAR && push != OP_ARG_VAR && push != OP_PUSH_INT && push != OP_PUSH_ONE) return false;
-  const addr_t q = pc + (push == OP_PUSH_ONE ? 2 : 6);  // at the operator
-  const int16_t op = static_cast<int16_t>(read_half(q));
-  if ((op != OP_ADD && op != OP_SUBTRACT && op != OP_MULTIPLY) || read_half(q + 2) != OP_ASSIGN) return false;
-  if (sp + 16 > limit) return false;  // the pushes it saves must fit
-  addr_t r = desc_below_top(sp, 1);
-  Descriptor* slot = desc_at(r);  // slot 0 of the ASSIGN: result, v, value
-  const Descriptor var = load_desc(&slot[1]);
-  if (!var.is_variable() || var.is_trapped()) return false;
-  const Descriptor v = load_desc(var.target());
-  if (!v.is_integer()) return false;
-  word_t x;
-  switch (push) {
-    case OP_LOCAL_VAR:
-    case OP_ARG_VAR: {
-      const word_t n = read_word(pc + 2);
-      const Descriptor place = load_desc(desc_at(push == OP_LOCAL_VAR ? local_var_place(pf, n) : arg_var_place(ab, n)));
-      if (!place.is_integer()) return false;
-      x = place.integer();
-      break;
+// ---- Expressions of plain integers --------------------------------------
+// A short run of pushes and integer operators, evaluated without pushing:
+// the operands are constants or plain variables, every operator takes its
+// fast path, and only the last operation's slots are written, as its
+// instructions leave them (an error report reads them through cur_args).
+
+// Room a fused expression needs above the stack top: every push it saves
+// must fit, as the instructions one by one would check (a generous bound on
+// their deepest stack: a frame and twelve Descriptors).
+constexpr addr_t EXPRESSION_ROOM = 16 + 8 * 12;
+
+// The Descriptor a push of a constant or of a plain variable leaves; pc is
+// at the push and moves past it. False for any other instruction. (Tests,
+// not a switch: see integer_operation.) pf and ab are as for the places,
+// here and below.
+[[gnu::always_inline]] inline bool pushed(addr_t& pc, Descriptor& d, addr_t pf, addr_t ab) {
+  const int16_t op = static_cast<int16_t>(read_half(pc));
+  if (op == OP_LOCAL_VAR) {
+    d = Descriptor::of_var(local_var_place(pf, read_word(pc + 2)));
+  } else if (op == OP_PUSH_INT) {
+    d = Descriptor::of_integer(read_word(pc + 2));
+  } else if (op == OP_ARG_VAR) {
+    d = Descriptor::of_var(arg_var_place(ab, read_word(pc + 2)));
+  } else if (op == OP_PUSH_ONE || op == OP_PUSH_MINUS_ONE) {
+    d = Descriptor::of_integer(op == OP_PUSH_ONE ? 1 : -1);
+    pc += 2;
+    return true;
+  } else if (op == OP_GLOBAL_VAR || op == OP_STATIC_VAR) {
+    d = Descriptor::of_var(static_cast<addr_t>(read_word(pc + 2)));
+  } else {
+    return false;
+  }
+  pc += 6;
+  return true;
+}
+
+[[gnu::always_inline]] inline bool is_arithmetic(int16_t op) {
+  return op == OP_ADD || op == OP_SUBTRACT || op == OP_MULTIPLY || op == OP_DIVIDE || op == OP_REMAINDER;
+}
+
+// The value of an operand the loop would leave in a slot: a push, or with
+// Depth > 0 an arithmetic operation on two operands of Depth - 1 (PUSH_NULL,
+// the operands, the operator). pc moves past it.
+template <int Depth>
+[[gnu::always_inline]] inline bool operand_value(addr_t& pc, Descriptor& value, addr_t pf, addr_t ab) {
+  if constexpr (Depth > 0) {
+    if (read_half(pc) == OP_PUSH_NULL) {
+      addr_t q = pc + 2;
+      Descriptor a, b;
+      if (!operand_value<Depth - 1>(q, a, pf, ab) || !operand_value<Depth - 1>(q, b, pf, ab)) return false;
+      const int16_t op = static_cast<int16_t>(read_half(q));
+      if (!is_arithmetic(op) || fast_path::integer_operation(op, a, b, value) != RC_VALUE) return false;
+      pc = q + 2;
+      return true;
     }
-    case OP_PUSH_INT:
-      x = read_word(pc + 2);
-      break;
-    default:  // PUSH_ONE
-      x = 1;
-      break;
   }
-  word_t result;
-  switch (op) {
-    case OP_ADD:
-      if (__builtin_add_overflow(v.integer(), x, &result)) return false;
-      break;
-    case OP_SUBTRACT:
-      if (__builtin_sub_overflow(v.integer(), x, &result)) return false;
-      break;
-    default:
-      if (__builtin_mul_overflow(v.integer(), x, &result)) return false;
-      break;
-  }
-  const Descriptor value = Descriptor::of_integer(result);
-  store_desc(&slot[2], value);
+  Descriptor d;
+  return pushed(pc, d, pf, ab) && fast_path::plain_value(d, value);
+}
+
+// Where a fused expression ended: rc RC_VALUE or RC_FAIL as its last
+// operation op gave it (FAST_PATH_NOT_TAKEN: not taken), pc past op.
+struct Outcome {
+  int16_t rc;
+  int16_t op;
+  addr_t pc;
+};
+
+// The assignment of value to the plain variable var, with slot 0 of the
+// ASSIGN at slot, as fast_path::assign leaves its slots.
+[[gnu::always_inline]] inline void assign_plain(Descriptor* slot, const Descriptor& var, const Descriptor& value) {
   store_desc(&slot[0], var);
+  store_desc(&slot[1], var);
+  store_desc(&slot[2], value);
   store_desc(var.target(), value);
-  cur_op = OP_ASSIGN;
+}
+
+// An expression is taken only when the instruction after it is then (any
+// when 0): nothing is stored before that is known.
+[[gnu::always_inline]] inline bool followed_by(addr_t pc, int16_t then) { return !then || read_half(pc) == then; }
+
+// The rest of v op:= x after the DUP_SLOT: x, op (+ - * / %), ASSIGN. slot
+// is slot 0 of the ASSIGN, var the variable v (the DUP_SLOT's). The
+// arithmetic's own slots, above, are left unwritten.
+[[gnu::always_inline]] inline Outcome update(addr_t pc, const Descriptor& var, Descriptor* slot, int16_t then, addr_t pf, addr_t ab) {
+  const Outcome none{FAST_PATH_NOT_TAKEN, 0, pc};
+  Descriptor x, result;
+  if (!var.is_variable() || var.is_trapped() || !operand_value<2>(pc, x, pf, ab)) return none;
+  const int16_t op = static_cast<int16_t>(read_half(pc));
+  if (!is_arithmetic(op) || read_half(pc + 2) != OP_ASSIGN || !followed_by(pc + 4, then) ||
+      fast_path::integer_operation(op, load_desc(var.target()), x, result) != RC_VALUE)
+    return none;
+  assign_plain(slot, var, result);
+  return {RC_VALUE, OP_ASSIGN, pc + 4};
+}
+
+// The expression whose slot 0 a PUSH_NULL (pc just past it) would push at
+// slot: two operands and an arithmetic operator or a numeric comparison,
+// v := x, or v op:= x; followed by then.
+[[gnu::always_inline]] inline Outcome expression(addr_t pc, Descriptor* slot, int16_t then, addr_t pf, addr_t ab) {
+  const Outcome none{FAST_PATH_NOT_TAKEN, 0, pc};
+  addr_t q = pc;
+  Descriptor first, second;
+  if (read_half(q) == OP_PUSH_NULL) {
+    if (!operand_value<1>(q, first, pf, ab)) return none;
+  } else {
+    if (!pushed(q, first, pf, ab)) return none;
+    if (read_half(q) == OP_DUP_SLOT) return update(q + 2, first, slot, then, pf, ab);
+  }
+  if (!operand_value<1>(q, second, pf, ab)) return none;
+  const int16_t op = static_cast<int16_t>(read_half(q));
+  if (!followed_by(q + 2, then)) return none;
+  if (op == OP_ASSIGN) {
+    if (!first.is_variable() || first.is_trapped()) return none;
+    assign_plain(slot, first, second);
+    return {RC_VALUE, op, q + 2};
+  }
+  Descriptor result;
+  if (!fast_path::plain_value(first, first)) return none;
+  const int16_t rc = fast_path::integer_operation(op, first, second, result);
+  if (rc == FAST_PATH_NOT_TAKEN) return none;
+  store_desc(&slot[0], result);
+  store_desc(&slot[1], first);
+  store_desc(&slot[2], second);
+  return {rc, op, q + 2};
+}
+
+// v op:= x at its DUP_SLOT (pc just past it) for a plain variable v
+// holding an integer: the top is v, below it the ASSIGN's slot 0.
+[[gnu::always_inline]] inline bool augmented_assign(addr_t& sp, addr_t& pc, addr_t limit, addr_t pf, addr_t ab) {
+  if (sp + EXPRESSION_ROOM > limit) return false;
+  const addr_t r = desc_below_top(sp, 1);
+  Descriptor* slot = desc_at(r);
+  const Outcome o = update(pc, load_desc(&slot[1]), slot, 0, pf, ab);
+  if (o.rc == FAST_PATH_NOT_TAKEN) return false;
+  cur_op = o.op;
   cur_args = r;
   sp = second_word(r);
-  pc = q + 4;
+  pc = o.pc;
+  return true;
+}
+
+// The fused expression at a PUSH_NULL (pc just past it), as expression:
+// RC_VALUE with its result on top, RC_FAIL for a comparison that failed,
+// or FAST_PATH_NOT_TAKEN with nothing changed.
+[[gnu::always_inline]] inline int16_t pushed_expression(addr_t& sp, addr_t& pc, addr_t limit, addr_t pf, addr_t ab) {
+  if (sp + EXPRESSION_ROOM > limit) return FAST_PATH_NOT_TAKEN;
+  const addr_t r = sp + 4;
+  const Outcome o = expression(pc, desc_at(r), 0, pf, ab);
+  if (o.rc == FAST_PATH_NOT_TAKEN) return o.rc;
+  cur_op = o.op;
+  cur_args = r;
+  sp = second_word(r);
+  pc = o.pc;
+  return o.rc;
+}
+
+// A statement that is one fused expression, EXPR_BEGIN_NOFAIL (pc just
+// past it), PUSH_NULL, the expression, EXPR_END: it cannot suspend, so its
+// frame would come and go with nothing done in between; a comparison that
+// fails would leave the frame at once and fail on (RC_FAIL). Else as
+// pushed_expression.
+[[gnu::always_inline]] inline int16_t statement(addr_t sp, addr_t& pc, addr_t limit, addr_t pf, addr_t ab) {
+  if (read_half(pc) != OP_PUSH_NULL || sp + EXPRESSION_ROOM > limit) return FAST_PATH_NOT_TAKEN;
+  const addr_t r = sp + 4 * ExprFrame::words + 4;
+  const Outcome o = expression(pc + 2, desc_at(r), OP_EXPR_END, pf, ab);
+  if (o.rc == FAST_PATH_NOT_TAKEN) return o.rc;
+  cur_op = o.op;
+  cur_args = r;
+  pc = o.pc + 2;
+  return o.rc;
+}
+
+// The resumption of a counted loop, every v := i to j by k: failure into
+// its GEN_TO_BY frame g, whose resumption point is ASSIGN; DROP with v a
+// plain variable. The frame stays as the suspension would write it again;
+// what that would copy above it, [result slot, v, the next value], the
+// assignment and the DROP would take straight off again. False, with
+// nothing changed, when the range is exhausted or any of that differs. ef
+// is the expression-frame register, which gets the frame's saved one.
+[[gnu::always_inline]] inline bool counted_loop_step(addr_t g, addr_t& sp, addr_t& pc, addr_t& ef, addr_t limit) {
+  const addr_t resume = frame_word(g, GenFrame::resume);
+  if (read_half(resume) != OP_ASSIGN || read_half(resume + 2) != OP_DROP) return false;
+  const addr_t e = frame_word(g, GenFrame::saved_expr), saved_gen = frame_word(g, GenFrame::saved_gen);
+  const addr_t args = desc_below_top(g - 4, 3);  // the generator's slot 0
+  const addr_t a = args - 16;                    // the ASSIGN's result slot and v
+  if (!(saved_gen || e) || region_start(saved_gen, e) != a) return false;
+  if (uint64_t(g) + 4 * GenFrame::words - 4 + 24 > uint64_t(limit) + PUSH_SLACK) return false;
+  const Descriptor var = load_desc(desc_at(a + 8));
+  if (!var.is_variable() || var.is_trapped() || !loop_generator::to_by_next(desc_at(args))) return false;
+  const addr_t copy = g + 4 * GenFrame::words;
+  assign_plain(desc_at(copy), var, load_desc(desc_at(args)));
+  ef = e;
+  cur_op = OP_ASSIGN;
+  cur_args = copy;
+  sp = copy - 4;
+  pc = resume + 4;
   return true;
 }
 

@@ -17,6 +17,7 @@
 
 #include "builtins/keywords.h"
 #include "builtins/routines.h"
+#include "diag/assertions.h"
 #include "diag/errors.h"
 #include "diag/trace.h"
 #include "interp/constructs.h"
@@ -203,8 +204,8 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
 #endif
 
   interp_depth += 1;
-  // Depths above this are activations of loop-run generators (GEN_TO_BY).
-  const int16_t own_depth = interp_depth;
+  // Depths above this are activations of loop-run generators (GEN_TO_BY, GEN_BUILTIN).
+  const int32_t own_depth = interp_depth;
   addr_t sp = stack_top;
   addr_t pc = ipc;
   addr_t limit = stack_limit;  // end of the running stack, for the pushes
@@ -225,6 +226,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
   addr_t args = 0;  // slot 0 of the routine call in progress
   int16_t rc = 0;
   word_t failure = 0;  // of the expression frame being opened
+  word_t frame_kind = 0;  // of the loop-run generator being suspended
 
   for (;;) {
     FETCH_CHECK(pc);
@@ -266,6 +268,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       switch (loop_generator::to_by_start(desc_at(args))) {
         case loop_generator::FIRST:
           interp_depth += 1;
+          frame_kind = GEN_TO_BY;
           goto loop_suspend;
         case loop_generator::EMPTY:
           goto fail;
@@ -276,10 +279,11 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       goto generator_result;
     }
     // Suspends slot 0 (at args) of the loop-run generator whose activation
-    // is counted in interp_depth, as interp(GEN_NATIVE) would.
+    // is counted in interp_depth, as interp(GEN_NATIVE) would, in a frame
+    // of kind word frame_kind.
     loop_suspend: {
       addr_t g = sp + 4;
-      PUSH_WORDS(GEN_TO_BY, static_cast<word_t>(ef), static_cast<word_t>(gf), static_cast<word_t>(pc));
+      PUSH_WORDS(frame_kind, static_cast<word_t>(ef), static_cast<word_t>(gf), static_cast<word_t>(pc));
       PUSH_REGION(suspension_region_start(gf, ef), second_word(args));
       gf = g;
       fused::assign_drop(sp, pc);
@@ -418,6 +422,10 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         goto expr_begin_rest;
       }
       VM_CASE(EXPR_BEGIN_NOFAIL) {
+        if (int16_t r = fused::statement(sp, pc, limit, pf, ab); r != FAST_PATH_NOT_TAKEN) {
+          if (r == RC_FAIL) goto fail;
+          VM_NEXT;
+        }
       expr_begin_nofail:
         failure = 0;
       expr_begin_rest:
@@ -505,6 +513,10 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
 
       // ---- Pushes ----------------------------------------------------------------------
       VM_CASE(PUSH_NULL) {
+        if (int16_t r = fused::pushed_expression(sp, pc, limit, pf, ab); r != FAST_PATH_NOT_TAKEN) {
+          if (r == RC_FAIL) goto fail;
+          VM_NEXT;
+        }
         PUSH(null_value);
         VM_NEXT;
       }
@@ -631,6 +643,11 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         goto limit_check;
       case RC_UNWIND_EXPR_RETURN:
         goto expr_return_check;
+      case RC_LOOP_SUSPEND:
+        WRUN_ASSERT(sp == second_word(args + 8 * (loop_resumer_of(loop_suspension).slots - 1)));
+        interp_depth += 1;
+        frame_kind = loop_suspension;
+        goto loop_suspend;
       default:
         sp = second_word(args);
         VM_NEXT;
@@ -643,7 +660,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
 #define DEPTH_CHECK(frame_depth, code)                        \
   if (word_t depth = (frame_depth); depth < interp_depth) {  \
     if (depth >= own_depth) {                                 \
-      interp_depth = static_cast<int16_t>(depth);             \
+      interp_depth = static_cast<int32_t>(depth);             \
     } else {                                                  \
       interp_depth = own_depth - 1;                           \
       PUBLISH();                                              \
@@ -708,6 +725,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       addr_t g = gf;
       const GenFrameWords frame = gen_frame_words(g);
       const word_t gkind = frame.kind;
+      if (gkind == GEN_TO_BY && fused::counted_loop_step(g, sp, pc, ef, limit)) VM_NEXT;
       if (gkind == GEN_PROC) {
         ab = frame_word(g, GenFrame::saved_arg_base);
         if (trace_enabled()) PROTECT(trace_resume(slot_proc_block(ab)));
@@ -716,7 +734,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       ef = frame.saved_expr;
       gf = frame.saved_gen;
       sp = g - 4;
-      switch (gkind) {
+      switch (gen_frame_kind(gkind)) {
         case GEN_NATIVE:
           interp_depth -= 1;
           PUBLISH();
@@ -729,7 +747,17 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
           args = desc_below_top(sp, 3);
           if (!loop_generator::to_by_next(desc_at(args))) goto fail;
           interp_depth += 1;
+          frame_kind = GEN_TO_BY;
           goto loop_suspend;
+        case GEN_BUILTIN: {
+          // As the routine would go on after RC_RESUME, in this activation,
+          // with the registers the nested one would have published.
+          interp_depth -= 1;
+          const LoopResumerEntry& r = loop_resumer_of(gkind);
+          args = g - 8 * r.slots;
+          rc = PROTECT(r.resume(desc_at(args), loop_state_of(gkind)));
+          goto generator_result;
+        }
         case GEN_PROC:
           pf = frame_word(g, GenFrame::saved_proc);
           if (addr_t env = frame_word(pf, ProcFrame::scan_env)) exchange_scan_env(env);

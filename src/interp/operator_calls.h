@@ -55,17 +55,17 @@ constexpr std::array<OperatorCall, OPERATOR_COUNT + 1> make() {
   };
   fast(OP_ASSIGN, fast_path::assign);
   fast(OP_SUBSCRIPT, fast_path::subscript);
-  fast(OP_ADD, fast_path::add);
-  fast(OP_SUBTRACT, fast_path::subtract);
-  fast(OP_MULTIPLY, fast_path::multiply);
-  fast(OP_DIVIDE, fast_path::divide);
-  fast(OP_REMAINDER, fast_path::remainder);
-  fast(OP_NUM_EQ, fast_path::compare<Relation::Equal>);
-  fast(OP_NUM_NE, fast_path::compare<Relation::NotEqual>);
-  fast(OP_NUM_LT, fast_path::compare<Relation::Less>);
-  fast(OP_NUM_LE, fast_path::compare<Relation::LessEqual>);
-  fast(OP_NUM_GT, fast_path::compare<Relation::Greater>);
-  fast(OP_NUM_GE, fast_path::compare<Relation::GreaterEqual>);
+  fast(OP_ADD, fast_path::integers<OP_ADD>);
+  fast(OP_SUBTRACT, fast_path::integers<OP_SUBTRACT>);
+  fast(OP_MULTIPLY, fast_path::integers<OP_MULTIPLY>);
+  fast(OP_DIVIDE, fast_path::integers<OP_DIVIDE>);
+  fast(OP_REMAINDER, fast_path::integers<OP_REMAINDER>);
+  fast(OP_NUM_EQ, fast_path::integers<OP_NUM_EQ>);
+  fast(OP_NUM_NE, fast_path::integers<OP_NUM_NE>);
+  fast(OP_NUM_LT, fast_path::integers<OP_NUM_LT>);
+  fast(OP_NUM_LE, fast_path::integers<OP_NUM_LE>);
+  fast(OP_NUM_GT, fast_path::integers<OP_NUM_GT>);
+  fast(OP_NUM_GE, fast_path::integers<OP_NUM_GE>);
   return t;
 }
 

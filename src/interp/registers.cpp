@@ -18,6 +18,7 @@ int32_t cur_op = 0;
 addr_t cur_args = 0;
 int32_t cur_nargs = 0;
 Descriptor saved_result = {NullTag, 0};
+word_t loop_suspension = 0;
 
 addr_t main_stack = 0;
 addr_t stack_end = 0;

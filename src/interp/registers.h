@@ -16,6 +16,9 @@ enum RoutineCode : int16_t {
   RC_UNWIND_FAIL = 7,
   RC_UNWIND_LIMIT = 8,
   RC_UNWIND_EXPR_RETURN = 9,
+  // Only to the loop: slot 0 is suspended through a GEN_BUILTIN frame whose
+  // kind word is loop_suspension (interp/loop_generators.h).
+  RC_LOOP_SUSPEND = 10,
 };
 
 // ---- Generator frame kinds ------------------------------------------------
@@ -27,8 +30,15 @@ constexpr word_t GEN_PROC = 3;
 // the nested activation it replaces, so that every depth recorded in a
 // frame is what it would be with one.
 constexpr word_t GEN_TO_BY = 4;
+// A built-in generator the loop resumes itself, in the same layout; the
+// kind word also holds which one and its state (interp/loop_generators.h).
+constexpr word_t GEN_BUILTIN = 5;
+inline word_t gen_frame_kind(word_t kind_word) { return kind_word & 15; }
 // A frame of any other kind is corrupt.
-inline bool is_gen_frame_kind(word_t kind) { return kind >= GEN_NATIVE && kind <= GEN_TO_BY; }
+inline bool is_gen_frame_kind(word_t kind_word) {
+  const word_t kind = gen_frame_kind(kind_word);
+  return kind >= GEN_NATIVE && kind <= GEN_BUILTIN && (kind == GEN_BUILTIN || kind == kind_word);
+}
 
 // ---- Frame layouts (word indices) -----------------------------------------
 namespace ExprFrame {
@@ -58,6 +68,8 @@ extern int32_t cur_op;
 extern addr_t cur_args;
 extern int32_t cur_nargs;
 extern Descriptor saved_result;
+// The kind word of the frame for a routine's RC_LOOP_SUSPEND.
+extern word_t loop_suspension;
 
 // Main stack and the running co-expression.
 extern addr_t main_stack;        // start of the main stack allocation (its CoexprBlock)

@@ -11,7 +11,7 @@ static_assert(std::endian::native == std::endian::little, "the image is little-e
 // A Descriptor loaded or stored whole, in one 8-byte access: a load of one
 // word of a Descriptor just stored whole, or a whole load of one stored as
 // two words, waits for the store to reach the cache.
-inline Descriptor load_desc(const Descriptor* p) {
+[[gnu::always_inline]] inline Descriptor load_desc(const Descriptor* p) {
   uint64_t both;
   std::memcpy(&both, p, sizeof both);
   return {static_cast<uint32_t>(both), static_cast<uint32_t>(both >> 32)};
@@ -20,7 +20,7 @@ inline Descriptor load_desc(const Descriptor* p) {
 // image_base, which would then be reloaded after every push.
 // (typedef: clang lowers the alignment only through a typedef.)
 typedef uint64_t unaligned_pair __attribute__((aligned(1)));
-inline void store_desc(Descriptor* p, const Descriptor& d) {
+[[gnu::always_inline]] inline void store_desc(Descriptor* p, const Descriptor& d) {
   *reinterpret_cast<unaligned_pair*>(p) = uint64_t(d.tag) | uint64_t(d.value) << 32;
 }
 

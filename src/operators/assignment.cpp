@@ -3,6 +3,7 @@
 #include "builtins/arguments.h"
 #include "builtins/routines.h"
 #include "diag/errors.h"
+#include "interp/loop_generators.h"
 #include "interp/registers.h"
 #include "operators/variables.h"
 
@@ -98,9 +99,13 @@ RoutineCode op_rev_assign(Descriptor* args) {
   args[0] = args[1];
   if (deref(&args[1]) == ST_ERROR) return assign_status(ST_ERROR);
   if (RoutineCode rc = assign_status(doasgn(&args[0], &args[2])); rc != RC_VALUE) return rc;
-  RoutineCode rc = suspend(&args[0]);
+  RoutineCode rc = suspend_result(args, true, LOOP_REV_ASSIGN, 0);
   if (rc != RC_RESUME) return rc;
-  // Resumed: the old value goes back.
+  return resume_rev_assign(args, 0);
+}
+
+// Resumed: the old value goes back.
+RoutineCode resume_rev_assign(Descriptor* args, word_t) {
   assign_status(doasgn(&args[0], &args[1]));
   return RC_FAIL;
 }

@@ -1,12 +1,14 @@
 // Element generation (!x): the characters of a string, the lines of a file,
 // the elements of a list, table, set or record. Positions are kept in
 // argument slots, which the collector updates; Block fields are read again
-// after every resumption.
+// after every resumption. Except for files and converted strings, the loop
+// resumes the generation, with the position (or bucket) as the state.
 #include <cstdio>
 
 #include "builtins/arguments.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
+#include "interp/loop_generators.h"
 #include "interp/registers.h"
 #include "operators/operators.h"
 #include "operators/variables.h"
@@ -16,8 +18,16 @@
 namespace {
 constexpr int LINE_PIECE = 257;
 
-RoutineCode string_elements(Descriptor* args, int16_t cv) {
-  for (word_t k = 1;; ++k) {
+// After a resumption: go on over the variable's current value.
+RoutineCode reread_string(Descriptor* args) {
+  args[1] = args[2];
+  if (!deref_or_report(&args[1])) return RC_FAIL;
+  if (!args[1].is_string()) return fail_with_error(103, &args[1]);
+  return RC_RESUME;
+}
+
+RoutineCode string_elements(Descriptor* args, int16_t cv, word_t k) {
+  for (;; ++k) {
     if (static_cast<uint32_t>(k) > args[1].length()) return RC_FAIL;
     if (cv == CV_NEW) {
       if (!reserve_string_or_report(1)) return RC_FAIL;
@@ -27,14 +37,9 @@ RoutineCode string_elements(Descriptor* args, int16_t cv) {
       if (!reserve_block_or_report(sizeof(SubstrVarBlock))) return RC_FAIL;
       substring_of(args[2], args[1], k, 1, &args[0]);
     }
-    RoutineCode rc = suspend(args);
+    RoutineCode rc = suspend_result(args, cv != CV_NEW, LOOP_STRING_ELEMENTS, k);
     if (rc != RC_RESUME) return rc;
-    if (cv != CV_NEW) {
-      // Go on over the variable's current value.
-      args[1] = args[2];
-      if (!deref_or_report(&args[1])) return RC_FAIL;
-      if (!args[1].is_string()) return fail_with_error(103, &args[1]);
-    }
+    if (cv != CV_NEW && reread_string(args) != RC_RESUME) return RC_FAIL;
   }
 }
 
@@ -85,13 +90,13 @@ RoutineCode file_elements(Descriptor* args) {
   }
 }
 
-RoutineCode list_elements(Descriptor* args) {
-  args[1] = args[1].block<ListBlock>()->first;
-  while (args[1].has_type(TypeListElem)) {
-    for (word_t k = 0; k < args[1].block<ListElemBlock>()->used; ++k) {
+// From slot k of the element Block in slot 1 on.
+RoutineCode list_elements(Descriptor* args, word_t k) {
+  for (; args[1].has_type(TypeListElem); k = 0) {
+    for (; k < args[1].block<ListElemBlock>()->used; ++k) {
       ListElemBlock* e = args[1].block<ListElemBlock>();
       args[0] = list_slot_variable(args[1].value, (e->first + k) % e->slots);
-      RoutineCode rc = suspend(args);
+      RoutineCode rc = suspend_result(args, true, LOOP_LIST_ELEMENTS, k);
       if (rc != RC_RESUME) return rc;
     }
     args[1] = args[1].block<ListElemBlock>()->next;
@@ -99,26 +104,27 @@ RoutineCode list_elements(Descriptor* args) {
   return RC_FAIL;
 }
 
-// Tables give variables for the values, sets the members themselves.
-RoutineCode hashed_elements(Descriptor* args, bool table) {
-  for (int b = 0; b < BUCKETS; ++b) {
-    args[2] = table ? args[1].block<TableBlock>()->bucket[b] : args[1].block<SetBlock>()->bucket[b];
+// Tables give variables for the values, sets the members themselves. From
+// the element in slot 2 (or null) of bucket b on.
+RoutineCode hashed_elements(Descriptor* args, bool table, int b) {
+  for (;;) {
     while (!args[2].is_null()) {
       addr_t e = args[2].value;
       args[0] = table ? inner_variable(e, &at<TableElemBlock>(e)->value) : at<SetElemBlock>(e)->member;
-      RoutineCode rc = suspend(args);
+      RoutineCode rc = suspend_result(args, true, table ? LOOP_TABLE_ELEMENTS : LOOP_SET_ELEMENTS, b);
       if (rc != RC_RESUME) return rc;
       args[2] = args[2].block<SetElemBlock>()->link;
     }
+    if (++b >= BUCKETS) return RC_FAIL;
+    args[2] = table ? args[1].block<TableBlock>()->bucket[b] : args[1].block<SetBlock>()->bucket[b];
   }
-  return RC_FAIL;
 }
 
-RoutineCode record_elements(Descriptor* args) {
+RoutineCode record_elements(Descriptor* args, word_t k) {
   const word_t n = args[1].block<RecordBlock>()->constructor.block<ProcBlock>()->param_count;
-  for (word_t k = 0; k < n; ++k) {
+  for (; k < n; ++k) {
     args[0] = inner_variable(args[1].value, &args[1].block<RecordBlock>()->field[k]);
-    RoutineCode rc = suspend(args);
+    RoutineCode rc = suspend_result(args, true, LOOP_RECORD_ELEMENTS, k);
     if (rc != RC_RESUME) return rc;
   }
   return RC_FAIL;
@@ -130,10 +136,16 @@ RoutineCode op_elements(Descriptor* args) {
   if (!args[1].is_string()) {
     switch (args[1].type()) {
       case TypeFile: return file_elements(args);
-      case TypeList: return list_elements(args);
-      case TypeTable: return hashed_elements(args, true);
-      case TypeSet: return hashed_elements(args, false);
-      case TypeRecord: return record_elements(args);
+      case TypeList:
+        args[1] = args[1].block<ListBlock>()->first;
+        return list_elements(args, 0);
+      case TypeTable:
+        args[2] = args[1].block<TableBlock>()->bucket[0];
+        return hashed_elements(args, true, 0);
+      case TypeSet:
+        args[2] = args[1].block<SetBlock>()->bucket[0];
+        return hashed_elements(args, false, 0);
+      case TypeRecord: return record_elements(args, 0);
       case TypeCset: case TypeInteger: case TypeReal: break;
       default:
         return fail_with_error(116, &args[1]);
@@ -142,5 +154,20 @@ RoutineCode op_elements(Descriptor* args) {
   ConvBuffer buf;
   int16_t cv = conv_string(&args[1], buf);
   if (cv == CV_FAIL) return fail_with_error(116, &args[1]);
-  return string_elements(args, cv);
+  return string_elements(args, cv, 1);
 }
+
+RoutineCode resume_string_elements(Descriptor* args, word_t k) {
+  if (reread_string(args) != RC_RESUME) return RC_FAIL;
+  return string_elements(args, CV_SAME, k + 1);
+}
+RoutineCode resume_list_elements(Descriptor* args, word_t k) { return list_elements(args, k + 1); }
+RoutineCode resume_table_elements(Descriptor* args, word_t b) {
+  args[2] = args[2].block<SetElemBlock>()->link;
+  return hashed_elements(args, true, static_cast<int>(b));
+}
+RoutineCode resume_set_elements(Descriptor* args, word_t b) {
+  args[2] = args[2].block<SetElemBlock>()->link;
+  return hashed_elements(args, false, static_cast<int>(b));
+}
+RoutineCode resume_record_elements(Descriptor* args, word_t k) { return record_elements(args, k + 1); }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "convert/convert.h"
+#include "interp/opcodes.h"
 #include "interp/stack.h"
 #include "operators/operators.h"
 #include "startup/program.h"
@@ -18,56 +19,59 @@ using FastPath = int16_t (*)(Descriptor* args);
 
 namespace fast_path {
 
-// Operands and results are loaded and stored whole (load_desc, store_desc):
-// they were pushed whole an instruction or two before.
-inline int16_t store(Descriptor* args, word_t r) {
-  store_desc(&args[0], Descriptor::of_integer(r));
+// An integer operator (+ - * / % and the numeric comparisons, opcode op)
+// on operand values a and b: RC_VALUE or RC_FAIL with the result in r, or
+// FAST_PATH_NOT_TAKEN when an operand is not an integer or the routine must
+// decide (overflow; a divisor 0, or -1, whose quotient can overflow and
+// whose remainder the hardware cannot always take). Like the numeric
+// comparison, the right operand is a comparison's result whether or not
+// the relation holds.
+[[gnu::always_inline]] inline int16_t integer_operation(int op, Descriptor a, Descriptor b, Descriptor& r) {
+  if (!a.is_integer() || !b.is_integer()) return FAST_PATH_NOT_TAKEN;
+  const word_t x = a.integer(), y = b.integer();
+  if (op >= OP_NUM_EQ && op <= OP_NUM_NE) {
+    bool holds;
+    // Tests, not a switch: op varies in the fused forms, where a chain of
+    // branches predicts better than one indirect jump.
+    if (op == OP_NUM_EQ) holds = x == y;
+    else if (op == OP_NUM_NE) holds = x != y;
+    else if (op == OP_NUM_LT) holds = x < y;
+    else if (op == OP_NUM_LE) holds = x <= y;
+    else if (op == OP_NUM_GT) holds = x > y;
+    else holds = x >= y;
+    r = b;
+    return holds ? RC_VALUE : RC_FAIL;
+  }
+  word_t z;
+  if (op == OP_ADD) {
+    if (__builtin_add_overflow(x, y, &z)) return FAST_PATH_NOT_TAKEN;
+  } else if (op == OP_SUBTRACT) {
+    if (__builtin_sub_overflow(x, y, &z)) return FAST_PATH_NOT_TAKEN;
+  } else if (op == OP_MULTIPLY) {
+    if (__builtin_mul_overflow(x, y, &z)) return FAST_PATH_NOT_TAKEN;
+  } else if (op == OP_DIVIDE || op == OP_REMAINDER) {
+    if (y == 0 || y == -1) return FAST_PATH_NOT_TAKEN;
+    z = op == OP_DIVIDE ? x / y : x % y;
+  } else {
+    return FAST_PATH_NOT_TAKEN;
+  }
+  r = Descriptor::of_integer(z);
   return RC_VALUE;
 }
 
-// An integer operation on integer operands, or FAST_PATH_NOT_TAKEN when an
-// operand is not an integer or op declines (returns false).
-template <class Op>
-[[gnu::always_inline]] inline int16_t integers(Descriptor* args, Op op) {
-  const Descriptor a = load_desc(&args[1]), b = load_desc(&args[2]);
-  word_t r;
-  if (!a.is_integer() || !b.is_integer() || !op(a.integer(), b.integer(), r)) return FAST_PATH_NOT_TAKEN;
-  return store(args, r);
-}
-
-// An overflow is left to the routine, which reports it.
-inline int16_t add(Descriptor* args) {
-  return integers(args, [](word_t a, word_t b, word_t& r) { return !__builtin_add_overflow(a, b, &r); });
-}
-inline int16_t subtract(Descriptor* args) {
-  return integers(args, [](word_t a, word_t b, word_t& r) { return !__builtin_sub_overflow(a, b, &r); });
-}
-inline int16_t multiply(Descriptor* args) {
-  return integers(args, [](word_t a, word_t b, word_t& r) { return !__builtin_mul_overflow(a, b, &r); });
-}
-
-// A zero divisor, and -1 (whose quotient can overflow and whose remainder
-// the hardware cannot always take), are left to the routine.
-inline bool plain_divisor(word_t b) { return b != 0 && b != -1; }
-inline int16_t divide(Descriptor* args) {
-  return integers(args, [](word_t a, word_t b, word_t& r) { return plain_divisor(b) && (r = a / b, true); });
-}
-inline int16_t remainder(Descriptor* args) {
-  return integers(args, [](word_t a, word_t b, word_t& r) { return plain_divisor(b) && (r = a % b, true); });
-}
-
-// Like the numeric comparison, the right operand is the result whether or
-// not the relation holds.
-template <Relation rel>
-inline int16_t compare(Descriptor* args) {
-  const Descriptor a = load_desc(&args[1]), b = load_desc(&args[2]);
-  if (!a.is_integer() || !b.is_integer()) return FAST_PATH_NOT_TAKEN;
-  store_desc(&args[0], b);
-  return relation_holds(rel, a.integer() < b.integer() ? -1 : a.integer() > b.integer() ? 1 : 0) ? RC_VALUE : RC_FAIL;
+// integer_operation for operator opcode Op on its slots. Operands and
+// results are loaded and stored whole (load_desc, store_desc): they were
+// pushed whole an instruction or two before.
+template <int Op>
+[[gnu::always_inline]] inline int16_t integers(Descriptor* args) {
+  Descriptor r;
+  const int16_t rc = integer_operation(Op, load_desc(&args[1]), load_desc(&args[2]), r);
+  if (rc != FAST_PATH_NOT_TAKEN) store_desc(&args[0], r);
+  return rc;
 }
 
 // The result is the variable assigned to.
-inline int16_t assign(Descriptor* args) {
+[[gnu::always_inline]] inline int16_t assign(Descriptor* args) {
   const Descriptor v = load_desc(&args[1]);
   if (!v.is_variable() || v.is_trapped()) return FAST_PATH_NOT_TAKEN;
   store_desc(&args[0], v);
@@ -77,7 +81,7 @@ inline int16_t assign(Descriptor* args) {
 
 // The value of an operand as the routine's in-place dereferencing would
 // make it; false for a trapped variable, which only the routine handles.
-inline bool plain_value(const Descriptor& d, Descriptor& value) {
+[[gnu::always_inline]] inline bool plain_value(const Descriptor& d, Descriptor& value) {
   if (!d.is_variable()) {
     value = d;
     return true;

@@ -7,6 +7,7 @@
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "interp/constructs.h"
+#include "interp/loop_generators.h"
 #include "interp/registers.h"
 #include "startup/static_values.h"
 #include "values/regions.h"
@@ -60,14 +61,12 @@ RoutineCode op_tab_match(Descriptor* args) {
   const uint32_t n = args[1].length();
   if (subject.length() - (p - 1) < n || std::memcmp(subject.char_ptr() + (p - 1), args[1].char_ptr(), n) != 0)
     return RC_FAIL;
-  if (cv == CV_NEW) {
-    // The converted text lives in the local buffer; give it a lasting home.
-    if (!reserve_string_or_report(n)) return RC_FAIL;
-    args[1] = Descriptor::of_string(n, alloc_string(args[1].char_ptr(), n));
-  }
+  if (cv == CV_NEW && !keep_converted_string(&args[1])) return RC_FAIL;
   set_keyword_int(keyword_pos, p + static_cast<word_t>(n));
   args[0] = args[1];
-  RoutineCode rc = suspend(&args[0]);
+  RoutineCode rc = suspend_result(args, cv == CV_SAME, LOOP_TAB_MATCH, p);
   if (rc != RC_RESUME) return rc;
   return restore_scan_position(p);
 }
+
+RoutineCode resume_tab_match(Descriptor*, word_t p) { return restore_scan_position(p); }

@@ -154,33 +154,69 @@ RoutineCode op_section(Descriptor* args) {
   return RC_VALUE;
 }
 
+namespace {
+// Where the last walk along a chain of element Blocks ended, so that the
+// next subscript near it (the usual case: a loop over the positions) need
+// not walk again from an end. Blocks move only in a collection; positions
+// shift only by push and by removals, which forget it.
+struct ListCursor {
+  addr_t list = 0;
+  uint64_t epoch = 0;
+  Descriptor block;
+  word_t base = 0;  // position of block's first element
+} list_cursor;
+
+ListElemBlock* elem_block(const Descriptor& b) { return b.block<ListElemBlock>(); }
+}  // namespace
+
+void forget_list_cursor() { list_cursor.list = 0; }
+
 void locate_list_element(const Descriptor& l, word_t p, addr_t* elem, word_t* slot, const char* botch) {
   const ListBlock* list = l.block<ListBlock>();
-  // A list grown by put or push has its large Blocks at the end it grew
-  // at: the walk starts from the end nearer to p.
   Descriptor b;
   word_t base;
-  if (p > list->count / 2) {
+  ListCursor& cursor = list_cursor;
+  const bool from_cursor = cursor.list == l.value && cursor.epoch == block_epoch;
+  const word_t to_cursor = from_cursor ? (p < cursor.base ? cursor.base - p : p - cursor.base) : 0;
+  if (from_cursor && to_cursor < p - 1 && to_cursor < list->count - p) {
+    b = cursor.block;
+    base = cursor.base;
+    while (p < base) {
+      const Descriptor prev = elem_block(b)->prev;
+      if (botch && !prev.has_type(TypeListElem)) system_error(botch);
+      b = prev;
+      base -= elem_block(b)->used;
+    }
+    while (p >= base + elem_block(b)->used) {
+      const Descriptor next = elem_block(b)->next;
+      if (botch && !next.has_type(TypeListElem)) system_error(botch);
+      base += elem_block(b)->used;
+      b = next;
+    }
+  } else if (p > list->count / 2) {
+    // A list grown by put or push has its large Blocks at the end it grew
+    // at: the walk starts from the end nearer to p.
     b = list->last;
     word_t top = list->count;  // position of b's last element
-    while (p <= top - b.block<ListElemBlock>()->used) {
-      const Descriptor prev = b.block<ListElemBlock>()->prev;
+    while (p <= top - elem_block(b)->used) {
+      const Descriptor prev = elem_block(b)->prev;
       if (botch && !prev.has_type(TypeListElem)) system_error(botch);
-      top -= b.block<ListElemBlock>()->used;
+      top -= elem_block(b)->used;
       b = prev;
     }
-    base = top - b.block<ListElemBlock>()->used + 1;
+    base = top - elem_block(b)->used + 1;
   } else {
     b = list->first;
     base = 1;
-    while (p >= base + b.block<ListElemBlock>()->used) {
-      const Descriptor next = b.block<ListElemBlock>()->next;
+    while (p >= base + elem_block(b)->used) {
+      const Descriptor next = elem_block(b)->next;
       if (botch && !next.has_type(TypeListElem)) system_error(botch);
-      base += b.block<ListElemBlock>()->used;
+      base += elem_block(b)->used;
       b = next;
     }
   }
-  ListElemBlock* e = b.block<ListElemBlock>();
+  cursor = {l.value, block_epoch, b, base};
+  ListElemBlock* e = elem_block(b);
   *elem = b.value;
   *slot = (e->first + p - base) % e->slots;
 }

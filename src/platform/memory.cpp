@@ -1,8 +1,9 @@
+// The reserved address range that holds the memory image, and its program
+// break. Nothing else in the system maps or commits memory.
 #include "platform/memory.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
-
 
 uint8_t* image_base = nullptr;
 
@@ -53,3 +54,10 @@ bool set_program_break(uint64_t new_break) {
   brk_addr = static_cast<addr_t>(new_break);
   return true;
 }
+
+// ---- In the sanitizer build: the run-time system keeps its memory until exit
+// on purpose, so leak reports would only be noise.
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif

@@ -132,6 +132,20 @@ void static_more(uint32_t units) {
   claim_region_top();
 }
 
+namespace {
+// Links the free chunk right after the free chunk left, merged into it
+// when the two touch.
+void join_free(addr_t left, addr_t right) {
+  if (chunk_end(left) == right) {
+    chunk(left).size += chunk(right).size;
+    chunk(left).next = chunk(right).next;
+    clear_need_if_met(left);
+  } else {
+    chunk(left).next = right;
+  }
+}
+}  // namespace
+
 void static_free(addr_t p) {
   ensure_sentinel();
   addr_t h = p - sizeof(StaticChunk);
@@ -142,21 +156,8 @@ void static_free(addr_t p) {
     if (q >= chunk(q).next && (h > q || h < chunk(q).next)) break;
     q = chunk(q).next;
   }
-  addr_t after = chunk(q).next;
-  if (chunk_end(h) == after) {
-    chunk(h).size += chunk(after).size;
-    chunk(h).next = chunk(after).next;
-    clear_need_if_met(h);
-  } else {
-    chunk(h).next = after;
-  }
-  if (chunk_end(q) == h) {
-    chunk(q).size += chunk(h).size;
-    chunk(q).next = chunk(h).next;
-    clear_need_if_met(q);
-  } else {
-    chunk(q).next = h;
-  }
+  join_free(h, chunk(q).next);
+  join_free(q, h);
   rover = q;
 }
 

@@ -4,13 +4,11 @@
 set -u
 build=$(cd "$1" && pwd) source_dir=$(cd "$2" && pwd)
 wren=$build/wren wrun=$build/wrun wrenc=$build/wrenc
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/wren-command.XXXXXX") || exit 2
-trap 'rm -rf "$tmp"' EXIT
-failures=0
+source "$(dirname "${BASH_SOURCE[0]}")/../expect.bash"
+scratch wren-command
 # The settings of the run-time and of wren are the test's own.
 unset NOERRBUF TRACE COEXPSIZE STRSIZE HEAPSIZE STATSIZE STATINCR MSTKSIZE WRENCORE WRUN_MAX_IMAGE WRUN_MAX_STACK \
   WREN_CACHE_DIR WREN_NO_CACHE
 export XDG_CACHE_HOME=$tmp/cache
 
 stdin_file=/dev/null
-source "$(dirname "${BASH_SOURCE[0]}")/../expect.bash"

@@ -8,6 +8,7 @@ expect "plain recursion 100,000 deep" 0 "" "100000\n" "$wren" deep.wrn depth 100
 expect "recursive generator in a co-expression 1,000 deep" 0 "" "1000\n" "$wren" deep.wrn count 1000
 expect "values on a deep main stack" 0 "" "2000\n" "$wren" deep.wrn keep 2000
 expect "values on a deep co-expression stack" 0 "" "600\n" "$wren" deep.wrn cokeep 600
+expect "suspended generators 20,000 deep, two a level" 0 "" "20000\n" "$wren" deep.wrn tabs 20000
 # first_lines CASE STATUS LINES command...: the status and the first lines
 # of the standard error (a 301's traceback is as long as the recursion).
 first_lines() {

@@ -50,11 +50,15 @@ struct Request {
 
   // Records a word that asks for help or the version; false for any other.
   bool answer(Reader::Kind kind);
-  void refuse(std::string why) {
-    action = Misuse;
-    problem = std::move(why);
-  }
 };
+
+// The command c, refused for the reason why: return refused(c, "...").
+template <class Command>
+Command refused(Command c, std::string why) {
+  c.action = Request::Misuse;
+  c.problem = std::move(why);
+  return c;
+}
 
 // Reports a wrong command line on err: "COMMAND: PROBLEM" (unless problem
 // is empty), then the usage. Returns MISUSE_STATUS.

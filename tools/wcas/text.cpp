@@ -1,6 +1,7 @@
 // Tokens and string literals of the assembler's text form.
 #include "wcas/text.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -13,6 +14,14 @@ int hex_digit(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
+
+// The escapes of a string literal besides \xHH, each with its byte: quote()
+// writes them and read_string() reads them.
+struct Escape {
+  char letter;
+  char byte;
+};
+constexpr Escape escapes[] = {{'n', '\n'}, {'t', '\t'}, {'r', '\r'}, {'0', '\0'}, {'\\', '\\'}, {'"', '"'}};
 
 bool is_word_char(char c) {
   return !std::isspace(static_cast<unsigned char>(c)) && c != ',' && c != ';' && c != '"' && c != '[';
@@ -29,28 +38,23 @@ bool read_string(std::string_view text, size_t& i, std::string& out, std::string
     }
     if (i >= text.size()) break;
     char e = text[i++];
-    switch (e) {
-      case 'n': out += '\n'; break;
-      case 't': out += '\t'; break;
-      case 'r': out += '\r'; break;
-      case '0': out += '\0'; break;
-      case '\\': out += '\\'; break;
-      case '"': out += '"'; break;
-      case 'x': {
-        int hi = i < text.size() ? hex_digit(text[i]) : -1;
-        int lo = i + 1 < text.size() ? hex_digit(text[i + 1]) : -1;
-        if (hi < 0 || lo < 0) {
-          error = "\\x needs two hexadecimal digits";
-          return false;
-        }
-        out += char(hi * 16 + lo);
-        i += 2;
-        break;
-      }
-      default:
-        error = std::string("unknown escape \\") + e;
-        return false;
+    auto escape = std::find_if(std::begin(escapes), std::end(escapes), [&](const Escape& x) { return x.letter == e; });
+    if (escape != std::end(escapes)) {
+      out += escape->byte;
+      continue;
     }
+    if (e != 'x') {
+      error = std::string("unknown escape \\") + e;
+      return false;
+    }
+    int hi = i < text.size() ? hex_digit(text[i]) : -1;
+    int lo = i + 1 < text.size() ? hex_digit(text[i + 1]) : -1;
+    if (hi < 0 || lo < 0) {
+      error = "\\x needs two hexadecimal digits";
+      return false;
+    }
+    out += char(hi * 16 + lo);
+    i += 2;
   }
   if (i >= text.size()) {
     error = "unclosed string literal";
@@ -158,21 +162,17 @@ std::string quote(std::string_view bytes) {
   static const char hex[] = "0123456789abcdef";
   std::string s = "\"";
   for (unsigned char c : bytes) {
-    switch (c) {
-      case '"': s += "\\\""; break;
-      case '\\': s += "\\\\"; break;
-      case '\n': s += "\\n"; break;
-      case '\t': s += "\\t"; break;
-      case '\r': s += "\\r"; break;
-      case '\0': s += "\\0"; break;
-      default:
-        if (c >= 32 && c < 127) {
-          s += char(c);
-        } else {
-          s += "\\x";
-          s += hex[c >> 4];
-          s += hex[c & 15];
-        }
+    auto escape =
+        std::find_if(std::begin(escapes), std::end(escapes), [&](const Escape& x) { return x.byte == char(c); });
+    if (escape != std::end(escapes)) {
+      s += '\\';
+      s += escape->letter;
+    } else if (c >= 32 && c < 127) {
+      s += char(c);
+    } else {
+      s += "\\x";
+      s += hex[c >> 4];
+      s += hex[c & 15];
     }
   }
   return s + "\"";

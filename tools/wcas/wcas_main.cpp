@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
   }
   if (command_line::is_same_file(output, input)) return fail("the output file " + output + " is also the input file");
   std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
-  if (!command_line::write_output(output, bytes, std::cout)) return fail("cannot write " + output + ": " + std::strerror(errno));
+  if (!command_line::write_output(output, bytes, std::cout))
+    return fail("cannot write " + output + ": " + std::strerror(errno));
   return 0;
 }

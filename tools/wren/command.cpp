@@ -34,20 +34,16 @@ std::string usage_text() {
 
 Command parse_command(const std::vector<std::string>& args) {
   Command c;
-  auto misuse = [&](std::string problem) {
-    c.refuse(std::move(problem));
-    return c;
-  };
   command_line::Reader words(args);
-  if (words.done()) return misuse("");
+  if (words.done()) return command_line::refused(c, "");
   command_line::Reader::Kind kind = words.next();
   if (c.answer(kind)) return c;
   if (kind == command_line::Reader::Operand) {
     c.program = words.word();
   } else if (words.word() != "-c") {
-    return misuse("unknown option " + words.word());
+    return command_line::refused(c, "unknown option " + words.word());
   } else if (!words.value(c.program)) {
-    return misuse("-c needs the statements to run");
+    return command_line::refused(c, "-c needs the statements to run");
   } else {
     c.origin = Command::Statements;
   }

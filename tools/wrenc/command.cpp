@@ -35,10 +35,6 @@ bool read_source(const std::string& name, std::istream& standard_input, std::str
 
 Command parse_command(const std::vector<std::string>& args) {
   Command c;
-  auto misuse = [&](std::string problem) {
-    c.refuse(std::move(problem));
-    return c;
-  };
   command_line::Reader words(args);
   while (!words.done()) {
     command_line::Reader::Kind kind = words.next();
@@ -46,18 +42,19 @@ Command parse_command(const std::vector<std::string>& args) {
     if (kind == command_line::Reader::Operand) {
       c.sources.push_back(words.word());
     } else if (words.word() == "-o") {
-      if (!words.value(c.output)) return misuse("-o needs a file name");
+      if (!words.value(c.output)) return command_line::refused(c, "-o needs a file name");
     } else if (words.word() == "-t") {
       c.trace = true;
     } else {
-      return misuse("unknown option " + words.word());
+      return command_line::refused(c, "unknown option " + words.word());
     }
   }
-  if (c.sources.empty()) return misuse("no source file");
+  if (c.sources.empty()) return command_line::refused(c, "no source file");
   if (std::count(c.sources.begin(), c.sources.end(), command_line::STANDARD_STREAM) > 1)
-    return misuse("standard input (-) can be read only once");
+    return command_line::refused(c, "standard input (-) can be read only once");
   if (c.output.empty()) {
-    if (c.sources[0] == command_line::STANDARD_STREAM) return misuse("-o is needed when the first source is standard input");
+    if (c.sources[0] == command_line::STANDARD_STREAM)
+      return command_line::refused(c, "-o is needed when the first source is standard input");
     c.output = command_line::with_extension(c.sources[0], ".wcx");
   }
   return c;
@@ -94,7 +91,8 @@ int run_command(const Command& command, std::istream& in, std::ostream& out, std
   if (!translate(sources, command.trace, diag, module)) return 1;
   std::vector<uint8_t> bytes = wcode::encode(module);
   if (!command_line::write_output(command.output, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, out)) {
-    err << "wrenc: cannot write " << (command.output == command_line::STANDARD_STREAM ? "standard output" : command.output) << "\n";
+    bool standard_output = command.output == command_line::STANDARD_STREAM;
+    err << "wrenc: cannot write " << (standard_output ? "standard output" : command.output) << "\n";
     return 1;
   }
   return 0;

@@ -1,4 +1,4 @@
-#include "platform/pc/console.h"
+#include "platform/pc/simulated_pc.h"
 
 #include <poll.h>
 #include <termios.h>

@@ -1,13 +1,12 @@
-// The services: INT 10h teletype output; INT 16h keyboard; INT 1Ah timer
-// ticks; INT 21h console input and output, date, time and version.
-#include "platform/pc/interrupts.h"
-
+// The simulated PC's software interrupts and the clock they report.
 #include <cstdio>
+#include <ctime>
 
-#include "platform/pc/console.h"
-#include "platform/pc/pc_clock.h"
-#include "platform/pc/real_memory.h"
+#include "platform/pc/simulated_pc.h"
 #include "platform/streams.h"
+
+// ---- The services: INT 10h teletype output; INT 16h keyboard; INT 1Ah timer
+// ticks; INT 21h console input and output, date, time and version.
 
 namespace {
 // End of input reads as Ctrl-Z, the end-of-file character, since a
@@ -122,4 +121,16 @@ void software_interrupt(uint8_t number, CpuRegisters& r) {
     r = before;
     r.flags = FLAGS_AFTER_INTERRUPT | FLAG_CARRY;
   }
+}
+
+// ---- Local date and time to the hundredth of a second, as the PC's clock
+// services report them.
+
+PcClock pc_clock_now() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm t{};
+  localtime_r(&now.tv_sec, &t);
+  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,  t.tm_wday,
+          t.tm_hour,        t.tm_min,     t.tm_sec, static_cast<int>(now.tv_nsec / 10000000)};
 }

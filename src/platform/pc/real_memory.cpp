@@ -1,9 +1,13 @@
-#include "platform/pc/real_memory.h"
-
+// The simulated PC's real-mode memory and I/O ports, and its start-up.
+#include <array>
 #include <cstring>
 
 #include "platform/memory.h"
-#include "platform/pc/pc_clock.h"
+#include "platform/pc/simulated_pc.h"
+
+// ---- The simulated PC's real-mode memory: the first 1 MiB of the image. A
+// linear address (segment * 16 + offset) is the image address itself, so a
+// string can alias PC memory and a Poke is a plain copy.
 
 namespace {
 // Every vector points at its own IRET in the ROM, at F000:F000 + number.
@@ -74,3 +78,27 @@ uint32_t timer_ticks_since_midnight() {
   // 1573040 ticks a day (about 18.2065 a second).
   return static_cast<uint32_t>(centiseconds * 1573040 / 8640000);
 }
+
+// ---- The PC's I/O ports, simulated as 65536 bytes: a write stores its byte, a
+// read gives the last byte written to that port, and 0xFF (a floating bus)
+// for a port never written. No device is behind any port.
+
+namespace {
+constexpr uint8_t NEVER_WRITTEN = 0xFF;
+
+std::array<uint8_t, 0x10000> make_ports() {
+  std::array<uint8_t, 0x10000> p;
+  p.fill(NEVER_WRITTEN);
+  return p;
+}
+std::array<uint8_t, 0x10000> port_bytes = make_ports();
+}  // namespace
+
+uint8_t port_in(uint16_t port) { return port_bytes[port]; }
+void port_out(uint16_t port, uint8_t value) { port_bytes[port] = value; }
+
+// ---- The simulated PC of the extension build: real-mode memory in the first
+// 1 MiB of the image (real_memory.h), the console keyboard (console.h),
+// software interrupts (interrupts.h) and I/O ports (ports.h).
+
+void simulated_pc_init() { real_memory_init(); }

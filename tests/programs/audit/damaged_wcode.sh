@@ -6,8 +6,8 @@
 set -u
 wrun=$2
 wrenc=$(dirname "$wrun")/wrenc
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/wrun-damaged.XXXXXX") || exit 2
-trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/../../expect.bash"
+scratch wrun-damaged
 
 cat >"$tmp/p.wrn" <<'WREN'
 record point(x, y)

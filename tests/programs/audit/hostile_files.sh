@@ -6,9 +6,8 @@
 set -u
 wrun=$2
 here=$(cd "$(dirname "$0")" && pwd)
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/wrun-hostile.XXXXXX") || exit 2
-trap 'rm -rf "$tmp"' EXIT
-failures=0
+source "$(dirname "$0")/../../expect.bash"
+scratch wrun-hostile
 for f in "$here"/hostile/*.wcx; do
   (cd "$tmp" && WRUN_MAX_IMAGE=256M timeout 20 "$wrun" "$f" </dev/null >/dev/null 2>"$tmp/err")
   status=$?
@@ -26,4 +25,4 @@ procedure main, offset 0x9e: branch target -0x48ffff7c is outside the code
 OUT
   failures=$((failures + 1))
 fi
-exit $((failures > 0))
+finish

@@ -7,10 +7,10 @@ set -u
 wrun=$2
 here=$(cd "$(dirname "$0")" && pwd)
 wrenc=$(dirname "$wrun")/wrenc
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/wrun-random.XXXXXX") || exit 2
-trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/../../expect.bash"
+scratch wrun-random
 programs=${RANDOM_PROGRAMS:-60}
-failures=0 ran=0
+ran=0
 
 for seed in $(seq 1 "$programs"); do
   perl "$here/random_wren.pl" "$seed" >"$tmp/p.wrn"
@@ -32,4 +32,4 @@ done
 
 echo "$ran of $programs random programs translated and ran"
 if [ $ran -lt $((programs / 2)) ]; then echo "too few random programs translate"; exit 1; fi
-[ $failures -eq 0 ]
+finish

@@ -4,12 +4,11 @@
 # whose procedure two globals name, runs.
 set -u
 wcas=$1 wrun=$2
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/wrun-verifier.XXXXXX") || exit 2
-trap 'rm -rf "$tmp"' EXIT
-failures=0
+source "$(dirname "$0")/../../expect.bash"
+scratch wrun-verifier
 
-# check EXPECTED-REASON < program body (after the .file and main lines)
-check() {
+# verify EXPECTED-REASON < program body (after the .file and main lines)
+verify() {
   { printf '.file "t.wrn"\n.global main proc\n'; cat; } >"$tmp/t.wcs"
   if ! "$wcas" -o "$tmp/t.wcx" "$tmp/t.wcs"; then
     failures=$((failures + 1)); return
@@ -26,32 +25,32 @@ check() {
   echo "expected: $1"; echo "status $status:"; cat "$tmp/err"
 }
 
-check "procedure main, offset 0x2c: the stack at 0x32 differs between the paths that reach it" <<'W'
+verify "procedure main, offset 0x2c: the stack at 0x32 differs between the paths that reach it" <<'W'
 .proc main
         EXPR_BEGIN_REL L1
         PUSH_NULL
         JUMP_REL L1
 L1:     PROC_FAIL
 W
-check "procedure main, offset 0x2a: pops 1 values from a frame holding 0" <<'W'
+verify "procedure main, offset 0x2a: pops 1 values from a frame holding 0" <<'W'
 .proc main
         EXPR_BEGIN_REL L1
         DROP
 L1:     PROC_FAIL
 W
-check "procedure main, offset 0x24: no expression frame is open" <<'W'
+verify "procedure main, offset 0x24: no expression frame is open" <<'W'
 .proc main
         EXPR_END
         PROC_FAIL
 W
-check "procedure main, offset 0x28: LIMIT_SUSPEND outside a limitation frame" <<'W'
+verify "procedure main, offset 0x28: LIMIT_SUSPEND outside a limitation frame" <<'W'
 .proc main
         EXPR_BEGIN_NOFAIL
         PUSH_ONE
         LIMIT_SUSPEND
         PROC_FAIL
 W
-check "procedure main, offset 0x36: PROC_RETURN inside a co-expression body" <<'W'
+verify "procedure main, offset 0x36: PROC_RETURN inside a co-expression body" <<'W'
 .proc main
         EXPR_BEGIN_REL L1
         PUSH_NULL
@@ -61,7 +60,7 @@ L2:     PUSH_NULL
         PROC_RETURN
 L1:     PROC_FAIL
 W
-check "procedure main, offset 0x2e: SCAN_END without its scanning frame and one value" <<'W'
+verify "procedure main, offset 0x2e: SCAN_END without its scanning frame and one value" <<'W'
 .proc main
         EXPR_BEGIN_REL L1
         PUSH_NULL
@@ -71,7 +70,7 @@ L1:     PROC_FAIL
 W
 # Numbers that name no instruction: below the first, between two, past the last.
 for opcode in 0 64 97; do
-  check "procedure main, offset 0x2a: opcode $opcode is not an instruction" <<W
+  verify "procedure main, offset 0x2a: opcode $opcode is not an instruction" <<W
 .proc main
         EXPR_BEGIN_REL L1
         .half $opcode
@@ -79,21 +78,21 @@ for opcode in 0 64 97; do
 L1:     PROC_FAIL
 W
 done
-check "procedure main, offset 0x2a: JUMP is made only by the interpreter" <<'W'
+verify "procedure main, offset 0x2a: JUMP is made only by the interpreter" <<'W'
 .proc main
         EXPR_BEGIN_REL L1
         .half 95
         .word 0
 L1:     PROC_FAIL
 W
-check "procedure main, offset 0x2a: branch target 0x1c is not an instruction" <<'W'
+verify "procedure main, offset 0x2a: branch target 0x1c is not an instruction" <<'W'
 .proc main
         EXPR_BEGIN_REL L1
         .half 58
         .word -20
 L1:     PROC_FAIL
 W
-check "procedure main, offset 0x2a: global 5 is out of range" <<'W'
+verify "procedure main, offset 0x2a: global 5 is out of range" <<'W'
 .proc main
         EXPR_BEGIN_REL L1
         .half 84
@@ -101,12 +100,12 @@ check "procedure main, offset 0x2a: global 5 is out of range" <<'W'
         EXPR_END
 L1:     PROC_FAIL
 W
-check "global 1 holds a value a file cannot hold" <<'W'
+verify "global 1 holds a value a file cannot hold" <<'W'
 .global s string "abc"
 .proc main
         PROC_FAIL
 W
-check runs <<'W'
+verify runs <<'W'
 .global f proc
 .global g proc f
 .global write builtin
@@ -124,4 +123,4 @@ check runs <<'W'
         EXPR_END
 L1:     PROC_FAIL
 W
-exit $((failures > 0))
+finish

@@ -4,10 +4,8 @@
 set -u
 wrun=$2
 wrenc=$(dirname "$wrun")/wrenc
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/wrun-readlong.XXXXXX") || exit 2
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/../../expect.bash"
+scratch wrun-readlong
 
 cat >"$tmp/echo.wrn" <<'WREN'
 procedure main()
@@ -35,4 +33,4 @@ status=$?
 [ "$(head -n 1 "$tmp/err.txt")" = "Run-time error 306" ] || { fail "an endless line is not error 306"; cat "$tmp/err.txt"; }
 grep -q '^   read(file(/dev/zero)) from line 2 in ' "$tmp/err.txt" || fail "traceback does not name read"
 
-[ $failures = 0 ]
+finish

@@ -3,8 +3,8 @@
 # usage: getspace_exhausted.sh WCAS WRUN WRUN_PLAIN (the translator lies beside WCAS)
 set -u
 wrenc=$(dirname "$1")/wrenc wrun=$2
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/wrun-getspace.XXXXXX") || exit 2
-trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/../../expect.bash"
+scratch wrun-getspace
 
 cat >"$tmp/exhaust.wrn" <<'WREN'
 procedure main()

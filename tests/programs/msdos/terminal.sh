@@ -12,9 +12,8 @@ if ! command -v python3 >/dev/null; then
   echo "python3 is needed to drive a pseudo-terminal; not run"
   exit 0
 fi
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/wrun-terminal.XXXXXX") || exit 2
-trap 'rm -rf "$tmp"' EXIT
-failures=0
+source "$(dirname "$0")/../../expect.bash"
+scratch wrun-terminal
 
 # session NAME 3< Wren program < Python script: translates the program and
 # runs the script, in which run is a Session of wrun on it, already started.
@@ -84,5 +83,4 @@ if not run.out.startswith(b"icanon\r\n"):
     sys.exit("FAIL: the child saw %r, not the terminal's canonical mode" % run.out)
 PY
 
-[ $failures = 0 ] || { echo "$failures case(s) failed"; exit 1; }
-exit 0
+finish

@@ -3,9 +3,6 @@
 # assemble, run cases with expect, and end with finish.
 set -u
 wcas=$1 wrun=$2 wrun_plain=$3
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/wrun-startup.XXXXXX") || exit 2
-trap 'rm -rf "$tmp"' EXIT
-failures=0
 
 # The run-time's own variables are unset so the caller's cannot change a result.
 clean_env=(env -u NOERRBUF -u TRACE -u COEXPSIZE -u STRSIZE -u HEAPSIZE -u STATSIZE -u STATINCR
@@ -24,6 +21,7 @@ assemble() {
 # Every case runs with a clean environment.
 run_prefix=("${clean_env[@]}")
 source "$(dirname "${BASH_SOURCE[0]}")/../../expect.bash"
+scratch wrun-startup
 
 # A program that loads completely and then stops with error 117 (its first
 # global is not a procedure): the proof that start-up accepted everything.

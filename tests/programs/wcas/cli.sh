@@ -6,10 +6,8 @@
 set -u
 wcas=$1
 here=$(cd "$(dirname "$0")" && pwd)
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/wcas-cli.XXXXXX") || exit 2
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/../../expect.bash"
+scratch wcas-cli
 cd "$tmp"
 
 cat >good.src.wcs <<'SRC'
@@ -81,4 +79,4 @@ grep -q '^Documentation: man wcas; the guides in share/doc/wrun of the installat
 "$wcas" missing.wcs 2>err.txt
 [ $? = 1 ] && grep -q 'missing.wcs' err.txt || fail "a missing input file"
 
-[ $failures = 0 ]
+finish

@@ -6,10 +6,8 @@ set -u
 wcas=$1
 here=$(cd "$(dirname "$0")" && pwd)
 runner=$here/../../run_program_test.sh
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/wcas-runner.XXXXXX") || exit 2
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+source "$(dirname "$0")/../../expect.bash"
+scratch wcas-runner
 
 cat >"$tmp/fake_wrun" <<'SH'
 #!/usr/bin/env bash
@@ -76,4 +74,4 @@ printf 'NOPE\n' >"$t.wcs"
 bash "$runner" "$wcas" "$tmp/fake_wrun" "$tmp/fake_plain" "$t.wcs" >"$tmp/out" && fail "an assembly error passes"
 grep -q 't.wcs:1: error: unknown instruction NOPE' "$tmp/out" || fail "assembly errors not shown"
 
-[ $failures = 0 ]
+finish

@@ -31,8 +31,8 @@ TEST(CommandLine, ReadsWords) {
       {{}, ""},
       {{"a", "-x", "-", "b"}, "Pa O-x P- Pb "},
       {{"-h", "--help", "--version", "-help"}, "H-h H--help N--version O-help "},
-      {{"-o", "-h", "x"}, "O-o V-h Px "},        // a value is taken whatever it looks like
-      {{"-o"}, "O-o "},                           // and may be missing
+      {{"-o", "-h", "x"}, "O-o V-h Px "},  // a value is taken whatever it looks like
+      {{"-o"}, "O-o "},                    // and may be missing
       {{"--", "-x", "--", "-h", "-"}, "P-x P-- P-h P- "},
       {{"a", "--"}, "Pa "},
       {{"--"}, ""},
@@ -58,8 +58,8 @@ TEST(CommandLine, ExtensionReplaced) {
     const char* name;
     const char* output;
   } cases[] = {
-      {"prog.wrn", "prog.wcx"}, {"prog", "prog.wcx"},         {"dir.v2/prog", "dir.v2/prog.wcx"},
-      {"a.b.wrn", "a.b.wcx"},   {"dir/p.wrn", "dir/p.wcx"},   {".hidden", ".hidden.wcx"},
+      {"prog.wrn", "prog.wcx"},       {"prog", "prog.wcx"},       {"dir.v2/prog", "dir.v2/prog.wcx"},
+      {"a.b.wrn", "a.b.wcx"},         {"dir/p.wrn", "dir/p.wcx"}, {".hidden", ".hidden.wcx"},
       {"d/.hidden", "d/.hidden.wcx"}, {"prog.", "prog.wcx"},
   };
   for (const Case& c : cases) EXPECT_EQ(command_line::with_extension(c.name, ".wcx"), c.output) << c.name;

@@ -1,10 +1,15 @@
-// Conversion of values to numbers, strings and csets, string positions, and
-// the terminated copies the number scanner needs.
+// Conversion of values to numbers, strings, csets and procedures, and the
+// defaulting forms of omitted arguments.
 #include <cstring>
 
+#include "builtins/routines.h"
 #include "convert/convert.h"
 #include "diag/errors.h"
+#include "startup/program.h"
 #include "values/regions.h"
+
+// ---- Conversion of values to numbers, strings and csets, string positions, and
+// the terminated copies the number scanner needs.
 
 namespace {
 constexpr uint32_t SHORT_STRING = CONV_BUF_LEN - 1;  // fits a buffer with its NUL
@@ -132,4 +137,97 @@ Status new_real(double r, Descriptor* out) {
   if (reserve_block(sizeof(RealBlock)) != ST_OK) return ST_ERROR;
   *out = Descriptor::of_block(TypeReal, alloc_real(r));
   return ST_OK;
+}
+
+// ---- Defaulting forms for built-in arguments that may be omitted: a null
+// argument takes the default; a value that does not convert records the
+// error for the caller to report.
+
+namespace {
+Status recorded(int n, const Descriptor* d) {
+  record_error_value(n, d);
+  return ST_ERROR;
+}
+}  // namespace
+
+Status default_cset(Descriptor* d, const uint16_t** map, uint16_t* buf, const uint16_t* default_map) {
+  if (d->is_null()) {
+    *map = default_map;
+    return ST_DEFAULTED;
+  }
+  return conv_cset(d, map, buf) == CV_FAIL ? recorded(104, d) : ST_OK;
+}
+
+Status default_file(Descriptor* d, const Descriptor& def) {
+  if (d->is_null()) {
+    *d = def;
+    return ST_DEFAULTED;
+  }
+  return d->has_type(TypeFile) ? ST_OK : recorded(105, d);
+}
+
+Status default_integer(Descriptor* d, word_t* out, word_t def) {
+  if (d->is_null()) {
+    *out = def;
+    return ST_DEFAULTED;
+  }
+  return conv_integer(d, out) == CV_FAIL ? recorded(101, d) : ST_OK;
+}
+
+Status default_integer_in_place(Descriptor* d, int16_t def) {
+  if (d->is_null()) {
+    *d = Descriptor::of_integer(def);
+    return ST_DEFAULTED;
+  }
+  word_t i;
+  if (conv_integer(d, &i) == CV_FAIL) return recorded(101, d);
+  *d = Descriptor::of_integer(i);
+  return ST_OK;
+}
+
+int16_t default_string(Descriptor* d, ConvBuffer& buf, const Descriptor& def) {
+  if (d->is_null()) {
+    *d = def;
+    return ST_DEFAULTED;
+  }
+  int16_t status = conv_string(d, buf);
+  if (status == CV_FAIL) return recorded(103, d);
+  return status;
+}
+
+// ---- String invocation: the procedure, function or operator a string names.
+
+namespace {
+bool is_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Operands an operator takes; static_count marks the operators whose
+// argument slots include work slots.
+word_t operand_count(const ProcBlock* b) {
+  if (b->static_count < 0) return -b->static_count;
+  return b->param_count < 0 ? -b->param_count : b->param_count;
+}
+
+bool names_equal(const char* name, const Descriptor& s) {
+  size_t n = std::strlen(name);
+  return n == s.length() && std::memcmp(name, s.char_ptr(), n) == 0;
+}
+}  // namespace
+
+int16_t conv_procedure(Descriptor* d, word_t arity) {
+  // A program's global procedure hides a built-in of the same name.
+  for (word_t i = 0, n = program_global_count(); i < n; ++i) {
+    if (lex_compare(*global_name(i), *d) == 0 && global_desc(i)->has_type(TypeProc)) {
+      *d = *global_desc(i);
+      return TypeProc;
+    }
+  }
+  bool function = d->length() > 0 && is_letter(*d->char_ptr());
+  for (const BuiltinName* e = builtin_names; e->name; ++e) {
+    if (!names_equal(e->name, *d)) continue;
+    if (function || operand_count(at<ProcBlock>(e->block)) == arity) {
+      *d = Descriptor::of_block(TypeProc, e->block);
+      return TypeProc;
+    }
+  }
+  return CV_FAIL;
 }
