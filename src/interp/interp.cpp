@@ -360,7 +360,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
 
       VM_CASE(PROC_RETURN) {
         Descriptor* slot0 = desc_at(ab);
-        const ProcBlock* block = slot0->block<ProcBlock>();
+        const ProcBlock* block = slot_proc_block(ab);
         Descriptor v = load_desc(desc_at(desc_below_top(sp, 0)));
         if (v.is_trapped()) {
           // A typed store: deref_escaping reads the slot's words, which a
