@@ -435,13 +435,13 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         VM_NEXT;
       }
       VM_CASE(EXPR_END) {
-        gf = expr_frame_words(ef).saved_gen;
+        gf = frame_word(ef, ExprFrame::saved_gen);
         sp = ef - 4;
         goto expr_end_check;
       }
       VM_CASE(EXPR_RETURN) {
         saved_result = *desc_at(desc_below_top(sp, 0));
-        gf = expr_frame_words(ef).saved_gen;
+        gf = frame_word(ef, ExprFrame::saved_gen);
         goto expr_return_check;
       }
       VM_CASE(EXPR_SUSPEND) {
@@ -450,9 +450,8 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         addr_t g = sp + 4;
         PUSH_WORDS(GEN_EXPR, static_cast<word_t>(e), static_cast<word_t>(gf), static_cast<word_t>(pc));
         gf = g;
-        const ExprFrameWords frame = expr_frame_words(e);
-        ef = frame.saved_expr;
-        PUSH_REGION(suspension_region_start(frame.saved_gen, ef), e - 4);
+        ef = frame_word(e, ExprFrame::saved_expr);
+        PUSH_REGION(suspension_region_start(frame_word(e, ExprFrame::saved_gen), ef), e - 4);
         PUSH(*desc_at(value));
         VM_NEXT;
       }
@@ -463,17 +462,16 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         desc_at(counter)->value = static_cast<uint32_t>(left);
         if (left > 0) {
           Descriptor value = *desc_at(desc_below_top(sp, 0));
-          const ExprFrameWords frame = expr_frame_words(e);
-          const addr_t saved_gen = frame.saved_gen;
+          addr_t saved_gen = frame_word(e, ExprFrame::saved_gen);
           if (!gf) gf = saved_gen;
-          ef = frame.saved_expr;
+          ef = frame_word(e, ExprFrame::saved_expr);
           sp -= 8;
           PUSH_REGION(suspension_region_start(saved_gen, ef), counter - 4);
           PUSH(value);
           VM_NEXT;
         }
         *desc_at(counter) = *desc_at(desc_below_top(sp, 0));
-        gf = expr_frame_words(e).saved_gen;
+        gf = frame_word(e, ExprFrame::saved_gen);
         goto limit_check;
       }
       VM_CASE(SET_FAILURE) {
@@ -678,21 +676,21 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
     pf = saved.proc;                                 \
   } while (0)
   expr_end_check:
-    DEPTH_CHECK(expr_frame_words(ef).depth, RC_UNWIND_EXPR_END);
-    ef = expr_frame_words(ef).saved_expr;
+    DEPTH_CHECK(frame_word(ef, ExprFrame::depth), RC_UNWIND_EXPR_END);
+    ef = frame_word(ef, ExprFrame::saved_expr);
     VM_NEXT;
 
   expr_return_check:
-    DEPTH_CHECK(expr_frame_words(ef).depth, RC_UNWIND_EXPR_RETURN);
+    DEPTH_CHECK(frame_word(ef, ExprFrame::depth), RC_UNWIND_EXPR_RETURN);
     sp = ef - 4;
-    ef = expr_frame_words(ef).saved_expr;
+    ef = frame_word(ef, ExprFrame::saved_expr);
     PUSH(saved_result);
     VM_NEXT;
 
   limit_check:
-    DEPTH_CHECK(expr_frame_words(ef).depth, RC_UNWIND_LIMIT);
+    DEPTH_CHECK(frame_word(ef, ExprFrame::depth), RC_UNWIND_LIMIT);
     sp = ef - 4;
-    ef = expr_frame_words(ef).saved_expr;
+    ef = frame_word(ef, ExprFrame::saved_expr);
     VM_NEXT;
 
   proc_return_check:
@@ -713,26 +711,25 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
     if (!gf) {
       if (!ef) [[unlikely]]
         PROTECT(no_expression_frame());
-      const ExprFrameWords frame = expr_frame_words(ef);
-      pc = frame.failure;
-      gf = frame.saved_gen;
-      sp = ef - 4;
-      ef = frame.saved_expr;
+      addr_t e = ef;
+      pc = frame_word(e, ExprFrame::failure);
+      gf = frame_word(e, ExprFrame::saved_gen);
+      sp = e - 4;
+      ef = frame_word(e, ExprFrame::saved_expr);
       if (!pc) goto fail;
       VM_NEXT;
     }
     {
       addr_t g = gf;
-      const GenFrameWords frame = gen_frame_words(g);
-      const word_t gkind = frame.kind;
+      word_t gkind = frame_word(g, GenFrame::kind);
       if (gkind == GEN_TO_BY && fused::counted_loop_step(g, sp, pc, ef, limit)) VM_NEXT;
       if (gkind == GEN_PROC) {
         ab = frame_word(g, GenFrame::saved_arg_base);
         if (trace_enabled()) PROTECT(trace_resume(slot_proc_block(ab)));
       }
-      pc = frame.resume;
-      ef = frame.saved_expr;
-      gf = frame.saved_gen;
+      pc = frame_word(g, GenFrame::resume);
+      ef = frame_word(g, GenFrame::saved_expr);
+      gf = frame_word(g, GenFrame::saved_gen);
       sp = g - 4;
       switch (gen_frame_kind(gkind)) {
         case GEN_NATIVE:

@@ -130,31 +130,6 @@ inline void push_region(addr_t& sp, addr_t from, addr_t to, addr_t limit, PushSi
   push_region(sp, from, to);
 }
 
-// The words of an expression frame, read as two pairs.
-struct ExprFrameWords {
-  addr_t failure, saved_expr, saved_gen;
-  word_t depth;
-};
-inline ExprFrameWords expr_frame_words(addr_t e) {
-  static_assert(ExprFrame::failure == 0 && ExprFrame::saved_expr == 1 && ExprFrame::saved_gen == 2 &&
-                ExprFrame::depth == 3);
-  const uint64_t first = frame_pair(e, ExprFrame::failure), second = frame_pair(e, ExprFrame::saved_gen);
-  return {static_cast<addr_t>(low_word(first)), static_cast<addr_t>(high_word(first)),
-          static_cast<addr_t>(low_word(second)), high_word(second)};
-}
-
-// The four words every generator frame starts with, read as two pairs.
-struct GenFrameWords {
-  word_t kind;
-  addr_t saved_expr, saved_gen, resume;
-};
-inline GenFrameWords gen_frame_words(addr_t g) {
-  static_assert(GenFrame::kind == 0 && GenFrame::saved_expr == 1 && GenFrame::saved_gen == 2 && GenFrame::resume == 3);
-  const uint64_t first = frame_pair(g, GenFrame::kind), second = frame_pair(g, GenFrame::saved_gen);
-  return {low_word(first), static_cast<addr_t>(high_word(first)), static_cast<addr_t>(low_word(second)),
-          static_cast<addr_t>(high_word(second))};
-}
-
 // The registers a procedure frame saved, read as pairs.
 struct ProcFrameLinks {
   addr_t proc, expr, gen, arg_base, ipc;
