@@ -30,6 +30,7 @@
 #include "interp/operator_calls.h"
 #include "interp/registers.h"
 #include "interp/stack.h"
+#include "interp/twin_targets.h"
 #include "operators/variables.h"
 #include "startup/program.h"
 #include "startup/static_values.h"
@@ -130,6 +131,7 @@ constexpr Descriptor null_value = {NullTag, 0};
 // Turns an instruction into its absolute twin in place: the opcode at op_at,
 // the target address in its last operand word.
 inline void rewrite(addr_t op_at, Opcode twin, addr_t last_operand, addr_t target) {
+  check_twin_target(op_at, twin, target, twin == OP_PUSH_STR ? static_cast<uint32_t>(read_word(last_operand - 4)) : 0);
   write_half(op_at, twin);
   write_word(last_operand, static_cast<word_t>(target));
 }

@@ -32,7 +32,7 @@ void sweep_stack(addr_t coexpr);
 // Runs the marking work queued by the calls above until none is left.
 void finish_marking();
 
-// Roots (gc_roots.cpp): marks every root, in order; roots held outside the
+// Roots (collector.cpp): marks every root, in order; roots held outside the
 // image are marked through image-resident copies written back by
 // restore_root_copies once their values are final.
 void mark_roots();
@@ -55,7 +55,7 @@ void relocate_hash_indexes();
 // Empties the static allocator's free list (init_regions).
 void reset_static_allocator();
 
-// Collection-stress checks (heap_check.cpp).
+// Collection-stress checks (collector.cpp).
 void poison_free_space();
 void check_heap();
 
