@@ -56,6 +56,7 @@ inline bool to_by_next(Descriptor* slot) {
   X(SEQ, 3, resume_seq)                            \
   X(REV_ASSIGN, 3, resume_rev_assign)              \
   X(STRING_ELEMENTS, 3, resume_string_elements)    \
+  X(FILE_ELEMENTS, 3, resume_file_elements)        \
   X(LIST_ELEMENTS, 3, resume_list_elements)        \
   X(TABLE_ELEMENTS, 3, resume_table_elements)      \
   X(SET_ELEMENTS, 3, resume_set_elements)          \
