@@ -3,15 +3,20 @@
 // output, a run-time error or a system error: never a signal, a sanitizer
 // report or a hang.
 //
-// Each input runs in a child process forked from the harness, so that the
-// program's termination (exit_program) and everything it leaves behind end
-// with the child, and the next input starts from the same state. The child
-// writes its coverage into the parent's counters, which are mapped shared
-// before the first fork. The child runs confined: its own empty directory
+// Each input runs in a child process, so that the program's termination
+// (exit_program) and everything it leaves behind end with the child, and
+// the next input starts from the same state. The children are forked by a
+// small helper process that the harness forks once, early: forking the
+// harness itself, whose memory grows with the corpus, spent most of the time
+// copying and dropping its page tables. The input goes to the helper in
+// shared memory, the child's status comes back through a pipe. The child
+// writes its coverage into the harness's counters, which are mapped shared
+// before the helper is forked. The child runs confined: its own empty directory
 // as the root, no privileges, a small image (WRUN_MAX_IMAGE) and a limit on
 // the instructions it executes, so that a program that merely loops or
 // fills its memory ends as a program should, by its limits.
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sanitizer/common_interface_defs.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -53,6 +58,16 @@ constexpr uid_t NOBODY = 65534;
 
 std::string scratch;  // the child's root directory
 int report_fd = 2;    // sanitizer reports of the child go to the harness's error output
+// Set by a child that ends as a program ends (exit_program), in memory
+// shared with the harness: a program may choose any exit status, so the
+// status alone cannot tell its end from a sanitizer's or the harness's.
+volatile int* program_ended = nullptr;
+
+// The helper that forks the children: requests (an input's size, the input
+// being in `input`) go down one pipe, wait statuses come up the other.
+constexpr size_t INPUT_ROOM = 1 << 20;  // beyond the target's -max_len
+uint8_t* input = nullptr;
+int request_fd = -1, status_fd = -1;
 
 // Whole pages of the counter section become shared with the children, so
 // that what a child covers counts for the input.
@@ -79,6 +94,9 @@ void set_up() {
   chmod(dir, 0777);
   report_fd = dup(2);
   share_counters();
+  void* flag = mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (flag == MAP_FAILED) std::abort();
+  program_ended = static_cast<volatile int*>(flag);
   // What wrun does before it reads a file, once: each child starts from it.
   setenv("WRUN_MAX_IMAGE", IMAGE_LIMIT, 1);
   init_stream_table();
@@ -86,11 +104,74 @@ void set_up() {
   if (extension_build) simulated_pc_init();
 }
 
+[[noreturn]] void run_child(const uint8_t* data, size_t size);
+
+// In the helper: fork a child for each request, hand back its status.
+[[noreturn]] void serve(int requests, int statuses) {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  for (int sig : {SIGALRM, SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGPIPE}) signal(sig, SIG_DFL);
+  uint64_t size;
+  while (read(requests, &size, sizeof size) == ssize_t(sizeof size)) {
+    *program_ended = 0;
+    pid_t pid = fork();
+    if (pid < 0) _exit(98);
+    if (pid == 0) run_child(input, size);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (write(statuses, &status, sizeof status) != ssize_t(sizeof status)) _exit(98);
+  }
+  _exit(0);
+}
+
+void start_helper() {
+  void* room = mmap(nullptr, INPUT_ROOM, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (room == MAP_FAILED) std::abort();
+  input = static_cast<uint8_t*>(room);
+  int down[2], up[2];
+  if (pipe(down) != 0 || pipe(up) != 0) std::abort();
+  pid_t pid = fork();
+  if (pid < 0) std::abort();
+  if (pid == 0) {
+    close(down[1]);
+    close(up[0]);
+    serve(down[0], up[1]);
+  }
+  close(down[0]);
+  close(up[1]);
+  request_fd = down[1];
+  status_fd = up[0];
+}
+
+// Runs the input in a child and returns its wait status.
+int run_in_child(const uint8_t* data, size_t size) {
+  if (size > INPUT_ROOM) {  // only with a -max_len beyond the room: fork here
+    *program_ended = 0;
+    pid_t pid = fork();
+    if (pid < 0) std::abort();
+    if (pid == 0) run_child(data, size);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+  }
+  std::memcpy(input, data, size);
+  const uint64_t request = size;
+  int status = 0;
+  if (write(request_fd, &request, sizeof request) != ssize_t(sizeof request)) std::abort();
+  ssize_t got;
+  while ((got = read(status_fd, &status, sizeof status)) < 0 && errno == EINTR) {
+  }
+  if (got != ssize_t(sizeof status)) std::abort();  // the helper is gone
+  return status;
+}
+
 // In the child: confine it, then load and run the input as wrun would.
 [[noreturn]] void run_child(const uint8_t* data, size_t size) {
   int null_fd = open("/dev/null", O_RDWR);
   if (null_fd < 0 || chroot(scratch.c_str()) != 0 || chdir("/") != 0) _exit(99);
   if (setgid(NOBODY) != 0 || setuid(NOBODY) != 0) _exit(99);
+  prctl(PR_SET_PDEATHSIG, SIGKILL);  // after setuid, which clears it: a harness that stops ends its runs
   const rlimit fsize{FILE_SIZE_LIMIT, FILE_SIZE_LIMIT};
   setrlimit(RLIMIT_FSIZE, &fsize);
   // The harness's handlers are not the child's: its alarm ends it.
@@ -109,7 +190,10 @@ void set_up() {
   const char* limit = std::getenv("WCODE_FUZZ_INSTRUCTIONS");
   instruction_limit = limit ? std::strtoull(limit, nullptr, 10) : INSTRUCTION_LIMIT;
   // A run ends here, past the harness's exit handlers.
-  termination_hook = [](int status) { _exit(status); };
+  termination_hook = [](int status) {
+    *program_ended = 1;
+    _exit(status);
+  };
 
   load_program(name);
   unlink(name);
@@ -137,8 +221,8 @@ uint32_t content_hash(const uint8_t* data, size_t size) {
   return h;
 }
 
-// A sanitizer report ends a child with this status, which no program
-// chooses (an exit() of the program may end it with any other).
+// A sanitizer report ends a child with this status (a program may choose it
+// too: see program_ended).
 constexpr int SANITIZER_STATUS = 86;
 
 }  // namespace
@@ -147,18 +231,15 @@ extern "C" const char* __asan_default_options() { return "exitcode=86:detect_lea
 extern "C" const char* __ubsan_default_options() { return "exitcode=86:print_stacktrace=1:halt_on_error=1"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = (set_up(), true);
+  static bool ready = (set_up(), start_helper(), true);
   (void)ready;
   if (!verifier_accepts(data, size) && content_hash(data, size) % REFUSED_SAMPLE != 0) return 0;
-  pid_t pid = fork();
-  if (pid < 0) std::abort();
-  if (pid == 0) run_child(data, size);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  const int status = run_in_child(data, size);
   // A signal (a crash, or a run that outlives its alarm) or a sanitizer
   // report is a finding; so is a child that could not be confined (99).
-  if (WIFSIGNALED(status) || (WIFEXITED(status) && (WEXITSTATUS(status) == SANITIZER_STATUS || WEXITSTATUS(status) == 99))) {
+  // Either status from a program that ended as programs end is its own.
+  const bool harness_status = WIFEXITED(status) && (WEXITSTATUS(status) == SANITIZER_STATUS || WEXITSTATUS(status) == 99);
+  if (WIFSIGNALED(status) || (harness_status && !*program_ended)) {
     std::fprintf(stderr, "wcode_fuzz: the run ended with %s %d\n", WIFSIGNALED(status) ? "signal" : "status",
                  WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
     std::abort();

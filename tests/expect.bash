@@ -2,6 +2,8 @@
 # calls scratch first; it may set run_prefix (words put before every command,
 # such as env -u ...) and stdin_file, and ends with finish.
 
+source "$(dirname "${BASH_SOURCE[0]}")/runtime_variables.bash"
+
 # scratch NAME: the directory $tmp for the test's files, removed when the
 # test ends, and no failure yet.
 scratch() {

@@ -55,14 +55,14 @@ fi
 runner=$wrun
 [ -f "$base.plain" ] && runner=$wrun_plain
 
-unset_args=(-u NOERRBUF -u TRACE -u COEXPSIZE -u STRSIZE -u HEAPSIZE -u STATSIZE -u STATINCR
-          -u MSTKSIZE -u WRENCORE -u WRUN_MAX_IMAGE)
+source "$(dirname "${BASH_SOURCE[0]}")/runtime_variables.bash"
+run_env=("${clean_env[@]}")
 set_args=()
 lines "$base.env" env_lines
 for e in "${env_lines[@]}"; do
   case $e in
     ''|'#'*) ;;
-    -*) unset_args+=(-u "${e#-}") ;;
+    -*) run_env+=(-u "${e#-}") ;;
     *=*) set_args+=("$e") ;;
     *) echo "FAIL $name: bad line in $name.env: $e"; exit 1 ;;
   esac
@@ -76,7 +76,7 @@ if [ -f "$base.stdin" ]; then
   stdin=$tmp/stdin
 fi
 
-(cd "$work" && exec env "${unset_args[@]}" "${set_args[@]}" timeout 120 "$runner" "${opts[@]}" "$wcx" "${prog_args[@]}") \
+(cd "$work" && exec "${run_env[@]}" "${set_args[@]}" timeout 120 "$runner" "${opts[@]}" "$wcx" "${prog_args[@]}") \
   <"$stdin" >"$tmp/stdout" 2>"$tmp/stderr"
 status=$?
 # The sanitizer build warns once about co-expression context switches; that

@@ -1,5 +1,7 @@
-// The string image of a value: the body of image(). The text is built in
-// host memory first, so nothing points into a region across the reservation.
+// The string image of a value: the body of image(). A string's image is
+// measured, reserved and then written into the string region; any other
+// image is short and is built in host memory first, so nothing points into
+// a region across the reservation.
 #include <cinttypes>
 #include <cstring>
 #include <string>
@@ -47,6 +49,30 @@ const char* proc_kind(const ProcBlock* p) {
   return p->local_count == -2 ? "record constructor " : p->local_count == -1 ? "function " : "procedure ";
 }
 
+// The image of string x, written straight into the string region: up to
+// four bytes a character, so its length is known and checked before any
+// memory is taken for it.
+Status string_value_image(const Descriptor* x, Descriptor* out) {
+  char buf[CHAR_IMAGE_MAX];
+  uint64_t n = 2;
+  for (uint32_t i = 0; i < x->length(); ++i) n += uint64_t(char_image(x->char_ptr()[i], '"', buf));
+  if (n > MAX_STRING_LENGTH) {
+    record_error(306);
+    return ST_ERROR;
+  }
+  if (reserve_string(n) != ST_OK) return ST_ERROR;
+  // The reservation may have moved x's characters: read them after it.
+  const uint8_t* s = x->char_ptr();
+  const uint32_t length = x->length();
+  const addr_t chars = alloc_string(nullptr, static_cast<uint32_t>(n));
+  char* o = at<char>(chars);
+  *o++ = '"';
+  for (uint32_t i = 0; i < length; ++i) o += char_image(s[i], '"', o);
+  *o = '"';
+  *out = Descriptor::of_string(static_cast<uint32_t>(n), chars);
+  return ST_OK;
+}
+
 Descriptor null_image() {
   static addr_t chars = 0;
   if (!chars) {
@@ -63,13 +89,10 @@ Status string_image(const Descriptor* x, Descriptor* out) {
     *out = null_image();
     return ST_OK;
   }
+  if (x->is_string()) return string_value_image(x, out);
   std::string text;
   char buf[CONV_BUF_LEN];
-  if (x->is_string()) {
-    text += '"';
-    append_chars(text, x->char_ptr(), x->length(), '"');
-    text += '"';
-  } else if (const char* name = static_object_name(*x)) {
+  if (const char* name = static_object_name(*x)) {
     text = name;
   } else {
     switch (x->is_variable() ? 0xff : x->type()) {
@@ -133,8 +156,7 @@ Status string_image(const Descriptor* x, Descriptor* out) {
         system_error("image: unknown type.");
     }
   }
-  // A string's image is up to four times as long as the string.
-  if (text.size() > MAX_STRING_LENGTH) {
+  if (text.size() > MAX_STRING_LENGTH) {  // a file's name may be as long as a string
     record_error(306);
     return ST_ERROR;
   }

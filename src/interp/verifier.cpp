@@ -171,15 +171,15 @@ class StampedTable {
   }
 
  private:
-  struct Slot {
+  struct Slot {  // in this order, 16 bytes for an offset and a State
     Key key;
-    Value value;
     uint32_t generation = 0;
+    Value value;
   };
   void place(const Key& k, const Value& v) {
     for (size_t i = Hash{}(k) & mask_;; i = (i + 1) & mask_) {
       if (slots_[i].generation != generation_) {
-        slots_[i] = {k, v, generation_};
+        slots_[i] = {k, generation_, v};
         return;
       }
     }
@@ -329,8 +329,20 @@ class Verifier {
     const uint32_t length = static_cast<uint32_t>(read_field(block, offsetof(ProcBlock, name)));
     const uint32_t offset = static_cast<uint32_t>(read_field(block, offsetof(ProcBlock, name) + 4));
     std::string name;
-    if (offset < in_.strings.size() && length <= in_.strings.size() - offset)
-      name.assign(reinterpret_cast<const char*>(in_.strings.data()) + offset, length < 40 ? length : 40);
+    if (offset < in_.strings.size() && length <= in_.strings.size() - offset) {
+      // The name comes from the file: bytes that would break the one-line
+      // reason (line breaks, NULs, other controls) are shown as \xNN.
+      for (uint32_t k = 0; k < length && k < 40; ++k) {
+        const uint8_t c = in_.strings[offset + k];
+        if (c >= 0x20 && c < 0x7f) {
+          name += char(c);
+        } else {
+          char b[8];
+          std::snprintf(b, sizeof b, "\\x%02x", c);
+          name += b;
+        }
+      }
+    }
     return name.empty() ? hex(block) : name;
   }
 

@@ -15,8 +15,23 @@
 // ---- String concatenation ||. The result is built at the string region's free
 // pointer; when the left operand already ends there only the right operand
 // is copied, so s := s || t costs the length of t while nothing else is
-// allocated in between, and nothing when t was made just after s. Strings are never changed in place, so the sharing
-// is safe.
+// allocated in between, and nothing when t was made just after s. A long
+// left operand that must be copied gets room after the result, so that
+// s := s || t with other strings made in between copies s only when its
+// length has doubled. Strings are never changed in place, so the sharing is
+// safe.
+
+namespace {
+// Left operands shorter than this are copied without room.
+constexpr uint32_t ROOM_FROM = 256;
+
+// Unreferenced bytes [end, limit) just after the result of the last copying
+// concatenation; the next collection drops them.
+struct ConcatRoom {
+  addr_t end = 0, limit = 0;
+  uint64_t epoch = 0;
+} room;
+}  // namespace
 
 RoutineCode op_concat(Descriptor* args) {
   // A buffer only for an operand that needs converting: most are strings.
@@ -30,7 +45,16 @@ RoutineCode op_concat(Descriptor* args) {
   // The right operand made just after the left (s || string(i)) already
   // lies where the result would go: nothing to copy or allocate.
   const addr_t end1 = args[1].chars() + len1;
-  if (args[1].chars() >= string_region.base && end1 == args[2].chars() && end1 + len2 == string_region.free) {
+  const bool left_in_region = args[1].chars() >= string_region.base;
+  if (left_in_region && end1 == args[2].chars() && end1 + len2 == string_region.free) {
+    args[0] = Descriptor::of_string(len1 + len2, args[1].chars());
+    return RC_VALUE;
+  }
+  // The left operand ends at the room left by an earlier copy, and the
+  // right one fits in it: no Descriptor can see those bytes yet.
+  if (left_in_region && room.epoch == block_epoch && end1 == room.end && len2 <= room.limit - room.end) {
+    std::memmove(at(room.end), args[2].char_ptr(), len2);
+    room.end += len2;
     args[0] = Descriptor::of_string(len1 + len2, args[1].chars());
     return RC_VALUE;
   }
@@ -41,10 +65,16 @@ RoutineCode op_concat(Descriptor* args) {
   addr_t start;
   if (left.chars() >= string_region.base && left.chars() + len1 == string_region.free) {
     start = left.chars();
+    alloc_string(args[2].char_ptr(), len2);
   } else {
     start = alloc_string(left.char_ptr(), len1);
+    alloc_string(args[2].char_ptr(), len2);
+    if (len1 >= ROOM_FROM) {
+      room.end = string_region.free;
+      room.limit = room.end + take_string_room(len1 + len2);
+      room.epoch = block_epoch;
+    }
   }
-  alloc_string(args[2].char_ptr(), len2);
   args[0] = Descriptor::of_string(len1 + len2, start);
   return RC_VALUE;
 }

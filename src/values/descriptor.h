@@ -58,7 +58,7 @@ constexpr uint32_t MAX_STRING_LENGTH = NotStringFlag - 1;
 // ---- Descriptor -----------------------------------------------------------
 // True when p lies where Blocks and variables live: the allocated part of
 // the block region, the code area and static region, or the static data
-// (values/heap_check.cpp). Pointer Descriptors point nowhere else.
+// (values/collector.cpp). Pointer Descriptors point nowhere else.
 bool allocated_place(addr_t p);
 
 struct Descriptor {

@@ -1,6 +1,7 @@
 // State and steps shared by the parts of the collector. Not for use outside
 // src/values.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "diag/errors.h"
@@ -32,7 +33,7 @@ void sweep_stack(addr_t coexpr);
 // Runs the marking work queued by the calls above until none is left.
 void finish_marking();
 
-// Roots (gc_roots.cpp): marks every root, in order; roots held outside the
+// Roots (collector.cpp): marks every root, in order; roots held outside the
 // image are marked through image-resident copies written back by
 // restore_root_copies once their values are final.
 void mark_roots();
@@ -46,6 +47,8 @@ void adjust_pointers(addr_t source, addr_t dest);
 // The final address of the Block that was at old when the collection
 // began, or 0 when it did not survive; valid once adjust_pointers is done.
 addr_t moved_block(addr_t old);
+// About n calls of moved_block follow: many make a table that speeds them.
+void expect_moved_block_lookups(size_t n);
 void compact_blocks(addr_t source);
 
 // Gives the indexes of tables and sets the new addresses of their Blocks
@@ -55,7 +58,7 @@ void relocate_hash_indexes();
 // Empties the static allocator's free list (init_regions).
 void reset_static_allocator();
 
-// Collection-stress checks (heap_check.cpp).
+// Collection-stress checks (collector.cpp).
 void poison_free_space();
 void check_heap();
 

@@ -139,6 +139,8 @@ class HashIndex {
   void removing(addr_t element, Descriptor* link);
 
   // Every element has moved: moved gives each one's new address.
+  // How many Block addresses relocate changes.
+  size_t addresses() const { return keys_.size() + 2 * runs_.size(); }
   template <class Moved>
   void relocate(Moved moved) {
     keys_.for_each([&](Key& k) { k.element = moved(k.element); });

@@ -3,6 +3,7 @@
 // allocator.
 #include "values/regions.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -107,6 +108,14 @@ addr_t alloc_string(const void* s, uint32_t n) {
   if (s) std::memmove(at(p), s, n);
   string_region.free += n;
   return p;
+}
+
+uint32_t take_string_room(uint32_t want) {
+  // Half of the free space at most: the room must not bring the next
+  // collection closer than the copy it saves.
+  const uint32_t n = std::min(want, string_region.free_space() / 2);
+  string_region.free += n;
+  return n;
 }
 
 addr_t alloc_block(uint32_t type, uint32_t n) {

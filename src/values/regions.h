@@ -123,6 +123,11 @@ inline addr_t alloc_block_if_room(uint32_t type, uint32_t n) {
 #endif
 }
 
+// Up to want bytes at the string free pointer, from free space that needs
+// no collection: room for a string that will probably grow there,
+// unreferenced until it is written. Returns how many bytes were taken.
+uint32_t take_string_room(uint32_t want);
+
 addr_t alloc_real(double r);
 addr_t alloc_cset();
 addr_t alloc_file(word_t stream, int16_t status, Descriptor name);

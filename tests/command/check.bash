@@ -7,8 +7,7 @@ wren=$build/wren wrun=$build/wrun wrenc=$build/wrenc
 source "$(dirname "${BASH_SOURCE[0]}")/../expect.bash"
 scratch wren-command
 # The settings of the run-time and of wren are the test's own.
-unset NOERRBUF TRACE COEXPSIZE STRSIZE HEAPSIZE STATSIZE STATINCR MSTKSIZE WRENCORE WRUN_MAX_IMAGE WRUN_MAX_STACK \
-  WREN_CACHE_DIR WREN_NO_CACHE
+unset "${RUNTIME_VARIABLES[@]}" WREN_CACHE_DIR WREN_NO_CACHE
 export XDG_CACHE_HOME=$tmp/cache
 
 stdin_file=/dev/null

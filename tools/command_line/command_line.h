@@ -25,6 +25,8 @@ class Reader {
   enum Kind { Operand, Option, Help, Version };
 
   explicit Reader(const std::vector<std::string>& words) : words_(words) {}
+  // The reader keeps a reference to the words.
+  explicit Reader(std::vector<std::string>&&) = delete;
   // Whether every word is read (a "--" is read here).
   bool done();
   // Reads the next word (only when not done()); word() is its text.

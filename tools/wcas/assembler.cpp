@@ -629,17 +629,17 @@ void Assembler::emit_instruction(const SourceLine& l) {
 }
 
 void Assembler::emit_constant(const SourceLine& l) {
-  code_.bind(scope().at(l.args[0].text));
+  const CodeBuilder::Label label = scope().at(l.args[0].text);
   if (l.head == ".cset") {
     CsetBits bits = cset_of(l.args[1].text);
-    code_.cset_block(bits, cset_size(bits));
+    code_.bind_at(label, code_.cset_block(bits, cset_size(bits)));
     return;
   }
   const std::string& t = l.args[1].text;
   char* end = nullptr;
   double r = std::strtod(t.c_str(), &end);
   if (t.empty() || l.args[1].kind != Token::Word || *end != '\0') return error(l.number, ".real: not a real number: " + t);
-  code_.real_block(r);
+  code_.bind_at(label, code_.real_block(r));
 }
 
 // .byte and .half

@@ -80,6 +80,12 @@ class Disassembler {
   // Text of a string Descriptor if it is an entered identifier string.
   bool string_of(Descriptor d, std::string& s) const;
   void line(const std::string& s) { out_ += s + "\n"; }
+  // Raw data in the code, with its offset as instructions have it, so that
+  // a refusal can point at it.
+  void data_line(std::string s, uint32_t at) {
+    pad_to(s, 64);
+    line(s + "; " + std::to_string(at));
+  }
   void pending_tables(uint32_t at);
   bool region(uint32_t from, uint32_t to, const ProcInfo* p);
   bool constants(uint32_t from, uint32_t to, const ProcInfo& p);
@@ -215,10 +221,10 @@ bool Disassembler::constants(uint32_t from, uint32_t to, const ProcInfo& p) {
     }
     if (!name.empty()) line(name + ":");
     if (at + 4 <= to) {
-      line("        .word " + std::to_string(int32_t(get_word(m_.code, at))));
+      data_line("        .word " + std::to_string(int32_t(get_word(m_.code, at))), at);
       at += 4;
     } else {
-      line("        .byte " + std::to_string(m_.code[at]));
+      data_line("        .byte " + std::to_string(m_.code[at]), at);
       at += 1;
     }
   }
@@ -276,10 +282,10 @@ bool Disassembler::region(uint32_t from, uint32_t to, const ProcInfo* p) {
       break;
     }
     if (at + 2 <= to) {
-      line("        .half " + std::to_string(get_half(m_.code, at)));
+      data_line("        .half " + std::to_string(get_half(m_.code, at)), at);
       at += 2;
     } else {
-      line("        .byte " + std::to_string(m_.code[at]));
+      data_line("        .byte " + std::to_string(m_.code[at]), at);
       at += 1;
     }
   }

@@ -16,7 +16,7 @@ namespace {
 const char usage[] =
     "usage: wcas [-o output.wcx] [--] file.wcs     assemble (default output: file.wcx)\n"
     "       wcas -d [-o output.wcs] [--] file.wcx  disassemble (default output: standard output)\n"
-    "       wcas --help | --version\n";
+    "       wcas -h | --help | --version\n";
 
 const char help[] =
     "Assembles the text form of wcode into a wcode file that wrun runs, or with -d\n"

@@ -78,6 +78,7 @@ uint32_t CodeBuilder::proc_block(const ProcSpec& p, Label entry) {
 }
 
 uint32_t CodeBuilder::cset_block(const CsetBits& bits, int32_t size) {
+  align4();  // a Block is read in words
   uint32_t at = offset();
   word(TypeCset);
   word(size);
@@ -86,6 +87,7 @@ uint32_t CodeBuilder::cset_block(const CsetBits& bits, int32_t size) {
 }
 
 uint32_t CodeBuilder::real_block(double value) {
+  align4();
   uint32_t at = offset();
   word(TypeReal);
   uint64_t bits;

@@ -97,8 +97,6 @@ std::array<uint8_t, 0x10000> port_bytes = make_ports();
 uint8_t port_in(uint16_t port) { return port_bytes[port]; }
 void port_out(uint16_t port, uint8_t value) { port_bytes[port] = value; }
 
-// ---- The simulated PC of the extension build: real-mode memory in the first
-// 1 MiB of the image (real_memory.h), the console keyboard (console.h),
-// software interrupts (interrupts.h) and I/O ports (ports.h).
+// ---- Start-up of the simulated PC.
 
 void simulated_pc_init() { real_memory_init(); }

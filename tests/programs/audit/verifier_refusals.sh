@@ -7,6 +7,25 @@ wcas=$1 wrun=$2
 source "$(dirname "$0")/../../expect.bash"
 scratch wrun-verifier
 
+# The disassembler's listing of the refused t.wcx: the reason heads it and,
+# when the reason names a code offset, marks the instruction listed there.
+listing_shows() {
+  "$wcas" -d -o "$tmp/list" "$tmp/t.wcx" 2>/dev/null
+  local status=$?
+  if [ $status -ne 1 ] || [ "$(head -n 1 "$tmp/list")" != "; refused by the verifier: $1" ]; then
+    echo "wcas -d (status $status) does not head its listing with: $1"; head -n 3 "$tmp/list"; return 1
+  fi
+  case $1 in
+    *"offset 0x"*) ;;
+    *) return 0 ;;
+  esac
+  local hex=${1#*offset 0x}
+  hex=${hex%%:*}
+  if ! grep -qF "; $((16#$hex))  <-- $1" "$tmp/list"; then
+    echo "wcas -d does not mark the instruction at offset 0x$hex:"; cat "$tmp/list"; return 1
+  fi
+}
+
 # verify EXPECTED-REASON < program body (after the .file and main lines)
 verify() {
   { printf '.file "t.wrn"\n.global main proc\n'; cat; } >"$tmp/t.wcs"
@@ -19,7 +38,7 @@ verify() {
   if [ "$1" = runs ]; then
     [ $status -eq 0 ] && [ "$(cat "$tmp/out")" = okok ] && return
   elif [ $status -eq 1 ] && cmp -s "$tmp/refusal" "$tmp/err"; then
-    return
+    listing_shows "$1" && return
   fi
   failures=$((failures + 1))
   echo "expected: $1"; echo "status $status:"; cat "$tmp/err"
@@ -123,4 +142,13 @@ verify runs <<'W'
         EXPR_END
 L1:     PROC_FAIL
 W
+
+# A procedure name from the file with a line break in it stays on the
+# reason's one line.
+printf '.file "t.wrn"\n.global main proc\n.proc main\n EXPR_BEGIN_REL L1\n DROP\nL1: PROC_FAIL\n' >"$tmp/t.wcs"
+"$wcas" -o "$tmp/t.wcx" "$tmp/t.wcs" || fail "wcas"
+perl -0777 -pi -e 's/main\0(?!.*main\0)/m\nin\0/s' "$tmp/t.wcx"
+(cd "$tmp" && "$wrun" t.wcx >/dev/null 2>"$tmp/err")
+printf 'error in startup code\nmalformed interpreter file\nprocedure m\\x0ain, offset 0x2a: pops 1 values from a frame holding 0\n' >"$tmp/refusal"
+cmp -s "$tmp/refusal" "$tmp/err" || { fail "a line break in a procedure name"; cat "$tmp/err"; }
 finish

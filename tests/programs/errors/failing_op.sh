@@ -1,6 +1,6 @@
 # The last traceback line names the operation in progress, in the form of
 # its kind of instruction.
-source "$(dirname "$0")/../startup/check.bash" "$@"
+source "$(dirname "$0")/../check.bash" "$@"
 
 # report NUMBER MESSAGE OFFENDING LAST: the whole report of an error at line 2
 # of main, whose last line shows LAST.

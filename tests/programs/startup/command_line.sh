@@ -1,5 +1,5 @@
 # The command line: the wcode file name, its resolution, and -e.
-source "$(dirname "$0")/check.bash" "$@"
+source "$(dirname "$0")/../check.bash" "$@"
 
 no_main_source | assemble "$tmp/prog.wcx"
 printf 'short' >"$tmp/prog"  # a file too short to be wcode

@@ -1,6 +1,6 @@
 # Header words at the ends of the 32-bit range: the loader's differences of
 # neighbouring words must not overflow before the layout check refuses them.
-source "$(dirname "$0")/check.bash" "$@"
+source "$(dirname "$0")/../check.bash" "$@"
 
 MALFORMED="error in startup code\nmalformed interpreter file\n"
 for field in records field_table field_names globals global_names statics file_names line_numbers strings; do

@@ -1,6 +1,6 @@
 # --help and --version answer only as the first argument; later they are
 # options skipped like any other.
-source "$(dirname "$0")/check.bash" "$@"
+source "$(dirname "$0")/../check.bash" "$@"
 
 for run in "$wrun" "$wrun_plain"; do
   name=$(basename "$run")
@@ -13,8 +13,7 @@ for run in "$wrun" "$wrun_plain"; do
   check_line -e '  -e file   send the error output to file ("-": the standard output)'
   check_line documentation "Documentation: man $name; the guides in share/doc/wrun of the installation."
   # Every setting the run-time reads is explained.
-  for variable in TRACE COEXPSIZE STRSIZE HEAPSIZE STATSIZE STATINCR MSTKSIZE NOERRBUF WRENCORE WRUN_MAX_IMAGE \
-    WRUN_MAX_STACK; do
+  for variable in "${RUNTIME_VARIABLES[@]}"; do
     check_line "$variable" "  $variable  *[a-z].*"
   done
 done

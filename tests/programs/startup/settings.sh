@@ -1,5 +1,5 @@
 # Environment settings: what is accepted, and each way a setting is refused.
-source "$(dirname "$0")/check.bash" "$@"
+source "$(dirname "$0")/../check.bash" "$@"
 
 no_main_source | assemble "$tmp/p.wcx"
 RANGE="error in startup code\nenvironment variable out of range: "

@@ -1,12 +1,8 @@
-# Shared by the start-up script tests (sourced; not a test itself).
-# Usage in a test: source check.bash "$@"; then build fixtures with
+# Shared by the program tests that are scripts (sourced; not a test itself).
+# Usage in a test: source ../check.bash "$@"; then build fixtures with
 # assemble, run cases with expect, and end with finish.
 set -u
 wcas=$1 wrun=$2 wrun_plain=$3
-
-# The run-time's own variables are unset so the caller's cannot change a result.
-clean_env=(env -u NOERRBUF -u TRACE -u COEXPSIZE -u STRSIZE -u HEAPSIZE -u STATSIZE -u STATINCR
-           -u MSTKSIZE -u WRENCORE -u WRUN_MAX_IMAGE -u WRUN_MAX_STACK)
 
 # assemble OUT.wcx <<< source
 assemble() {
@@ -18,10 +14,10 @@ assemble() {
   fi
 }
 
+source "$(dirname "${BASH_SOURCE[0]}")/../expect.bash"
+scratch wrun-program
 # Every case runs with a clean environment.
 run_prefix=("${clean_env[@]}")
-source "$(dirname "${BASH_SOURCE[0]}")/../../expect.bash"
-scratch wrun-startup
 
 # A program that loads completely and then stops with error 117 (its first
 # global is not a procedure): the proof that start-up accepted everything.
