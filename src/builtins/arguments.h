@@ -55,8 +55,19 @@ inline bool integer_arg(Descriptor* d, word_t* out) {
   }
   return convert_integer_arg(d, out);
 }
-// The same, with null standing for def.
-bool integer_arg_or(Descriptor* d, word_t* out, word_t def);
+// The same, with null standing for def. Inline for a null or an integer.
+bool convert_integer_arg_or(Descriptor* d, word_t* out, word_t def);
+inline bool integer_arg_or(Descriptor* d, word_t* out, word_t def) {
+  if (d->is_null()) {
+    *out = def;
+    return true;
+  }
+  if (d->is_integer()) {
+    *out = d->integer();
+    return true;
+  }
+  return convert_integer_arg_or(d, out, def);
+}
 // *d converted to a string (error 103 with *d).
 bool string_arg(Descriptor* d, ConvBuffer& buf);
 // *d converted to a string (error 103 with *d) and then to terminated text

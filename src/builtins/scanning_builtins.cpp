@@ -29,6 +29,10 @@ struct CsetArg {
 };
 
 bool cset_arg(Descriptor* d, CsetArg* out, const uint16_t* def) {
+  if (d->has_type(TypeCset)) {
+    std::memcpy(out->map, d->block<CsetBlock>()->bits, sizeof out->map);
+    return true;
+  }
   uint16_t buf[CSET_WORDS];
   const uint16_t* m;
   if (!ok_or_report(default_cset(d, &m, buf, def))) return false;
@@ -48,8 +52,14 @@ bool cset_arg(Descriptor* d, CsetArg* out) {
 // Returns 1 when the range exists, 0 when a position is out of range, -1
 // after a reported error.
 int analysis_args(Descriptor* args, int k, ConvBuffer& buf, Range* r) {
-  int16_t s = default_string(&args[k], buf, keyword_value(keyword_subject));
-  if (!ok_or_report(s)) return -1;
+  int16_t s = CV_SAME;
+  if (args[k].is_null()) {
+    args[k] = keyword_value(keyword_subject);
+    s = ST_DEFAULTED;
+  } else if (!args[k].is_string()) {
+    s = default_string(&args[k], buf, keyword_value(keyword_subject));
+    if (!ok_or_report(s)) return -1;
+  }
   word_t i, j;
   if (!integer_arg_or(&args[k + 1], &i, s == ST_DEFAULTED ? keyword_int(keyword_pos) : 1) ||
       !integer_arg_or(&args[k + 2], &j, 0))

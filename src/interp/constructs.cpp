@@ -148,7 +148,7 @@ RoutineCode construct_record(int16_t nargs, Descriptor* args) {
   Descriptor* field = at<RecordBlock>(record)->field;
   for (word_t i = std::min<word_t>(nargs, fields); i >= 1; --i) {
     field[i - 1] = args[i];
-    if (!deref_or_report(&field[i - 1])) return RC_FAIL;
+    if (field[i - 1].is_variable() && !ok_or_report(deref_inline(&field[i - 1]))) return RC_FAIL;
   }
   args[0] = Descriptor::of_block(TypeRecord, record);
   return RC_VALUE;

@@ -158,16 +158,22 @@ template <int Op>
 template <int Op>
 [[gnu::always_inline]] inline int16_t inline_operator(Descriptor* slot) {
   constexpr OperatorCall oc = operator_calls[Op];
-  for (int i = 1; i <= oc.nargs; ++i) {
-    if (!(oc.deref_mask >> i & 1)) continue;
-    const Descriptor d = load_desc(&slot[i]);
-    if (!d.is_variable()) continue;
-    if (d.is_trapped()) return FAST_PATH_NOT_TAKEN;
-    store_desc(&slot[i], load_desc(d.target()));
+  // Without a fast path the routine dereferences: a Descriptor stored
+  // whole here would be read back by halves there.
+  if constexpr (!oc.has_fast) {
+    return FAST_PATH_NOT_TAKEN;
+  } else {
+    for (int i = 1; i <= oc.nargs; ++i) {
+      if (!(oc.deref_mask >> i & 1)) continue;
+      const Descriptor d = load_desc(&slot[i]);
+      if (!d.is_variable()) continue;
+      if (d.is_trapped()) return FAST_PATH_NOT_TAKEN;
+      store_desc(&slot[i], load_desc(d.target()));
+    }
+    cur_op = Op;
+    cur_args = addr_of(slot);
+    return oc.fast(slot);
   }
-  cur_op = Op;
-  cur_args = addr_of(slot);
-  return oc.fast(slot);
 }
 
 // The operator-call sequence of operator opcode Op once its work slot is
@@ -178,7 +184,9 @@ template <int Op>
 [[gnu::always_inline]] inline int16_t call_operator(Descriptor* slot) {
   constexpr OperatorCall oc = operator_calls[Op];
   if (!deref_operands<Op>(slot)) return RC_FAIL;
-  if (int16_t rc = oc.fast(slot); rc != FAST_PATH_NOT_TAKEN) return rc;
+  if constexpr (oc.has_fast) {
+    if (int16_t rc = oc.fast(slot); rc != FAST_PATH_NOT_TAKEN) return rc;
+  }
   return oc.routine(slot);
 }
 
@@ -341,9 +349,10 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         int16_t n = static_cast<int16_t>(operand(pc));
         pc += 4;
         cur_op = op;
-        if (enter_plain_call(n, desc_below_top(sp, n), sp, pc, ef, gf, pf, ab, limit)) VM_NEXT;
+        args = desc_below_top(sp, n);
         int16_t count = 0;
-        int16_t r = SWITCHING(prepare_call(n, &args, &count));
+        int16_t r = plain_call(n, args, sp, pc, ef, gf, pf, ab, limit, &count);
+        if (!r) r = SWITCHING(prepare_call(n, &args, &count));
         if (r == INV_DONE) VM_NEXT;
         if (r == INV_FAILED) goto fail;
         word_t entry = slot_proc_block(args)->entry;
@@ -353,7 +362,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
 
       VM_CASE(PROC_RETURN) {
         Descriptor* slot0 = desc_at(ab);
-        const ProcBlock* block = slot0->block<ProcBlock>();
+        const ProcBlock* block = slot_proc_block(ab);
         Descriptor v = load_desc(desc_at(desc_below_top(sp, 0)));
         if (v.is_trapped()) {
           // A typed store: deref_escaping reads the slot's words, which a

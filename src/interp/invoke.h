@@ -153,42 +153,53 @@ inline bool frame_fits(addr_t sp, word_t locals, addr_t limit) {
   return INV_DONE;
 }
 
-// The common call, made with the loop's own registers: slot 0 (at args) a
-// procedure, or a plain variable holding one, of a wcode procedure with a
-// fixed number of parameters; no argument a trapped variable; tracing off;
-// room for the frame. The call then ends as prepare_call's entry would and
-// the result is true. Otherwise it is false, with nothing changed but
-// plain variables among the arguments replaced by their values (as
-// prepare_call replaces them first), and prepare_call takes the call.
-[[gnu::always_inline]] inline bool enter_plain_call(int16_t n, addr_t args, addr_t& sp, addr_t& pc, addr_t& ef,
-                                                    addr_t& gf, addr_t& pf, addr_t& ab, addr_t limit) {
+// The common call, made with the loop's own registers. The callee (slot 0
+// at args, or the plain variable there, as a global procedure's name is) is
+// a wcode procedure with fixed parameters, entered when tracing is off and
+// its frame fits: INV_DONE. Or it is a built-in (a record constructor
+// included), whose arguments are adjusted when the nulls fit below the push
+// limit: INV_FIXED or INV_VARARGS, with *count set, for the loop to call.
+// No argument may be a trapped variable. Either ends as prepare_call would.
+// Otherwise 0, with nothing changed but plain variables among the
+// arguments replaced by their values (as prepare_call replaces them
+// first), and prepare_call takes the call.
+[[gnu::always_inline]] inline int16_t plain_call(int16_t n, addr_t args, addr_t& sp, addr_t& pc, addr_t& ef,
+                                                 addr_t& gf, addr_t& pf, addr_t& ab, addr_t limit, int16_t* count) {
   using namespace invoke_detail;
   Descriptor* slot = desc_at(args);
   Descriptor callee = load_desc(&slot[0]);
   if (callee.is_variable()) {
-    if (callee.is_trapped()) return false;
+    if (callee.is_trapped()) return 0;
     callee = load_desc(callee.target());
   }
-  if (!callee.has_type(TypeProc) || trace_enabled()) return false;
+  if (!callee.has_type(TypeProc)) return 0;
   const ProcBlock* block = callee.block<ProcBlock>();
   const int16_t params = static_cast<int16_t>(block->param_count);
   const word_t locals = block->local_count;
-  if (params < 0 || locals < 0) return false;
-  const addr_t top = n < params ? sp + 8 * (params - n) : second_word(args + 8 * params);
-  if (!frame_fits(top, locals, limit)) return false;
+  const addr_t top = n < params ? sp + 8 * (params - n) : params >= 0 ? second_word(args + 8 * params) : sp;
+  if (locals >= 0) {
+    if (params < 0 || trace_enabled() || !frame_fits(top, locals, limit)) return 0;
+  } else if (top > limit) {
+    return 0;
+  }
   for (int i = 1; i <= n; ++i) {
     const Descriptor d = load_desc(&slot[i]);
     if (!d.is_variable()) continue;
-    if (d.is_trapped()) return false;
+    if (d.is_trapped()) return 0;
     store_desc(&slot[i], load_desc(d.target()));
   }
   store_desc(&slot[0], callee);
   for (; n < params; ++n) push_desc(sp, null_desc);
   sp = top;
+  if (params >= 0) n = params;
   cur_args = args;
-  cur_nargs = params;
+  cur_nargs = n;
+  if (locals < 0) {
+    *count = n;
+    return params == -1 || locals == -2 ? INV_VARARGS : INV_FIXED;
+  }
   const addr_t frame = sp + 4;
-  push_proc_frame(sp, params, {pf, ef, gf, ab, pc}, interp_depth);
+  push_proc_frame(sp, n, {pf, ef, gf, ab, pc}, interp_depth);
   ab = args;
   pf = frame;
   pc = static_cast<addr_t>(block->entry);
@@ -196,5 +207,5 @@ inline bool frame_fits(addr_t sp, word_t locals, addr_t limit) {
   gf = 0;
   for (word_t i = 0; i < locals; ++i) push_desc(sp, null_desc);
   call_depth += 1;
-  return true;
+  return INV_DONE;
 }

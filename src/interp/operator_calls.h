@@ -17,7 +17,8 @@ struct OperatorCall {
   uint8_t work_slots;  // nulls the interpreter pushes after the operands
   uint8_t deref_mask;  // bit i: dereference slot i before the call
   bool generator;      // generator result handling (else conditional)
-  FastPath fast;       // tried first (after dereferencing)
+  FastPath fast;       // tried first (after dereferencing), when has_fast
+  bool has_fast;
 };
 
 namespace operator_call_table {
@@ -35,7 +36,7 @@ constexpr std::array<OperatorCall, OPERATOR_COUNT + 1> make() {
 #define WRUN_OPERATOR_CALL(mnemonic, routine, symbol, params, statics)                   \
   t[OP_##mnemonic] = {routine, uint8_t(params), uint8_t((statics) < 0 ? 1 : 0),           \
                       uint8_t(((1u << ((params) - ((statics) < 0 ? 1 : 0) + 1)) - 1) & ~1u), \
-                      false, fast_path::none};
+                      false, nullptr, false};
   WRUN_OPERATORS(WRUN_OPERATOR_CALL)
 #undef WRUN_OPERATOR_CALL
   // Variables reach these routines as pushed.
@@ -46,19 +47,25 @@ constexpr std::array<OperatorCall, OPERATOR_COUNT + 1> make() {
   for (int op : {OP_ELEMENTS, OP_NONNULL_TEST, OP_NULL_TEST, OP_RANDOM, OP_REV_EXCHANGE, OP_EXCHANGE, OP_DEREF})
     t[op].deref_mask = 0;
   for (int op : {OP_ELEMENTS, OP_REV_ASSIGN, OP_REV_EXCHANGE, OP_TAB_MATCH, OP_TO_BY}) t[op].generator = true;
-  t[OP_ASSIGN].fast = fast_path::assign;
-  t[OP_SUBSCRIPT].fast = fast_path::subscript;
-  t[OP_ADD].fast = fast_path::integers<OP_ADD>;
-  t[OP_SUBTRACT].fast = fast_path::integers<OP_SUBTRACT>;
-  t[OP_MULTIPLY].fast = fast_path::integers<OP_MULTIPLY>;
-  t[OP_DIVIDE].fast = fast_path::integers<OP_DIVIDE>;
-  t[OP_REMAINDER].fast = fast_path::integers<OP_REMAINDER>;
-  t[OP_NUM_EQ].fast = fast_path::integers<OP_NUM_EQ>;
-  t[OP_NUM_NE].fast = fast_path::integers<OP_NUM_NE>;
-  t[OP_NUM_LT].fast = fast_path::integers<OP_NUM_LT>;
-  t[OP_NUM_LE].fast = fast_path::integers<OP_NUM_LE>;
-  t[OP_NUM_GT].fast = fast_path::integers<OP_NUM_GT>;
-  t[OP_NUM_GE].fast = fast_path::integers<OP_NUM_GE>;
+  // (A flag beside the pointer: comparing function addresses is no
+  // constant expression in every build.)
+  const auto fast = [&t](int op, FastPath f) {
+    t[op].fast = f;
+    t[op].has_fast = true;
+  };
+  fast(OP_ASSIGN, fast_path::assign);
+  fast(OP_SUBSCRIPT, fast_path::subscript);
+  fast(OP_ADD, fast_path::integers<OP_ADD>);
+  fast(OP_SUBTRACT, fast_path::integers<OP_SUBTRACT>);
+  fast(OP_MULTIPLY, fast_path::integers<OP_MULTIPLY>);
+  fast(OP_DIVIDE, fast_path::integers<OP_DIVIDE>);
+  fast(OP_REMAINDER, fast_path::integers<OP_REMAINDER>);
+  fast(OP_NUM_EQ, fast_path::integers<OP_NUM_EQ>);
+  fast(OP_NUM_NE, fast_path::integers<OP_NUM_NE>);
+  fast(OP_NUM_LT, fast_path::integers<OP_NUM_LT>);
+  fast(OP_NUM_LE, fast_path::integers<OP_NUM_LE>);
+  fast(OP_NUM_GT, fast_path::integers<OP_NUM_GT>);
+  fast(OP_NUM_GE, fast_path::integers<OP_NUM_GE>);
   return t;
 }
 

@@ -175,4 +175,6 @@ inline addr_t suspension_region_start(addr_t g, addr_t e) {
 }
 
 // The procedure Block of the Descriptor at slot 0 of an argument array.
-inline ProcBlock* slot_proc_block(addr_t slot0) { return desc_at(slot0)->block<ProcBlock>(); }
+// (Loaded whole: a whole store of the slot earlier in the loop does not
+// alias a read of its words.)
+inline ProcBlock* slot_proc_block(addr_t slot0) { return load_desc(desc_at(slot0)).block<ProcBlock>(); }

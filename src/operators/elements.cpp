@@ -1,8 +1,8 @@
 // Element generation (!x): the characters of a string, the lines of a file,
 // the elements of a list, table, set or record. Positions are kept in
 // argument slots, which the collector updates; Block fields are read again
-// after every resumption. Except for files and converted strings, the loop
-// resumes the generation, with the position (or bucket) as the state.
+// after every resumption. Except for converted strings, the loop
+// resumes the generation, with the position (bucket, stream) as the state.
 #include <cstdio>
 
 #include "builtins/arguments.h"
@@ -61,11 +61,10 @@ int read_piece(FILE* f, char* buf, bool* continued) {
   return n;
 }
 
-RoutineCode file_elements(Descriptor* args) {
-  if (!(args[1].block<FileBlock>()->status & FS_READ)) return fail_with_error(212, &args[1]);
-  // The stream is taken once; a close during the generation ends it (the
-  // closed file's status is cleared, and its stream slot may be reused).
-  const word_t index = args[1].block<FileBlock>()->stream;
+// The lines from stream index on: the stream is taken once (the index is the
+// state); a close during the generation ends it (the closed file's status
+// is cleared, and its stream slot may be reused).
+RoutineCode file_elements(Descriptor* args, word_t index) {
   FILE* f = stream_get(index);
   auto still_open = [&] { return (args[1].block<FileBlock>()->status & FS_READ) && stream_get(index) == f; };
   char buf[LINE_PIECE];
@@ -85,7 +84,7 @@ RoutineCode file_elements(Descriptor* args) {
       if (args[0].length() == 0) args[0].value = p;
       args[0].tag += static_cast<uint32_t>(n);
     }
-    RoutineCode rc = suspend(args);
+    RoutineCode rc = suspend_result(args, true, LOOP_FILE_ELEMENTS, index);
     if (rc != RC_RESUME) return rc;
   }
 }
@@ -135,7 +134,9 @@ RoutineCode op_elements(Descriptor* args) {
   if (!take_operand(args, 2)) return RC_FAIL;
   if (!args[1].is_string()) {
     switch (args[1].type()) {
-      case TypeFile: return file_elements(args);
+      case TypeFile:
+        if (!(args[1].block<FileBlock>()->status & FS_READ)) return fail_with_error(212, &args[1]);
+        return file_elements(args, args[1].block<FileBlock>()->stream);
       case TypeList:
         args[1] = args[1].block<ListBlock>()->first;
         return list_elements(args, 0);
@@ -160,6 +161,11 @@ RoutineCode op_elements(Descriptor* args) {
 RoutineCode resume_string_elements(Descriptor* args, word_t k) {
   if (reread_string(args) != RC_RESUME) return RC_FAIL;
   return string_elements(args, CV_SAME, k + 1);
+}
+// A file closed meanwhile ends the lines before its stream is asked for.
+RoutineCode resume_file_elements(Descriptor* args, word_t index) {
+  if (!(args[1].block<FileBlock>()->status & FS_READ)) return RC_FAIL;
+  return file_elements(args, index);
 }
 RoutineCode resume_list_elements(Descriptor* args, word_t k) { return list_elements(args, k + 1); }
 RoutineCode resume_table_elements(Descriptor* args, word_t b) {

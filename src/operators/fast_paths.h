@@ -19,9 +19,6 @@ using FastPath = int16_t (*)(Descriptor* args);
 
 namespace fast_path {
 
-// For the operators without a fast path.
-inline int16_t none(Descriptor*) { return FAST_PATH_NOT_TAKEN; }
-
 // An integer operator (+ - * / % and the numeric comparisons, opcode op)
 // on operand values a and b: RC_VALUE or RC_FAIL with the result in r, or
 // FAST_PATH_NOT_TAKEN when an operand is not an integer or the routine must

@@ -111,10 +111,44 @@ void record_move(addr_t old, addr_t now, uint32_t size) {
 }
 }  // namespace
 
+namespace {
+// For many lookups: for each span of 2^SPAN_SHIFT bytes of the region as it
+// was, the first run that ends above the span's start, so that a lookup
+// reads one entry here and a run or two instead of searching all runs.
+constexpr int SPAN_SHIFT = 6;
+addr_t runs_base = 0;  // the region's base when the runs were recorded
+std::vector<uint32_t> first_run_of_span;
+bool spans_ready = false;
+}  // namespace
+
+void expect_moved_block_lookups(size_t n) {
+  if (spans_ready || moved_runs.empty()) return;
+  const size_t spans = ((moved_runs.back().old_end - runs_base) >> SPAN_SHIFT) + 1;
+  // Filling a span costs far less than a search, but not nothing.
+  if (n < spans / 8) return;
+  first_run_of_span.resize(spans);
+  uint32_t r = 0;
+  for (size_t k = 0; k < spans; ++k) {
+    const addr_t span_start = runs_base + static_cast<addr_t>(k << SPAN_SHIFT);
+    while (r < moved_runs.size() && moved_runs[r].old_end <= span_start) ++r;
+    first_run_of_span[k] = r;
+  }
+  spans_ready = true;
+}
+
 addr_t moved_block(addr_t old) {
-  auto run = std::upper_bound(moved_runs.begin(), moved_runs.end(), old,
-                              [](addr_t a, const MovedRun& r) { return a < r.old_start; });
-  if (run == moved_runs.begin() || old >= (--run)->old_end) return 0;
+  std::vector<MovedRun>::const_iterator run;
+  if (spans_ready) {
+    const size_t k = (old - runs_base) >> SPAN_SHIFT;
+    if (old < runs_base || k >= first_run_of_span.size()) return 0;
+    run = moved_runs.begin() + first_run_of_span[k];
+    while (run != moved_runs.end() && run->old_end <= old) ++run;
+    if (run == moved_runs.end() || old < run->old_start) return 0;
+  } else {
+    run = std::upper_bound(moved_runs.begin(), moved_runs.end(), old,
+                           [](addr_t a, const MovedRun& r) { return a < r.old_start; });
+    if (run == moved_runs.begin() || old >= (--run)->old_end) return 0;
+  }
   return run->new_start + (old - run->old_start);
 }
 
@@ -122,6 +156,8 @@ addr_t moved_block(addr_t old) {
 // after compaction (dest), and records the runs of live Blocks.
 void adjust_pointers(addr_t source, addr_t dest) {
   moved_runs.clear();
+  runs_base = source;
+  spans_ready = false;
   while (source < block_region.free) {
     uint32_t link = type_word(source);
     if (link > MAX_TYPE_CODE) {

@@ -1,6 +1,7 @@
 // State and steps shared by the parts of the collector. Not for use outside
 // src/values.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "diag/errors.h"
@@ -46,6 +47,8 @@ void adjust_pointers(addr_t source, addr_t dest);
 // The final address of the Block that was at old when the collection
 // began, or 0 when it did not survive; valid once adjust_pointers is done.
 addr_t moved_block(addr_t old);
+// About n calls of moved_block follow: many make a table that speeds them.
+void expect_moved_block_lookups(size_t n);
 void compact_blocks(addr_t source);
 
 // Gives the indexes of tables and sets the new addresses of their Blocks

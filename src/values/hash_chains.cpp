@@ -140,6 +140,9 @@ void relocate_hash_indexes() {
   indexes.last_block = 0;
   last_lookup.block = 0;
   std::unordered_map<addr_t, std::unique_ptr<HashIndex>> moved;
+  size_t lookups = 0;
+  for (auto& entry : indexes.by_block) lookups += 1 + entry.second->addresses();
+  expect_moved_block_lookups(lookups);
   for (auto& [block, index] : indexes.by_block) {
     // The elements of a block that survived survived with it.
     if (addr_t now = moved_block(block)) {

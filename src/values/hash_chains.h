@@ -138,10 +138,14 @@ class HashIndex {
   // element is about to be unlinked; link is link_to(element).
   void removing(addr_t element, Descriptor* link);
 
+  // How many Block addresses relocate changes.
+  size_t addresses() const { return key_count() + 2 * runs_.size(); }
   // Every element has moved: moved gives each one's new address.
   template <class Moved>
   void relocate(Moved moved) {
     keys_.for_each([&](Key& k) { k.element = moved(k.element); });
+    for (addr_t& e : by_integer_)
+      if (e) e = moved(e);
     runs_.for_each([&](Run& r) {
       r.head = moved(r.head);
       r.tail = moved(r.tail);
@@ -176,6 +180,18 @@ class HashIndex {
   Pred* pred_of(addr_t element);
   void set_pred(addr_t element, addr_t pred);
 
+  size_t key_count() const { return keys_.size() + dense_count_; }
+  // The slot of by_integer_ for key, or null when key is not an integer
+  // in its range.
+  addr_t* dense_slot(const Descriptor& key);
+  void add_key(addr_t element);
+  void widen_dense_range(size_t n);
+
+  // Keys: the integers 0 .. by_integer_.size() - 1 by value (tables of
+  // integer keys mostly use such a range, served without a probe), the
+  // others through keys_.
+  std::vector<addr_t> by_integer_;
+  size_t dense_count_ = 0;
   ProbeTable<Key> keys_;
   ProbeTable<Run> runs_;
   SortedHashes hashes_[BUCKETS];
