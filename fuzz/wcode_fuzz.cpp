@@ -20,6 +20,7 @@
 #include <sanitizer/common_interface_defs.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,7 +54,12 @@ namespace {
 constexpr uint64_t INSTRUCTION_LIMIT = 20000;
 constexpr const char* IMAGE_LIMIT = "16M";
 constexpr rlim_t FILE_SIZE_LIMIT = 1 << 20;
-constexpr unsigned CHILD_SECONDS = 20;  // the fuzzer's own -timeout reports a hang first
+// A run's time, checked each second: a run still executing instructions
+// ends by its limits after RUN_SECONDS (before the fuzzer's own -timeout
+// of 10 s); one that fetches no instruction for STALL_SECONDS is hung in
+// the run-time itself, a finding.
+constexpr int RUN_SECONDS = 7;
+constexpr int STALL_SECONDS = 4;
 constexpr uid_t NOBODY = 65534;
 
 std::string scratch;  // the child's root directory
@@ -166,6 +172,23 @@ int run_in_child(const uint8_t* data, size_t size) {
   return status;
 }
 
+// The child's timer (see RUN_SECONDS).
+void on_tick(int) {
+  static uint64_t last = 0;
+  static int seconds = 0, stalled = 0;
+  const uint64_t now = instructions_executed();
+  stalled = now == last ? stalled + 1 : 0;
+  last = now;
+  if (stalled >= STALL_SECONDS) {
+    signal(SIGALRM, SIG_DFL);
+    raise(SIGALRM);
+  }
+  if (++seconds >= RUN_SECONDS) {
+    *program_ended = 1;
+    _exit(0);
+  }
+}
+
 // In the child: confine it, then load and run the input as wrun would.
 [[noreturn]] void run_child(const uint8_t* data, size_t size) {
   int null_fd = open("/dev/null", O_RDWR);
@@ -174,9 +197,11 @@ int run_in_child(const uint8_t* data, size_t size) {
   prctl(PR_SET_PDEATHSIG, SIGKILL);  // after setuid, which clears it: a harness that stops ends its runs
   const rlimit fsize{FILE_SIZE_LIMIT, FILE_SIZE_LIMIT};
   setrlimit(RLIMIT_FSIZE, &fsize);
-  // The harness's handlers are not the child's: its alarm ends it.
+  // The harness's handlers are not the child's: its timer ends it.
   for (int sig : {SIGALRM, SIGINT, SIGTERM, SIGXFSZ, SIGUSR1, SIGUSR2, SIGPIPE}) signal(sig, SIG_DFL);
-  alarm(CHILD_SECONDS);
+  signal(SIGALRM, on_tick);
+  const itimerval every_second{{1, 0}, {1, 0}};
+  setitimer(ITIMER_REAL, &every_second, nullptr);
   char name[64];
   std::snprintf(name, sizeof name, "/in%d.wcx", int(getpid()));
   int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -235,7 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)ready;
   if (!verifier_accepts(data, size) && content_hash(data, size) % REFUSED_SAMPLE != 0) return 0;
   const int status = run_in_child(data, size);
-  // A signal (a crash, or a run that outlives its alarm) or a sanitizer
+  // A signal (a crash, or a run stalled inside one instruction) or a sanitizer
   // report is a finding; so is a child that could not be confined (99).
   // Either status from a program that ended as programs end is its own.
   const bool harness_status = WIFEXITED(status) && (WEXITSTATUS(status) == SANITIZER_STATUS || WEXITSTATUS(status) == 99);

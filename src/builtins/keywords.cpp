@@ -6,6 +6,7 @@
 
 #include "builtins/arguments.h"
 #include "diag/errors.h"
+#include "interp/loop_generators.h"
 #include "interp/registers.h"
 #include "platform/host.h"
 #include "platform/memory.h"
@@ -21,29 +22,45 @@ RoutineCode allocated_string(Descriptor* args, const char* s) {
   return string_result(args, s, static_cast<uint32_t>(std::strlen(s)));
 }
 
-// Suspends count integers, each computed by figures() when it is due; the
-// last is returned.
+// A generating keyword suspended at its result i: the keyword and i.
+RoutineCode suspend_keyword(Descriptor* args, int keyword, int i) {
+  return suspend_result(args, true, LOOP_KEYWORD, int64_t(keyword) << 8 | i);
+}
+
+// Suspends count integers from the i-th on, each computed by figures() when
+// it is due; the last is returned.
 template <int count, class Figures>
-RoutineCode generate_integers(Descriptor* args, Figures figures) {
+RoutineCode generate_integers(Descriptor* args, int keyword, int i, Figures figures) {
   word_t values[count];
-  for (int i = 0;; ++i) {
+  for (;; ++i) {
     figures(values);
     args[0] = Descriptor::of_integer(values[i]);
     if (i == count - 1) return RC_VALUE;
-    RoutineCode rc = suspend(args);
+    RoutineCode rc = suspend_keyword(args, keyword, i);
     if (rc != RC_RESUME) return rc;
   }
 }
 
-RoutineCode generate_features(Descriptor* args) {
+RoutineCode generate_features(Descriptor* args, int i) {
   static Descriptor features[16];
-  for (int i = 0; *feature_names[i]; ++i) {
+  for (; *feature_names[i]; ++i) {
     if (features[i].value == 0) features[i] = static_string(feature_names[i]);
     args[0] = features[i];
-    RoutineCode rc = suspend(args);
+    RoutineCode rc = suspend_keyword(args, KW_features, i);
     if (rc != RC_RESUME) return rc;
   }
   return RC_FAIL;
+}
+
+// The keywords that generate, from their i-th result on.
+RoutineCode generate_keyword(Descriptor* args, int keyword, int i) {
+  switch (keyword) {
+    case KW_collections: return generate_integers<4>(args, keyword, i, collection_counts);
+    case KW_features: return generate_features(args, i);
+    case KW_regions: return generate_integers<3>(args, keyword, i, region_sizes);
+    case KW_storage: return generate_integers<3>(args, keyword, i, storage_in_use);
+    default: system_error("keyword: not a generator");
+  }
 }
 
 // The file name of the current instruction, not copied when it lies in the
@@ -86,7 +103,7 @@ RoutineCode keywd(int16_t, Descriptor* args) {
   switch (args[0].integer()) {
     case KW_ascii: return value(args, cset_value(cset_ascii));
     case KW_clock: return string_result(args, buf, static_cast<uint32_t>(format_clock(local_time_now(), buf)));
-    case KW_collections: return generate_integers<4>(args, collection_counts);
+    case KW_collections: return generate_keyword(args, KW_collections, 0);
     case KW_cset: return value(args, cset_value(cset_all));
     case KW_current: return value(args, current_coexpr);
     case KW_date: return string_result(args, buf, static_cast<uint32_t>(format_date(local_time_now(), buf)));
@@ -105,7 +122,7 @@ RoutineCode keywd(int16_t, Descriptor* args) {
       if (settle_error_value() != ST_OK) return fail_recorded_error();
       return value(args, error_value);
     case KW_errout: return value(args, file_value(file_errout));
-    case KW_features: return generate_features(args);
+    case KW_features: return generate_keyword(args, KW_features, 0);
     case KW_file: return source_file(args);
     case KW_host: return allocated_string(args, host_text);
     case KW_input: return value(args, file_value(file_input));
@@ -116,9 +133,9 @@ RoutineCode keywd(int16_t, Descriptor* args) {
     case KW_output: return value(args, file_value(file_output));
     case KW_pos: return value(args, keyword_variable(keyword_pos));
     case KW_random: return value(args, keyword_variable(keyword_random));
-    case KW_regions: return generate_integers<3>(args, region_sizes);
+    case KW_regions: return generate_keyword(args, KW_regions, 0);
     case KW_source: return value(args, activator_of_current());
-    case KW_storage: return generate_integers<3>(args, storage_in_use);
+    case KW_storage: return generate_keyword(args, KW_storage, 0);
     case KW_subject: return value(args, keyword_variable(keyword_subject));
     case KW_time:
       return value(args, Descriptor::of_integer(static_cast<word_t>((time_of_day_seconds() - start_time) * 1000)));
@@ -154,4 +171,8 @@ int format_dateline(const LocalTime& t, char* buf) {
   }
   return std::snprintf(buf, 64, "%s, %s %d, %d  %d:%02d %s", days[t.weekday], months[t.month], t.day, t.year, hour,
                        t.minute, suffix);
+}
+
+RoutineCode resume_keyword(Descriptor* args, word_t state) {
+  return generate_keyword(args, static_cast<int>(state >> 8), static_cast<int>(state & 255) + 1);
 }

@@ -10,8 +10,10 @@ uint64_t instruction_limit = 0;
 
 #if defined(WRUN_CHECK_FETCH)
 namespace {
-uint64_t executed = 0;
+volatile uint64_t executed = 0;  // read by the fuzz harness's timer
 }
+
+uint64_t instructions_executed() { return executed; }
 
 void check_fetch(addr_t pc) {
   if (pc >= program.code_base && pc < program.records && !verified_instruction(pc)) {
@@ -21,7 +23,8 @@ void check_fetch(addr_t pc) {
     system_error(message);
   }
 #if defined(WRUN_FUZZ_BUILD)
-  if (instruction_limit && ++executed > instruction_limit) exit_program(0);
+  executed = executed + 1;
+  if (instruction_limit && executed > instruction_limit) exit_program(0);
 #endif
 }
 #endif

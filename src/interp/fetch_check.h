@@ -18,3 +18,8 @@ void check_fetch(addr_t pc);
 // Instructions a run may execute before it ends with exit status 0; 0 for
 // no limit. Counted only in the fuzz build (WRUN_FUZZ_BUILD).
 extern uint64_t instruction_limit;
+
+#if defined(WRUN_CHECK_FETCH)
+// Instructions fetched so far (counted in the fuzz build).
+uint64_t instructions_executed();
+#endif

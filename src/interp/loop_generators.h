@@ -55,12 +55,14 @@ inline bool to_by_next(Descriptor* slot) {
   X(TAB_MATCH, 2, resume_tab_match)                \
   X(SEQ, 3, resume_seq)                            \
   X(REV_ASSIGN, 3, resume_rev_assign)              \
+  X(REV_EXCHANGE, 4, resume_rev_exchange)          \
   X(STRING_ELEMENTS, 3, resume_string_elements)    \
   X(FILE_ELEMENTS, 3, resume_file_elements)        \
   X(LIST_ELEMENTS, 3, resume_list_elements)        \
   X(TABLE_ELEMENTS, 3, resume_table_elements)      \
   X(SET_ELEMENTS, 3, resume_set_elements)          \
-  X(RECORD_ELEMENTS, 3, resume_record_elements)
+  X(RECORD_ELEMENTS, 3, resume_record_elements)   \
+  X(KEYWORD, 1, resume_keyword)
 
 #define WRUN_LOOP_RESUMER_ENUM(name, slots, fn) LOOP_##name,
 enum LoopResumer : uint8_t { WRUN_LOOP_RESUMERS(WRUN_LOOP_RESUMER_ENUM) LOOP_RESUMER_COUNT };

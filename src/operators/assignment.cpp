@@ -56,6 +56,21 @@ RoutineCode exchange(Descriptor* args, Adjustment* a) {
   return swap_values(args, &args[2], &args[1], *a, 1);
 }
 
+// The adjustment as the state of a suspended <->: its size, its sign and
+// which variable it moves; -1 when the size does not fit the state.
+int64_t adjustment_state(const Adjustment& a) {
+  const int64_t v = a.first ? a.first : a.second;
+  const int64_t size = v < 0 ? -v : v;
+  if (size >= int64_t(LOOP_STATE_LIMIT) >> 2) return -1;
+  return size << 2 | int64_t(v < 0) << 1 | int64_t(a.first == 0);
+}
+Adjustment adjustment_of(word_t state) {
+  const word_t v = (state & 2) ? -(state >> 2) : state >> 2;
+  Adjustment a;
+  (state & 1 ? a.second : a.first) = v;
+  return a;
+}
+
 }  // namespace
 
 RoutineCode op_exchange(Descriptor* args) {
@@ -66,10 +81,15 @@ RoutineCode op_exchange(Descriptor* args) {
 RoutineCode op_rev_exchange(Descriptor* args) {
   Adjustment a;
   if (RoutineCode rc = exchange(args, &a); rc != RC_VALUE) return rc;
-  RoutineCode rc = suspend(&args[0]);
+  RoutineCode rc = suspend_result(args, true, LOOP_REV_EXCHANGE, adjustment_state(a));
   if (rc != RC_RESUME) return rc;
   // Resumed: the exchange is undone in the same order.
   swap_values(args, &args[1], &args[2], a, -1);
+  return RC_FAIL;
+}
+
+RoutineCode resume_rev_exchange(Descriptor* args, word_t state) {
+  swap_values(args, &args[1], &args[2], adjustment_of(state), -1);
   return RC_FAIL;
 }
 

@@ -98,23 +98,97 @@ HashIndex::HashIndex(addr_t block) : keys_(at<SetBlock>(block)->count), runs_(at
     Run* run = nullptr;
     for (Descriptor d = buckets[b]; !d.is_null(); d = elem(d.value)->link) {
       SetElemBlock* e = elem(d.value);
-      keys_.insert(Key{key_hash(e->member), d.value});
+      add_key(d.value);
       if (run && run->hash == e->hash) {
         run->tail = d.value;
         continue;
       }
-      runs_.insert(Run{e->hash, d.value, d.value});
+      add_run(Run{e->hash, d.value, d.value});
       run = run_of(e->hash);
       hashes_[b].append(e->hash);
     }
   }
 }
 
+HashIndex::Run* HashIndex::dense_run(word_t h) {
+  return h >= 0 && static_cast<size_t>(h) < runs_by_hash_.size() ? &runs_by_hash_[static_cast<size_t>(h)] : nullptr;
+}
+
 HashIndex::Run* HashIndex::run_of(word_t h) {
+  if (Run* run = dense_run(h)) return run->empty() ? nullptr : run;
   return runs_.find(Run{h, 0, 0}.home(), [h](const Run& r) { return r.hash == h; });
 }
 
+void HashIndex::add_run(const Run& run) {
+  const word_t h = run.hash;
+  if (h >= 0 && static_cast<size_t>(h) >= runs_by_hash_.size() && static_cast<size_t>(h) < 2 * run_count() + 64) {
+    runs_by_hash_.resize(std::max(static_cast<size_t>(h) + 1, 2 * runs_by_hash_.size()));
+    // Runs now in the range leave the probe table.
+    std::vector<Run> moving;
+    runs_.for_each([&](const Run& r) {
+      if (dense_run(r.hash)) moving.push_back(r);
+    });
+    for (const Run& r : moving) {
+      runs_.erase(runs_.find(r.home(), [&r](const Run& x) { return x.hash == r.hash; }));
+      *dense_run(r.hash) = r;
+      ++dense_runs_;
+    }
+  }
+  if (Run* slot = dense_run(h)) {
+    *slot = run;
+    ++dense_runs_;
+  } else {
+    runs_.insert(run);
+  }
+}
+
+void HashIndex::erase_run(Run* run) {
+  if (dense_run(run->hash) == run) {
+    *run = Run{};
+    --dense_runs_;
+  } else {
+    runs_.erase(run);
+  }
+}
+
+addr_t* HashIndex::dense_slot(const Descriptor& key) {
+  if (!key.is_integer() || key.integer() < 0 || static_cast<size_t>(key.integer()) >= by_integer_.size()) return nullptr;
+  return &by_integer_[static_cast<size_t>(key.integer())];
+}
+
+void HashIndex::add_key(addr_t element) {
+  const Descriptor& key = elem(element)->member;
+  if (key.is_integer() && key.integer() >= 0) {
+    const size_t v = static_cast<size_t>(key.integer());
+    // Dense enough that the vector costs little more than probe entries.
+    if (v >= by_integer_.size() && v < 2 * key_count() + 64) widen_dense_range(v + 1);
+    if (addr_t* slot = dense_slot(key)) {
+      *slot = element;
+      ++dense_count_;
+      return;
+    }
+  }
+  keys_.insert(Key{key_hash(key), element});
+}
+
+void HashIndex::widen_dense_range(size_t n) {
+  const size_t old = by_integer_.size();
+  by_integer_.resize(std::max(n, 2 * old), 0);
+  // Keys now in the range leave the probe table.
+  std::vector<addr_t> moving;
+  keys_.for_each([&](const Key& k) {
+    if (dense_slot(elem(k.element)->member)) moving.push_back(k.element);
+  });
+  for (addr_t e : moving) {
+    keys_.erase(keys_.find(key_hash(elem(e)->member), [e](const Key& k) { return k.element == e; }));
+    *dense_slot(elem(e)->member) = e;
+    ++dense_count_;
+  }
+}
+
 addr_t HashIndex::find(const Descriptor& key, word_t h) {
+  // An integer key in the dense range is there or nowhere.
+  if (addr_t* slot = dense_slot(key)) return *slot;
   const uint32_t kh = key_hash(key);
   Key* k = keys_.find(kh, [&](const Key& k) {
     return k.key_hash == kh && elem(k.element)->hash == h && values_equivalent(elem(k.element)->member, key);
@@ -129,7 +203,7 @@ Descriptor* HashIndex::insertion_link(Descriptor* buckets, word_t h) {
 
 Descriptor* HashIndex::link_to(Descriptor* buckets, addr_t element) {
   if (!preds_) {
-    preds_ = std::make_unique<ProbeTable<Pred>>(keys_.size());
+    preds_ = std::make_unique<ProbeTable<Pred>>(key_count());
     for (int b = 0; b < BUCKETS; ++b) {
       addr_t p = 0;
       for (Descriptor d = buckets[b]; !d.is_null(); d = elem(d.value)->link) {
@@ -163,12 +237,12 @@ void HashIndex::inserted(addr_t element, addr_t pred) {
     set_pred(element, pred);
     if (addr_t next = elem(element)->link.value) set_pred(next, element);
   }
-  keys_.insert(Key{key_hash(elem(element)->member), element});
+  add_key(element);
   if (Run* run = run_of(h)) {
     run->tail = element;
     return;
   }
-  runs_.insert(Run{h, element, element});
+  add_run(Run{h, element, element});
   hashes_[bucket_of(h)].insert(h);
 }
 
@@ -179,11 +253,16 @@ void HashIndex::removing(addr_t element, Descriptor* link) {
     preds_->erase(p);
     if (addr_t next = elem(element)->link.value) set_pred(next, pred);
   }
-  keys_.erase(keys_.find(key_hash(elem(element)->member), [element](const Key& k) { return k.element == element; }));
+  if (addr_t* slot = dense_slot(elem(element)->member)) {
+    *slot = 0;
+    --dense_count_;
+  } else {
+    keys_.erase(keys_.find(key_hash(elem(element)->member), [element](const Key& k) { return k.element == element; }));
+  }
   const word_t h = elem(element)->hash;
   Run* run = run_of(h);
   if (run->head == element && run->tail == element) {
-    runs_.erase(run);
+    erase_run(run);
     hashes_[bucket_of(h)].erase(h);
   } else if (run->head == element) {
     run->head = elem(element)->link.value;
