@@ -5,6 +5,7 @@
 // integer, a result would overflow, or a push would need the stack check.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 
 #include "interp/loop_generators.h"
 #include "interp/opcodes.h"
@@ -74,6 +75,10 @@ constexpr addr_t EXPRESSION_ROOM = 16 + 8 * 12;
 [[gnu::always_inline]] inline bool is_arithmetic(int16_t op) {
   return op == OP_ADD || op == OP_SUBTRACT || op == OP_MULTIPLY || op == OP_DIVIDE || op == OP_REMAINDER;
 }
+// The operators that can end a fused expression.
+[[gnu::always_inline]] inline bool is_final(int16_t op) {
+  return op == OP_ASSIGN || is_arithmetic(op) || (op >= OP_NUM_EQ && op <= OP_NUM_NE);
+}
 
 // The value of an operand the loop would leave in a slot: a push, or with
 // Depth > 0 an arithmetic operation on two operands of Depth - 1 (PUSH_NULL,
@@ -95,6 +100,85 @@ template <int Depth>
   return pushed(pc, d, pf, ab) && fast_path::plain_value(d, value);
 }
 
+// An expression is taken only when the instruction after it is then (any
+// when 0): nothing is stored before that is known.
+[[gnu::always_inline]] inline bool followed_by(addr_t pc, int16_t then) { return !then || read_half(pc) == then; }
+
+// ---- Sites read once ----------------------------------------------------
+// A PUSH_NULL or EXPR_BEGIN_NOFAIL whose instructions can never be a fused
+// expression is read once, when it is first not taken, and marked, so that
+// afterwards it costs one test; one whose instructions fit is tried every
+// time. A mark is a hint only (an unmarked site is simply tried), and the
+// code is never rewritten into or out of a fused form, except that a
+// GLOBAL_VAR_N or STATIC_VAR_N becomes a push when it first runs: a site
+// that needs one is left unmarked.
+enum SiteMark : uint8_t { UNREAD, NEVER, FITS };
+
+// One mark per halfword of the image below end, the end of the code
+// area, so that a look-up needs no base: the code area and the boot code
+// below it are all there is to mark.
+// (calloc: pages of marks never written, below the code area, take no
+// memory.)
+inline uint8_t* site_mark_table = nullptr;
+inline addr_t site_mark_end = 0;
+inline addr_t site_mark_code_base = 0;
+
+[[gnu::always_inline]] inline SiteMark site_mark(addr_t at) {
+  return at < site_mark_end ? SiteMark(site_mark_table[at >> 1]) : UNREAD;
+}
+
+// The length of the push at pc that pushed() takes; 0 for any other
+// instruction, and maybe set for one that can become such a push.
+inline addr_t push_shape(addr_t pc, bool& maybe) {
+  addr_t q = pc;
+  Descriptor unused;
+  if (pushed(q, unused, 0, 0)) return q - pc;  // no place is looked at
+  const int16_t op = static_cast<int16_t>(read_half(pc));
+  if (op == OP_GLOBAL_VAR_N || op == OP_STATIC_VAR_N) maybe = true;
+  return 0;
+}
+// The end of the instructions of an operand operand_value<Depth> takes; 0
+// when they are none.
+template <int Depth>
+inline addr_t operand_shape(addr_t pc, bool& maybe) {
+  if constexpr (Depth > 0) {
+    if (read_half(pc) == OP_PUSH_NULL) {
+      addr_t q = operand_shape<Depth - 1>(pc + 2, maybe);
+      if (q) q = operand_shape<Depth - 1>(q, maybe);
+      return q && is_arithmetic(static_cast<int16_t>(read_half(q))) ? q + 2 : 0;
+    }
+  }
+  const addr_t n = push_shape(pc, maybe);
+  return n ? pc + n : 0;
+}
+// The mark of the expression at pc (just past its PUSH_NULL) followed by
+// then, as expression() reads it.
+inline SiteMark expression_shape(addr_t pc, int16_t then) {
+  bool maybe = false, fits;
+  addr_t q = operand_shape<1>(pc, maybe);
+  if (q && read_half(pc) != OP_PUSH_NULL && read_half(q) == OP_DUP_SLOT) {
+    const addr_t e = operand_shape<2>(q + 2, maybe);
+    fits = e && is_arithmetic(static_cast<int16_t>(read_half(e))) && read_half(e + 2) == OP_ASSIGN &&
+           followed_by(e + 4, then);
+  } else {
+    if (q) q = operand_shape<1>(q, maybe);
+    fits = q && is_final(static_cast<int16_t>(read_half(q))) && followed_by(q + 2, then);
+  }
+  return fits ? FITS : maybe ? UNREAD : NEVER;
+}
+// Marks the site at, whose expression begins at pc (0: there is none),
+// after it was not taken.
+[[gnu::cold, gnu::noinline]] inline void read_site(addr_t at, addr_t pc, int16_t then) {
+  if (site_mark_code_base != program.code_base || site_mark_end != program.records) {
+    // A program loaded since: marks of its own.
+    std::free(site_mark_table);
+    site_mark_table = static_cast<uint8_t*>(std::calloc(program.records / 2 + 1, 1));
+    site_mark_code_base = program.code_base;
+    site_mark_end = site_mark_table ? program.records : 0;
+  }
+  if (at < site_mark_end) site_mark_table[at >> 1] = pc ? expression_shape(pc, then) : NEVER;
+}
+
 // Where a fused expression ended: rc RC_VALUE or RC_FAIL as its last
 // operation op gave it (FAST_PATH_NOT_TAKEN: not taken), pc past op.
 struct Outcome {
@@ -112,9 +196,6 @@ struct Outcome {
   store_desc(var.target(), value);
 }
 
-// An expression is taken only when the instruction after it is then (any
-// when 0): nothing is stored before that is known.
-[[gnu::always_inline]] inline bool followed_by(addr_t pc, int16_t then) { return !then || read_half(pc) == then; }
 
 // The rest of v op:= x after the DUP_SLOT: x, op (+ - * / %), ASSIGN. slot
 // is slot 0 of the ASSIGN, var the variable v (the DUP_SLOT's). The
@@ -181,10 +262,14 @@ struct Outcome {
 // RC_VALUE with its result on top, RC_FAIL for a comparison that failed,
 // or FAST_PATH_NOT_TAKEN with nothing changed.
 [[gnu::always_inline]] inline int16_t pushed_expression(addr_t& sp, addr_t& pc, addr_t limit, addr_t pf, addr_t ab) {
-  if (sp + EXPRESSION_ROOM > limit) return FAST_PATH_NOT_TAKEN;
+  const SiteMark mark = site_mark(pc - 2);
+  if (mark == NEVER || sp + EXPRESSION_ROOM > limit) return FAST_PATH_NOT_TAKEN;
   const addr_t r = sp + 4;
   const Outcome o = expression(pc, desc_at(r), 0, pf, ab);
-  if (o.rc == FAST_PATH_NOT_TAKEN) return o.rc;
+  if (o.rc == FAST_PATH_NOT_TAKEN) {
+    if (mark == UNREAD) read_site(pc - 2, pc, 0);
+    return o.rc;
+  }
   cur_op = o.op;
   cur_args = r;
   sp = second_word(r);
@@ -198,10 +283,18 @@ struct Outcome {
 // fails would leave the frame at once and fail on (RC_FAIL). Else as
 // pushed_expression.
 [[gnu::always_inline]] inline int16_t statement(addr_t sp, addr_t& pc, addr_t limit, addr_t pf, addr_t ab) {
-  if (read_half(pc) != OP_PUSH_NULL || sp + EXPRESSION_ROOM > limit) return FAST_PATH_NOT_TAKEN;
+  const SiteMark mark = site_mark(pc - 2);
+  if (mark == NEVER || sp + EXPRESSION_ROOM > limit) return FAST_PATH_NOT_TAKEN;
+  if (read_half(pc) != OP_PUSH_NULL) {
+    if (mark == UNREAD) read_site(pc - 2, 0, 0);
+    return FAST_PATH_NOT_TAKEN;
+  }
   const addr_t r = sp + 4 * ExprFrame::words + 4;
   const Outcome o = expression(pc + 2, desc_at(r), OP_EXPR_END, pf, ab);
-  if (o.rc == FAST_PATH_NOT_TAKEN) return o.rc;
+  if (o.rc == FAST_PATH_NOT_TAKEN) {
+    if (mark == UNREAD) read_site(pc - 2, pc + 2, OP_EXPR_END);
+    return o.rc;
+  }
   cur_op = o.op;
   cur_args = r;
   pc = o.pc + 2;

@@ -426,6 +426,11 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       VM_CASE(EXPR_BEGIN_NOFAIL) {
         if (int16_t r = fused::statement(sp, pc, limit, pf, ab); r != FAST_PATH_NOT_TAKEN) {
           if (r == RC_FAIL) goto fail;
+          // The FAIL that ends a loop's body, at once.
+          if (read_half(pc) == OP_FAIL) {
+            pc += 2;
+            goto fail;
+          }
           VM_NEXT;
         }
       expr_begin_nofail:

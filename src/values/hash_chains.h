@@ -139,17 +139,20 @@ class HashIndex {
   void removing(addr_t element, Descriptor* link);
 
   // How many Block addresses relocate changes.
-  size_t addresses() const { return key_count() + 2 * runs_.size(); }
+  size_t addresses() const { return key_count() + 2 * run_count(); }
   // Every element has moved: moved gives each one's new address.
   template <class Moved>
   void relocate(Moved moved) {
     keys_.for_each([&](Key& k) { k.element = moved(k.element); });
     for (addr_t& e : by_integer_)
       if (e) e = moved(e);
-    runs_.for_each([&](Run& r) {
+    auto move_run = [&](Run& r) {
       r.head = moved(r.head);
       r.tail = moved(r.tail);
-    });
+    };
+    runs_.for_each(move_run);
+    for (Run& r : runs_by_hash_)
+      if (!r.empty()) move_run(r);
     preds_.reset();  // keyed by address: built again when needed
   }
 
@@ -168,6 +171,11 @@ class HashIndex {
     uint32_t home() const;
   };
   Run* run_of(word_t h);
+  // The slot of runs_by_hash_ for h, or null when h is not in its range.
+  Run* dense_run(word_t h);
+  size_t run_count() const { return runs_.size() + dense_runs_; }
+  void add_run(const Run& run);
+  void erase_run(Run* run);
   // The element before another in its chain (0: it heads its bucket).
   struct Pred {
     addr_t element = 0;
@@ -193,6 +201,10 @@ class HashIndex {
   std::vector<addr_t> by_integer_;
   size_t dense_count_ = 0;
   ProbeTable<Key> keys_;
+  // Runs likewise: by hash number in 0 .. runs_by_hash_.size() - 1 (an
+  // integer's hash number is the integer), the others through runs_.
+  std::vector<Run> runs_by_hash_;
+  size_t dense_runs_ = 0;
   ProbeTable<Run> runs_;
   SortedHashes hashes_[BUCKETS];
   // Predecessors, from the first removal on, so that a removal from a long

@@ -103,15 +103,52 @@ HashIndex::HashIndex(addr_t block) : keys_(at<SetBlock>(block)->count), runs_(at
         run->tail = d.value;
         continue;
       }
-      runs_.insert(Run{e->hash, d.value, d.value});
+      add_run(Run{e->hash, d.value, d.value});
       run = run_of(e->hash);
       hashes_[b].append(e->hash);
     }
   }
 }
 
+HashIndex::Run* HashIndex::dense_run(word_t h) {
+  return h >= 0 && static_cast<size_t>(h) < runs_by_hash_.size() ? &runs_by_hash_[static_cast<size_t>(h)] : nullptr;
+}
+
 HashIndex::Run* HashIndex::run_of(word_t h) {
+  if (Run* run = dense_run(h)) return run->empty() ? nullptr : run;
   return runs_.find(Run{h, 0, 0}.home(), [h](const Run& r) { return r.hash == h; });
+}
+
+void HashIndex::add_run(const Run& run) {
+  const word_t h = run.hash;
+  if (h >= 0 && static_cast<size_t>(h) >= runs_by_hash_.size() && static_cast<size_t>(h) < 2 * run_count() + 64) {
+    runs_by_hash_.resize(std::max(static_cast<size_t>(h) + 1, 2 * runs_by_hash_.size()));
+    // Runs now in the range leave the probe table.
+    std::vector<Run> moving;
+    runs_.for_each([&](const Run& r) {
+      if (dense_run(r.hash)) moving.push_back(r);
+    });
+    for (const Run& r : moving) {
+      runs_.erase(runs_.find(r.home(), [&r](const Run& x) { return x.hash == r.hash; }));
+      *dense_run(r.hash) = r;
+      ++dense_runs_;
+    }
+  }
+  if (Run* slot = dense_run(h)) {
+    *slot = run;
+    ++dense_runs_;
+  } else {
+    runs_.insert(run);
+  }
+}
+
+void HashIndex::erase_run(Run* run) {
+  if (dense_run(run->hash) == run) {
+    *run = Run{};
+    --dense_runs_;
+  } else {
+    runs_.erase(run);
+  }
 }
 
 addr_t* HashIndex::dense_slot(const Descriptor& key) {
@@ -205,7 +242,7 @@ void HashIndex::inserted(addr_t element, addr_t pred) {
     run->tail = element;
     return;
   }
-  runs_.insert(Run{h, element, element});
+  add_run(Run{h, element, element});
   hashes_[bucket_of(h)].insert(h);
 }
 
@@ -225,7 +262,7 @@ void HashIndex::removing(addr_t element, Descriptor* link) {
   const word_t h = elem(element)->hash;
   Run* run = run_of(h);
   if (run->head == element && run->tail == element) {
-    runs_.erase(run);
+    erase_run(run);
     hashes_[bucket_of(h)].erase(h);
   } else if (run->head == element) {
     run->head = elem(element)->link.value;
