@@ -44,8 +44,8 @@
 // registers published.
 // ROUTINE(k, call): the call of the operation op's routine, whose slot 0 is
 // k Descriptors below the top: args and cur_args get slot 0, cur_op the
-// operation, and the registers are published. The call may suspend:
-// generator_result takes the registers back (RELOAD) where they can differ.
+// operation, and the registers are published. The call may suspend or
+// switch: generator_result takes the registers back (RELOAD).
 // SWITCHING(call): a call that can also suspend or switch, taking the
 // registers back after it.
 #define PROTECT(call) (PUBLISH(), (call))
@@ -640,17 +640,10 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
 
     // ---- Result of a routine that may suspend (args, rc) ------------------------
   generator_result:
-    // A value or a failure comes back with the registers as they were
-    // published, even after suspensions: each resumption restored them from
-    // the routine's generator frame. Any other code may come with those of
-    // another activation.
-    if (rc == RC_VALUE) {
-      sp = second_word(args);
-      VM_NEXT;
-    }
-    if (rc == RC_FAIL) goto fail;
     RELOAD();
     switch (rc) {
+      case RC_FAIL:
+        goto fail;
       case RC_UNWIND_RETURN:
         goto proc_return_check;
       case RC_UNWIND_EXPR_END:
