@@ -91,10 +91,18 @@ const uint16_t* kept_cset(const Descriptor& d, const uint16_t* def) {
   return d.has_type(TypeCset) ? d.block<CsetBlock>()->bits : nullptr;
 }
 
-// Suspends position p and each next(p) after it, while not 0.
+// How far past a result a position generator looks for the next one. With
+// none before the end of the range the result is returned plainly: it leaves
+// no frame, and being resumed would only fail. The bound keeps the look-ahead
+// to a constant when the next result is far or absent far away.
+constexpr word_t LOOKAHEAD = 16;
+
+// Suspends position p and each next(p) after it, while not 0; the last one,
+// when seen to be last, is returned instead.
 template <class Next>
 RoutineCode suspend_positions(Descriptor* args, word_t p, word_t end, bool in_loop, LoopResumer resumer, Next next) {
   for (; p != 0; p = next(p)) {
+    if (end - p <= LOOKAHEAD && next(p) == 0) return produce(args, p);
     args[0] = Descriptor::of_integer(p);
     RoutineCode rc = suspend_result(args, in_loop, resumer, end);
     if (rc != RC_RESUME) return rc;
