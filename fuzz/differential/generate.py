@@ -97,7 +97,7 @@ class Gen:
         return self.pick("i", "j", "g1", "g2", "s1", "L[1]", "r.a", "&random", "&trace" if self.chance(0.2) else "k")
 
     def statement(self):
-        kind = self.r.randint(0, 30)
+        kind = self.r.randint(0, 34)
         v = self.int_var()
         if kind == 0:
             by = " by " + self.pick("1", "2", "-1", "3", "0" if self.chance(0.1) else "2") if self.chance(0.5) else ""
@@ -195,6 +195,25 @@ class Gen:
         if kind == 29:
             return "k := 0; every %s do k +:= 1; writes(k, \" \"); every writes(&features \\ %s, \" \"); write()" % (
                 self.pick("&collections", "&regions", "&storage", "&features"), self.small(1, 3))
+        if kind == 30:
+            # Counted loops at the ends of the integer range, over reals,
+            # with a step of zero or from a generator.
+            return "every %s := %s do writes(%s, \" \"); write()" % (v, self.pick(
+                "2147483640 to 2147483647", "2147483645 to 2147483647 by 2", "-2147483640 to -2147483647 - 1 by -1",
+                "-2147483647 - 1 to -2147483640 by 3", "2147483647 - 3 to 2147483647 by 1073741824",
+                "1.0 to 3.0 by 0.5", "1 to 2.5", "3 to 1 by -0.75", "1 to 3 by 0", "1 to %s" % self.pick('"3"', '"x"', "&null"),
+                "(1 | 4) to (3 | 6) by (1 | 2)", "1 to 3 by (1 to 2)"), v)
+        if kind == 31:
+            return "every writes(image(%s), \" \"); write()" % self.pick(
+                "max2(1 to 3, 2 to 4)", "1 to (3 | \"x\" | 2)", "(1 | \"a\" | 2) + 1", "-(1 to 3) * (\"2\" | L)",
+                "s[1 to 4]", "L[(1 to 5) - 1]", "s[1:(2 to 5)]", "(%s) %s (%s)" % (self.generator(), self.pick(*COMPARE), self.generator()))
+        if kind == 32:
+            return "%s %s %s" % (self.pick("s[2:4]", "s[1]", "L[-1]", "r.b", "T[\"k\"]", "x"),
+                                 self.pick("+:=", "||:=", "*:=", "|||:=", "<:=", "==:=", "++:="), self.pick("1", '"2"', "L", "S", "'ab'"))
+        if kind == 33:
+            return "every %s := %s do { every %s := %s to %s do { if %s %s %s then %s; writes(%s, \",\", %s, \" \") } }; write()" % (
+                v, self.generator(), "k" if v == "j" else "j", v, self.small(0, 6), v, self.pick(*COMPARE),
+                self.small(), self.pick("break", "next"), v, v)
         return self.write_stmt()
 
     def hashed_keys_stmt(self):
