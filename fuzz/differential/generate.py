@@ -91,6 +91,8 @@ class Gen:
             "writes(image(%s), \" \")" % self.value(),
             "write(%s)" % self.int_expr(),
             "write(*L, \" \", *T, \" \", *S)",
+            "write(&level, \" \", &line, \" \", &file)",
+            "display(%s)" % self.pick("1", "2", "0") if self.chance(0.3) else "write(image(C))",
         )
 
     def control_var(self):
