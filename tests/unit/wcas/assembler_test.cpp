@@ -186,6 +186,14 @@ TEST(Assembler, ErrorsNameTheirLine) {
   EXPECT_EQ(wcas::format_diagnostic("t.wcs", {4, "unknown directive .x"}), "t.wcs:4: error: unknown directive .x");
 }
 
+TEST(Assembler, AnUnreadableRealIsOneError) {
+  std::vector<uint8_t> image;
+  std::vector<wcas::Diagnostic> errors;
+  EXPECT_FALSE(wcas::assemble(".proc p\n .real r 1.5x\n PUSH_REAL_REL r\n", image, errors));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].line, 2);
+}
+
 TEST(Assembler, ReportsEveryErrorOfTheFirstWalk) {
   std::vector<uint8_t> image;
   std::vector<wcas::Diagnostic> errors;
