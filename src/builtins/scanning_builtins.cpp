@@ -51,7 +51,7 @@ bool cset_arg(Descriptor* d, CsetArg* out) {
 // s, i, j at args[k], args[k+1], args[k+2]: defaults, conversions, range.
 // Returns 1 when the range exists, 0 when a position is out of range, -1
 // after a reported error.
-int analysis_args(Descriptor* args, int k, ConvBuffer& buf, Range* r) {
+[[gnu::always_inline]] inline int analysis_args(Descriptor* args, int k, ConvBuffer& buf, Range* r) {
   int16_t s = CV_SAME;
   if (args[k].is_null()) {
     args[k] = keyword_value(keyword_subject);

@@ -284,9 +284,15 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
     // is counted in interp_depth, as interp(GEN_NATIVE) would, in a frame
     // of kind word frame_kind.
     loop_suspend: {
+      // An overflow belongs to the suspending routine's operation, as in
+      // interp(GEN_NATIVE): cur_op and cur_args as that routine left them.
+      const PushSite site{pc, cur_op, cur_args};
       addr_t g = sp + 4;
-      PUSH_WORDS(frame_kind, static_cast<word_t>(ef), static_cast<word_t>(gf), static_cast<word_t>(pc));
-      PUSH_REGION(suspension_region_start(gf, ef), second_word(args));
+      ROOM(sp + 12, site);
+      push_words(sp, frame_kind, static_cast<word_t>(ef), static_cast<word_t>(gf), static_cast<word_t>(pc));
+      const addr_t from = suspension_region_start(gf, ef), to = second_word(args);
+      ROOM(region_push_top(sp, from, to), site);
+      push_region(sp, from, to);
       gf = g;
       fused::assign_drop(sp, pc);
       VM_NEXT;

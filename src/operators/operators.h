@@ -30,8 +30,10 @@ inline Descriptor list_slot_variable(addr_t e, word_t k) { return inner_variable
 
 // Element p (1-based, within the count) of list l: its element Block and slot.
 void locate_list_element(const Descriptor& l, word_t p, addr_t* elem, word_t* slot, const char* botch);
-// For push and the removals, which shift the positions of a list's Blocks.
-void forget_list_cursor();
+// The list whose walk locate_list_element remembers (0: none). Push and
+// the removals shift the positions of a list's Blocks: they forget it.
+extern addr_t list_cursor_list;
+inline void forget_list_cursor() { list_cursor_list = 0; }
 
 // A new list of elements i .. j-1 of l (1 <= i <= j <= count + 1) in *out.
 Status copy_list_section(const Descriptor& l, Descriptor* out, word_t i, word_t j);

@@ -157,10 +157,10 @@ RoutineCode op_section(Descriptor* args) {
 namespace {
 // Where the last walk along a chain of element Blocks ended, so that the
 // next subscript near it (the usual case: a loop over the positions) need
-// not walk again from an end. Blocks move only in a collection; positions
-// shift only by push and by removals, which forget it.
+// not walk again from an end; it belongs to the list list_cursor_list.
+// Blocks move only in a collection; positions shift only by push and by
+// removals, which forget it.
 struct ListCursor {
-  addr_t list = 0;
   uint64_t epoch = 0;
   Descriptor block;
   word_t base = 0;  // position of block's first element
@@ -169,14 +169,14 @@ struct ListCursor {
 ListElemBlock* elem_block(const Descriptor& b) { return b.block<ListElemBlock>(); }
 }  // namespace
 
-void forget_list_cursor() { list_cursor.list = 0; }
+addr_t list_cursor_list = 0;
 
 void locate_list_element(const Descriptor& l, word_t p, addr_t* elem, word_t* slot, const char* botch) {
   const ListBlock* list = l.block<ListBlock>();
   Descriptor b;
   word_t base;
   ListCursor& cursor = list_cursor;
-  const bool from_cursor = cursor.list == l.value && cursor.epoch == block_epoch;
+  const bool from_cursor = list_cursor_list == l.value && cursor.epoch == block_epoch;
   const word_t to_cursor = from_cursor ? (p < cursor.base ? cursor.base - p : p - cursor.base) : 0;
   if (from_cursor && to_cursor < p - 1 && to_cursor < list->count - p) {
     b = cursor.block;
@@ -215,7 +215,8 @@ void locate_list_element(const Descriptor& l, word_t p, addr_t* elem, word_t* sl
       b = next;
     }
   }
-  cursor = {l.value, block_epoch, b, base};
+  list_cursor_list = l.value;
+  cursor = {block_epoch, b, base};
   ListElemBlock* e = elem_block(b);
   *elem = b.value;
   *slot = (e->first + p - base) % e->slots;
