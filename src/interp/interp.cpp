@@ -44,8 +44,8 @@
 // registers published.
 // ROUTINE(k, call): the call of the operation op's routine, whose slot 0 is
 // k Descriptors below the top: args and cur_args get slot 0, cur_op the
-// operation, and the registers are published. The call may suspend:
-// generator_result takes the registers back (RELOAD) where they can differ.
+// operation, and the registers are published. The call may suspend or
+// switch: generator_result takes the registers back (RELOAD).
 // SWITCHING(call): a call that can also suspend or switch, taking the
 // registers back after it.
 #define PROTECT(call) (PUBLISH(), (call))
@@ -284,9 +284,15 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
     // is counted in interp_depth, as interp(GEN_NATIVE) would, in a frame
     // of kind word frame_kind.
     loop_suspend: {
+      // An overflow belongs to the suspending routine's operation, as in
+      // interp(GEN_NATIVE): cur_op and cur_args as that routine left them.
+      const PushSite site{pc, cur_op, cur_args};
       addr_t g = sp + 4;
-      PUSH_WORDS(frame_kind, static_cast<word_t>(ef), static_cast<word_t>(gf), static_cast<word_t>(pc));
-      PUSH_REGION(suspension_region_start(gf, ef), second_word(args));
+      ROOM(sp + 12, site);
+      push_words(sp, frame_kind, static_cast<word_t>(ef), static_cast<word_t>(gf), static_cast<word_t>(pc));
+      const addr_t from = suspension_region_start(gf, ef), to = second_word(args);
+      ROOM(region_push_top(sp, from, to), site);
+      push_region(sp, from, to);
       gf = g;
       fused::assign_drop(sp, pc);
       VM_NEXT;
@@ -634,17 +640,10 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
 
     // ---- Result of a routine that may suspend (args, rc) ------------------------
   generator_result:
-    // A value or a failure comes back with the registers as they were
-    // published, even after suspensions: each resumption restored them from
-    // the routine's generator frame. Any other code may come with those of
-    // another activation.
-    if (rc == RC_VALUE) {
-      sp = second_word(args);
-      VM_NEXT;
-    }
-    if (rc == RC_FAIL) goto fail;
     RELOAD();
     switch (rc) {
+      case RC_FAIL:
+        goto fail;
       case RC_UNWIND_RETURN:
         goto proc_return_check;
       case RC_UNWIND_EXPR_END:

@@ -19,9 +19,16 @@ static_assert(std::endian::native == std::endian::little, "the image is little-e
 // The store is typed (as write_word's is): a byte-wise one could alias
 // image_base, which would then be reloaded after every push.
 // (typedef: clang lowers the alignment only through a typedef.)
-typedef uint64_t unaligned_pair __attribute__((aligned(1)));
+// A union, so that the store also counts as one of a Descriptor and its
+// words: a plain uint64_t store would let a later read of a field be
+// served from before it.
+union __attribute__((packed)) UnalignedPair {
+  uint64_t both;
+  Descriptor desc;
+};
+inline void store_unaligned_pair(void* p, uint64_t both) { static_cast<UnalignedPair*>(p)->both = both; }
 [[gnu::always_inline]] inline void store_desc(Descriptor* p, const Descriptor& d) {
-  *reinterpret_cast<unaligned_pair*>(p) = uint64_t(d.tag) | uint64_t(d.value) << 32;
+  store_unaligned_pair(p, uint64_t(d.tag) | uint64_t(d.value) << 32);
 }
 
 // Address of the Descriptor k places below the top one (k = 0: the top).
@@ -54,7 +61,7 @@ inline void push_region(addr_t& sp, addr_t from, addr_t to) {
   for (; i + 8 <= bytes; i += 8) {
     uint64_t pair;
     std::memcpy(&pair, src + i, 8);
-    *reinterpret_cast<unaligned_pair*>(dst + i) = pair;
+    store_unaligned_pair(dst + i, pair);
   }
   if (i < bytes) write_word(addr_of(dst + i), read_word(addr_of(src + i)));
   sp += bytes;
@@ -97,7 +104,7 @@ inline void push_desc(addr_t& sp, const Descriptor& d, addr_t limit, PushSite si
 // that a frame read back soon after its push (an expression frame as a
 // rule) is forwarded from the store rather than waiting for it.
 inline uint64_t word_pair(word_t lo, word_t hi) { return uint64_t(uint32_t(lo)) | uint64_t(uint32_t(hi)) << 32; }
-inline void store_pair(addr_t a, uint64_t both) { *reinterpret_cast<unaligned_pair*>(at(a)) = both; }
+inline void store_pair(addr_t a, uint64_t both) { store_unaligned_pair(at(a), both); }
 inline uint64_t load_pair(addr_t a) {
   uint64_t both;
   std::memcpy(&both, at(a), sizeof both);

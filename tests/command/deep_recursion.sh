@@ -24,6 +24,20 @@ first_lines() {
 first_lines "MSTKSIZE still sets the main stack" 1 "Run-time error 301|File deep.wrn; Line 4|interpreter stack overflow|" \
   env MSTKSIZE=3000 "$wren" deep.wrn depth 1000
 
+# A stack that runs out at a loop-run suspension reports the suspending
+# operation, as a nested activation would: over stack sizes spanning a
+# level, some runs end there (and none reports what lies above the stack).
+ends_at_suspension() {
+  local gen=$1 line=$2 hits=0 size
+  for size in $(seq 3000 7 3300); do
+    (cd "$tmp" && MSTKSIZE=$size "$wren" deep.wrn gwide "$gen") >/dev/null 2>"$tmp/err"
+    [ "$(tail -n 1 "$tmp/err")" = "$line" ] && hits=$((hits + 1))
+  done
+  check "stack overflow at the suspension of $gen: $hits runs" [ $hits -gt 0 ]
+}
+ends_at_suspension upto "   1('a',\"aa\",&null,&null) from line 61 in deep.wrn"
+ends_at_suspension to "   {1 to 2 by 1} from line 62 in deep.wrn"
+
 # Endless recursion ends with the run-time's report and status 1: on the main
 # stack error 301 (its traceback is as long as the recursion is deep), in a
 # co-expression "*** STACK OVERFLOW ***" on the standard output.
