@@ -14,8 +14,9 @@
 #include "values/regions.h"
 
 namespace {
-// anycmp, with the common cases of two integers and two strings inline.
-int value_order(const Descriptor& a, const Descriptor& b) {
+// anycmp, with the common cases of two integers and two strings inline;
+// forced inline because it is the sort's inner loop at every -O level.
+[[gnu::always_inline]] inline int value_order(const Descriptor& a, const Descriptor& b) {
   if (a.is_integer() && b.is_integer()) return (a.integer() > b.integer()) - (a.integer() < b.integer());
   if (a.is_string() && b.is_string()) return lex_compare(a, b);
   return anycmp(a, b);
@@ -35,14 +36,26 @@ static_assert(sizeof(FlatPair) == 2 * sizeof(Descriptor));
 
 // Sorts items by the value that value_of picks from each; ties between
 // equal values can be seen only when sorting a table by its values.
+// Values that are all integers are compared as integers alone, which is
+// what value_order does for them.
 template <class Item, class ValueOf>
 void sort_by(Item* items, word_t n, ValueOf value_of, bool ties_visible) {
+  if (std::all_of(items, items + n, [&](const Item& it) { return value_of(it).is_integer(); })) {
+    sort_items(items, n, [&](const Item& a, const Item& b) {
+      word_t x = value_of(a).integer(), y = value_of(b).integer();
+      return (x > y) - (x < y);
+    }, ties_visible, true);
+    return;
+  }
   bool consistent = std::none_of(items, items + n, [&](const Item& it) { return unordered(value_of(it)); });
   sort_items(items, n, [&](const Item& a, const Item& b) { return value_order(value_of(a), value_of(b)); },
              ties_visible, consistent);
 }
 
-const Descriptor& itself(const Descriptor& d) { return d; }
+// A functor, not a function, so that sort_by's instance inlines it.
+struct Itself {
+  [[gnu::always_inline]] const Descriptor& operator()(const Descriptor& d) const { return d; }
+};
 
 // A new list of m elements in one Block of max(m, 8) slots (reserved).
 Descriptor new_flat_list(word_t m, word_t slots) {
@@ -105,7 +118,7 @@ RoutineCode bi_sort(Descriptor* args) {
   if (x.has_type(TypeList)) {
     const word_t n = x.block<ListBlock>()->count;
     if (copy_list_section(x, &args[0], 1, n + 1) == ST_ERROR) return fail_recorded_error();
-    sort_by(slots_of(args[0]), n, itself, false);
+    sort_by(slots_of(args[0]), n, Itself{}, false);
     return RC_VALUE;
   }
   if (x.has_type(TypeSet)) {
@@ -114,7 +127,7 @@ RoutineCode bi_sort(Descriptor* args) {
     Descriptor result = new_flat_list(n, std::max<word_t>(n, 8));
     Descriptor* out = slots_of(result);
     each_hashed(args[1].block<SetBlock>()->bucket, [&](addr_t e) { *out++ = at<SetElemBlock>(e)->member; });
-    sort_by(slots_of(result), n, itself, false);
+    sort_by(slots_of(result), n, Itself{}, false);
     args[0] = result;
     return RC_VALUE;
   }

@@ -638,7 +638,10 @@ void Assembler::emit_constant(const SourceLine& l) {
   const std::string& t = l.args[1].text;
   char* end = nullptr;
   double r = std::strtod(t.c_str(), &end);
-  if (t.empty() || l.args[1].kind != Token::Word || *end != '\0') return error(l.number, ".real: not a real number: " + t);
+  if (t.empty() || l.args[1].kind != Token::Word || *end != '\0') {
+    code_.bind(label);  // bound all the same: the one error is this one
+    return error(l.number, ".real: not a real number: " + t);
+  }
   code_.bind_at(label, code_.real_block(r));
 }
 

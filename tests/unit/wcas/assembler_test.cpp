@@ -186,12 +186,24 @@ TEST(Assembler, ErrorsNameTheirLine) {
   EXPECT_EQ(wcas::format_diagnostic("t.wcs", {4, "unknown directive .x"}), "t.wcs:4: error: unknown directive .x");
 }
 
-TEST(Assembler, ReportsEveryErrorOfTheFirstWalk) {
-  std::vector<uint8_t> image;
-  std::vector<wcas::Diagnostic> errors;
-  EXPECT_FALSE(wcas::assemble(".proc p\n  NOPE\n  ALSO_NOPE\n", image, errors));
-  ASSERT_EQ(errors.size(), 2u);
-  EXPECT_EQ(errors[1].line, 3);
+// Each error once, on its line: every error of the first walk, and no
+// second one for a constant whose first was already reported.
+TEST(Assembler, ReportsEachErrorOnce) {
+  const struct {
+    const char* source;
+    std::vector<int> lines;
+  } cases[] = {
+      {".proc p\n  NOPE\n  ALSO_NOPE\n", {2, 3}},
+      {".proc p\n .real r 1.5x\n PUSH_REAL_REL r\n", {2}},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> image;
+    std::vector<wcas::Diagnostic> errors;
+    EXPECT_FALSE(wcas::assemble(c.source, image, errors)) << c.source;
+    std::vector<int> lines;
+    for (const auto& e : errors) lines.push_back(e.line);
+    EXPECT_EQ(lines, c.lines) << c.source;
+  }
 }
 
 }  // namespace
