@@ -91,13 +91,15 @@ class Gen:
             "writes(image(%s), \" \")" % self.value(),
             "write(%s)" % self.int_expr(),
             "write(*L, \" \", *T, \" \", *S)",
+            "write(&level, \" \", &line, \" \", &file)",
+            "display(%s)" % self.pick("1", "2", "0") if self.chance(0.3) else "write(image(C))",
         )
 
     def control_var(self):
         return self.pick("i", "j", "g1", "g2", "s1", "L[1]", "r.a", "&random", "&trace" if self.chance(0.2) else "k")
 
     def statement(self):
-        kind = self.r.randint(0, 27)
+        kind = self.r.randint(0, 34)
         v = self.int_var()
         if kind == 0:
             by = " by " + self.pick("1", "2", "-1", "3", "0" if self.chance(0.1) else "2") if self.chance(0.5) else ""
@@ -149,7 +151,8 @@ class Gen:
                 "table(%s)" % self.small(), "set([%s, %s])" % (self.small(), self.small()),
                 "R(%s, %s)" % (self.small(), self.value()), self.value()))
         if kind == 16:
-            return "every %s do %s" % (self.pick("put(L, %s)" % self.generator(), "insert(S, %s)" % self.generator(),
+            # A list that grows while ! runs over it would never end.
+            return "every %s do %s" % (self.pick("put(L, %s)" % self.generator().replace("!L", "!copy(L)"), "insert(S, %s)" % self.generator(),
                                                   "T[%s] := %s" % (self.generator(), self.small())), self.pick("&null", "k +:= 1"))
         # Loop counters belong to their nesting depth, so no body resets them.
         w = "w%d" % self.depth
@@ -183,7 +186,48 @@ class Gen:
         if kind == 26:
             return "every writes(image(!%s), \" \"); write(image(%s))" % (self.pick("T", "S", "L", "r", "s"),
                                                                      self.pick("T", "S", "L", "r", "s"))
+        if kind == 27:
+            return self.hashed_keys_stmt()
+        if kind == 28:
+            # Lines of a file, resumed partly and fully.
+            return ("x := (getenv(\"TMPDIR\") | \".\") || \"/lines\"; k := open(x, \"w\"); "
+                    "every write(k, %s); close(k); k := open(x); every writes(image(!k) \\ %s, \" \"); "
+                    "writes(image(read(k)) | \"eof\"); close(k); write()" % (
+                        self.generator(), self.small(1, 6)))
+        if kind == 29:
+            return "k := 0; every %s do k +:= 1; writes(k, \" \"); every writes(&features \\ %s, \" \"); write()" % (
+                self.pick("&collections", "&regions", "&storage", "&features"), self.small(1, 3))
+        if kind == 30:
+            # Counted loops at the ends of the integer range, over reals,
+            # with a step of zero or from a generator.
+            return "every %s := %s do writes(%s, \" \"); write()" % (v, self.pick(
+                "2147483640 to 2147483647", "2147483645 to 2147483647 by 2", "-2147483640 to -2147483647 - 1 by -1",
+                "-2147483647 - 1 to -2147483640 by 3", "2147483647 - 3 to 2147483647 by 1073741824",
+                "1.0 to 3.0 by 0.5", "1 to 2.5", "3 to 1 by -0.75", "1 to 3 by 0", "1 to %s" % self.pick('"3"', '"x"', "&null"),
+                "(1 | 4) to (3 | 6) by (1 | 2)", "1 to 3 by (1 to 2)"), v)
+        if kind == 31:
+            return "every writes(image(%s), \" \"); write()" % self.pick(
+                "max2(1 to 3, 2 to 4)", "1 to (3 | \"x\" | 2)", "(1 | \"a\" | 2) + 1", "-(1 to 3) * (\"2\" | L)",
+                "s[1 to 4]", "L[(1 to 5) - 1]", "s[1:(2 to 5)]", "(%s) %s (%s)" % (self.generator(), self.pick(*COMPARE), self.generator()))
+        if kind == 32:
+            return "%s %s %s" % (self.pick("s[2:4]", "s[1]", "L[-1]", "r.b", "T[\"k\"]", "x"),
+                                 self.pick("+:=", "||:=", "*:=", "|||:=", "<:=", "==:=", "++:="), self.pick("1", '"2"', "L", "S", "'ab'"))
+        if kind == 33:
+            return "every %s := %s do { every %s := %s to %s do { if %s %s %s then %s; writes(%s, \",\", %s, \" \") } }; write()" % (
+                v, self.generator(), "k" if v == "j" else "j", v, self.small(0, 6), v, self.pick(*COMPARE),
+                self.small(), self.pick("break", "next"), v, v)
         return self.write_stmt()
+
+    def hashed_keys_stmt(self):
+        """Keys of other types whose hash numbers may run densely."""
+        keys = self.pick('"a" to "z"', "!&lcase", "!\"0123456789\"", "(1 to 30) + 0.5", "cset(!\"abcdef\")",
+                         "(1 to 20) * 1000", "-(1 to 20)", "char(65 to 90)")
+        keys = keys.replace('"a" to "z"', '!"abcdefghijklmnopqrstuvwxyz"')
+        return self.pick(
+            "T := table(); every T[%s] := k +:= 1; every writes(image(!T), \" \"); write(*T)" % keys,
+            "S := set(); every insert(S, %s); every delete(S, %s); every writes(image(!S), \" \"); write(*S)" % (keys, keys.replace("!", "!reverse(", 1) + ")" if keys.startswith("!") else keys),
+            "every T[%s] +:= 1; every writes(image(!sort(T)), \" \"); write(image(T[%s]))" % (keys, self.pick('"a"', "1.5", "3", "'a'")),
+        )
 
     def structure_stmt(self):
         """Tables and sets with integer keys in and out of a dense range, and
@@ -233,6 +277,10 @@ class Gen:
             "C := ^C; every writes(image(|@C) \\ %s, \" \"); write()" % self.small(1, 4),
             "D := create gen(%s); write(image(@D), image(@D)); C := D" % self.small(0, 4),
             "C := create (%s) ; write(image(@C)) | write(\"none\")" % self.generator(),
+            "C := create (%s +:= 1 to 3); every writes(image(|@C) \\ 4, \" \"); write(image(%s))" % (
+                self.int_var(), self.int_var()),
+            "C := create ((1 to 3) %s); D := ^C; write(image(@C), image(@D), image(@C), *C)" % (
+                self.pick("* 2", "|| \"s\"", "+ g1", "+ L")),
         )
 
     def reassign_stmt(self):
@@ -243,6 +291,12 @@ class Gen:
             "f := %s; write(image(f(%s, %s)))" % (self.pick("R", "gen", "max2", "find", "put"), self.pick('"a"', "L", self.small()),
                                                   self.pick("s", "L", self.small())),
             "every f := (gen | R | image | 2) do write(image(f(%s)))" % self.small(0, 3),
+            # One call site, its callee changed between executions.
+            "every k := 1 to 4 do { f := if k %% 2 = 0 then %s else %s; every writes(image(f(k)), \" \"); write() }" % (
+                self.pick("R", "image", "gen", "3", "&null"), self.pick("gen", "rec", "seq", "string")),
+            # A procedure's own global reassigned, also while it recurses.
+            "every k := 1 to 3 do { writes(image(%s(k + 2)), \" \"); if k = 2 then %s := %s }; write()" % (
+                self.pick("fibo", "rec"), self.pick("fibo", "rec"), self.pick("image", "R", "max2", "gen", "4")),
         )
 
     # --- program ----------------------------------------------------------

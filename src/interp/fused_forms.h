@@ -107,12 +107,17 @@ template <int Depth>
 // ---- Sites read once ----------------------------------------------------
 // A PUSH_NULL or EXPR_BEGIN_NOFAIL whose instructions can never be a fused
 // expression is read once, when it is first not taken, and marked, so that
-// afterwards it costs one test; one whose instructions fit is tried every
-// time. A mark is a hint only (an unmarked site is simply tried), and the
+// afterwards it costs one test; one whose instructions fit is tried until
+// its values have declined DECLINES times in a row (operands that are not
+// integers, reals as a rule, where trying costs more than it saves), and
+// is then marked so too. A mark is a hint only (an unmarked site is simply
+// tried), and the
 // code is never rewritten into or out of a fused form, except that a
 // GLOBAL_VAR_N or STATIC_VAR_N becomes a push when it first runs: a site
 // that needs one is left unmarked.
+// FITS + n: fits, and its values declined the last n times.
 enum SiteMark : uint8_t { UNREAD, NEVER, FITS };
+constexpr uint8_t DECLINES = 16;
 
 // One mark per halfword of the image below end, the end of the code
 // area, so that a look-up needs no base: the code area and the boot code
@@ -123,9 +128,7 @@ inline uint8_t* site_mark_table = nullptr;
 inline addr_t site_mark_end = 0;
 inline addr_t site_mark_code_base = 0;
 
-[[gnu::always_inline]] inline SiteMark site_mark(addr_t at) {
-  return at < site_mark_end ? SiteMark(site_mark_table[at >> 1]) : UNREAD;
-}
+[[gnu::always_inline]] inline uint8_t site_mark(addr_t at) { return at < site_mark_end ? site_mark_table[at >> 1] : UNREAD; }
 
 // The length of the push at pc that pushed() takes; 0 for any other
 // instruction, and maybe set for one that can become such a push.
@@ -153,22 +156,30 @@ inline addr_t operand_shape(addr_t pc, bool& maybe) {
 }
 // The mark of the expression at pc (just past its PUSH_NULL) followed by
 // then, as expression() reads it.
+// The rest of v op:= x after its DUP_SLOT (at pc), as update() reads it.
+inline bool update_fits(addr_t pc, int16_t then, bool& maybe) {
+  const addr_t e = operand_shape<2>(pc, maybe);
+  return e && is_arithmetic(static_cast<int16_t>(read_half(e))) && read_half(e + 2) == OP_ASSIGN &&
+         followed_by(e + 4, then);
+}
 inline SiteMark expression_shape(addr_t pc, int16_t then) {
   bool maybe = false, fits;
   addr_t q = operand_shape<1>(pc, maybe);
   if (q && read_half(pc) != OP_PUSH_NULL && read_half(q) == OP_DUP_SLOT) {
-    const addr_t e = operand_shape<2>(q + 2, maybe);
-    fits = e && is_arithmetic(static_cast<int16_t>(read_half(e))) && read_half(e + 2) == OP_ASSIGN &&
-           followed_by(e + 4, then);
+    fits = update_fits(q + 2, then, maybe);
   } else {
     if (q) q = operand_shape<1>(q, maybe);
     fits = q && is_final(static_cast<int16_t>(read_half(q))) && followed_by(q + 2, then);
   }
   return fits ? FITS : maybe ? UNREAD : NEVER;
 }
+// What follows a site: an expression (at a PUSH_NULL or EXPR_BEGIN_NOFAIL),
+// or the rest of v op:= x (at a DUP_SLOT).
+enum class Shape : uint8_t { EXPRESSION, UPDATE };
+
 // Marks the site at, whose expression begins at pc (0: there is none),
 // after it was not taken.
-[[gnu::cold, gnu::noinline]] inline void read_site(addr_t at, addr_t pc, int16_t then) {
+[[gnu::cold, gnu::noinline]] inline void read_site(addr_t at, addr_t pc, int16_t then, Shape shape) {
   if (site_mark_code_base != program.code_base || site_mark_end != program.records) {
     // A program loaded since: marks of its own.
     std::free(site_mark_table);
@@ -176,7 +187,25 @@ inline SiteMark expression_shape(addr_t pc, int16_t then) {
     site_mark_code_base = program.code_base;
     site_mark_end = site_mark_table ? program.records : 0;
   }
-  if (at < site_mark_end) site_mark_table[at >> 1] = pc ? expression_shape(pc, then) : NEVER;
+  if (at >= site_mark_end) return;
+  bool maybe = false;
+  site_mark_table[at >> 1] = !pc                      ? NEVER
+                             : shape == Shape::UPDATE ? (update_fits(pc, then, maybe) ? FITS : maybe ? UNREAD : NEVER)
+                                                      : expression_shape(pc, then);
+}
+
+// The site at, whose mark was mark, was not taken: read it, or count the
+// decline.
+inline void declined(addr_t at, uint8_t mark, addr_t pc, int16_t then,
+                                                 Shape shape = Shape::EXPRESSION) {
+  if (mark == UNREAD)
+    read_site(at, pc, then, shape);
+  else
+    site_mark_table[at >> 1] = mark + 1 - FITS >= DECLINES ? uint8_t(NEVER) : uint8_t(mark + 1);
+}
+// It was taken: its run of declines ends.
+[[gnu::always_inline]] inline void taken(addr_t at, uint8_t mark) {
+  if (mark > FITS) site_mark_table[at >> 1] = FITS;
 }
 
 // Where a fused expression ended: rc RC_VALUE or RC_FAIL as its last
@@ -246,11 +275,16 @@ struct Outcome {
 // v op:= x at its DUP_SLOT (pc just past it) for a plain variable v
 // holding an integer: the top is v, below it the ASSIGN's slot 0.
 [[gnu::always_inline]] inline bool augmented_assign(addr_t& sp, addr_t& pc, addr_t limit, addr_t pf, addr_t ab) {
-  if (sp + EXPRESSION_ROOM > limit) return false;
+  const uint8_t mark = site_mark(pc - 2);
+  if (mark == NEVER || sp + EXPRESSION_ROOM > limit) return false;
   const addr_t r = desc_below_top(sp, 1);
   Descriptor* slot = desc_at(r);
   const Outcome o = update(pc, load_desc(&slot[1]), slot, 0, pf, ab);
-  if (o.rc == FAST_PATH_NOT_TAKEN) return false;
+  if (o.rc == FAST_PATH_NOT_TAKEN) {
+    declined(pc - 2, mark, pc, 0, Shape::UPDATE);
+    return false;
+  }
+  taken(pc - 2, mark);
   cur_op = o.op;
   cur_args = r;
   sp = second_word(r);
@@ -262,14 +296,15 @@ struct Outcome {
 // RC_VALUE with its result on top, RC_FAIL for a comparison that failed,
 // or FAST_PATH_NOT_TAKEN with nothing changed.
 [[gnu::always_inline]] inline int16_t pushed_expression(addr_t& sp, addr_t& pc, addr_t limit, addr_t pf, addr_t ab) {
-  const SiteMark mark = site_mark(pc - 2);
+  const uint8_t mark = site_mark(pc - 2);
   if (mark == NEVER || sp + EXPRESSION_ROOM > limit) return FAST_PATH_NOT_TAKEN;
   const addr_t r = sp + 4;
   const Outcome o = expression(pc, desc_at(r), 0, pf, ab);
   if (o.rc == FAST_PATH_NOT_TAKEN) {
-    if (mark == UNREAD) read_site(pc - 2, pc, 0);
+    declined(pc - 2, mark, pc, 0);
     return o.rc;
   }
+  taken(pc - 2, mark);
   cur_op = o.op;
   cur_args = r;
   sp = second_word(r);
@@ -283,18 +318,19 @@ struct Outcome {
 // fails would leave the frame at once and fail on (RC_FAIL). Else as
 // pushed_expression.
 [[gnu::always_inline]] inline int16_t statement(addr_t sp, addr_t& pc, addr_t limit, addr_t pf, addr_t ab) {
-  const SiteMark mark = site_mark(pc - 2);
+  const uint8_t mark = site_mark(pc - 2);
   if (mark == NEVER || sp + EXPRESSION_ROOM > limit) return FAST_PATH_NOT_TAKEN;
   if (read_half(pc) != OP_PUSH_NULL) {
-    if (mark == UNREAD) read_site(pc - 2, 0, 0);
+    declined(pc - 2, mark, 0, 0);
     return FAST_PATH_NOT_TAKEN;
   }
   const addr_t r = sp + 4 * ExprFrame::words + 4;
   const Outcome o = expression(pc + 2, desc_at(r), OP_EXPR_END, pf, ab);
   if (o.rc == FAST_PATH_NOT_TAKEN) {
-    if (mark == UNREAD) read_site(pc - 2, pc + 2, OP_EXPR_END);
+    declined(pc - 2, mark, pc + 2, OP_EXPR_END);
     return o.rc;
   }
+  taken(pc - 2, mark);
   cur_op = o.op;
   cur_args = r;
   pc = o.pc + 2;
