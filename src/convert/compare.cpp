@@ -22,13 +22,6 @@ constexpr int8_t order_class[MAX_TYPE_CODE + 1] = {
 };
 }  // namespace
 
-int16_t lex_compare(const Descriptor& a, const Descriptor& b) {
-  uint32_t la = a.length(), lb = b.length();
-  int c = std::memcmp(a.char_ptr(), b.char_ptr(), la < lb ? la : lb);
-  if (c != 0) return c > 0 ? 1 : -1;
-  return three_way(la, lb);
-}
-
 int16_t num_compare(Descriptor* a, Descriptor* b, Descriptor* r) {
   NumericValue va, vb;
   int16_t ta = conv_numeric(a, &va);

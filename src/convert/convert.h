@@ -119,7 +119,25 @@ std::string_view format_real(double r, char* buf);
 std::string_view format_cset(const uint16_t* map, char* buf);
 
 // ---- Comparison, ordering, equivalence, hashing ----------------------------
-int16_t lex_compare(const Descriptor& a, const Descriptor& b);  // -1, 0, 1
+// -1, 0, 1, by unsigned codes, then lengths. Inline, with the first eight
+// codes compared as one word, because sorting strings is mostly this and
+// most strings differ early.
+inline int16_t lex_compare(const Descriptor& a, const Descriptor& b) {
+  const uint32_t la = a.length(), lb = b.length(), m = la < lb ? la : lb;
+  const uint8_t *p = a.char_ptr(), *q = b.char_ptr();
+  if (m >= 8) {
+    uint64_t x, y;
+    std::memcpy(&x, p, 8);
+    std::memcpy(&y, q, 8);
+    if (x != y) return __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+    int c = std::memcmp(p + 8, q + 8, m - 8);
+    if (c != 0) return c > 0 ? 1 : -1;
+  } else {
+    for (uint32_t k = 0; k < m; ++k)
+      if (p[k] != q[k]) return p[k] < q[k] ? -1 : 1;
+  }
+  return (la > lb) - (la < lb);
+}
 // -1, 0, 1, or ST_ERROR (102 recorded, or new_real failed); *r gets b's value.
 int16_t num_compare(Descriptor* a, Descriptor* b, Descriptor* r);
 int16_t values_equivalent(const Descriptor& a, const Descriptor& b);  // 1 or 0

@@ -18,6 +18,12 @@ TEST(LexCompare, UnsignedCodesThenLengths) {
   const Case cases[] = {
       {"abc", "abd", -1}, {"abc", "ab", 1}, {"", "", 0},    {"", "a", -1},  {"a", "ab", -1},
       {"ab", "b", -1},    {"Z", "a", -1},   {"\xe9", "z", 1}, {"a\xc8", "a\x7f", 1}, {"same", "same", 0},
+      // Eight codes and more: the first eight differ (high codes included),
+      // the rest differ, or one is a prefix.
+      {"abcdefg\xe9xyz", "abcdefgzxyz", 1}, {"\x80" "bcdefghij", "\x7f" "bcdefghij", 1},
+      {"abcdefgh\xe9", "abcdefghz", 1}, {"abcdefghijklmnopq", "abcdefghijklmnopr", -1},
+      {"abcdefgh", "abcdefghi", -1}, {"abcdefghij", "abcdefghij", 0}, {"b", "abcdefghij", 1},
+      {"azcdefghij", "bacdefghij", -1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(lex_compare(str(c.a), str(c.b)), c.want) << c.a << " vs " << c.b;
