@@ -363,6 +363,15 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         if (r == INV_FAILED) goto fail;
         word_t entry = slot_proc_block(args)->entry;
         rc = PROTECT(r == INV_VARARGS ? call_counted(entry, count, desc_at(args)) : call_fixed(entry, desc_at(args)));
+        // A value or a failure leaves the frame registers as published,
+        // even after a suspension resumed; only the other codes move them.
+        if (rc == RC_VALUE || rc == RC_FAIL) [[likely]] {
+          WRUN_ASSERT(pc == ipc && ef == expr_frame && gf == gen_frame && pf == proc_frame && ab == arg_base &&
+                      limit == stack_limit);
+          if (rc == RC_FAIL) goto fail;
+          sp = second_word(args);
+          VM_NEXT;
+        }
         goto generator_result;
       }
 
