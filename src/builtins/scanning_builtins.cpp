@@ -23,21 +23,25 @@ struct Range {
   bool converted;     // the string lives in the routine's buffer
 };
 
+// A cset argument's map: the cset's own bits, valid until a collection, or
+// a converted or default map. keep() copies it before a suspension through
+// a nested activation, during which a collection may move the cset.
 struct CsetArg {
-  uint16_t map[CSET_WORDS];
+  const uint16_t* map;
+  uint16_t buf[CSET_WORDS];
   bool has(uint8_t c) const { return cset_has(map, c); }
+  void keep() {
+    if (map != buf) std::memcpy(buf, map, sizeof buf);
+    map = buf;
+  }
 };
 
 bool cset_arg(Descriptor* d, CsetArg* out, const uint16_t* def) {
   if (d->has_type(TypeCset)) {
-    std::memcpy(out->map, d->block<CsetBlock>()->bits, sizeof out->map);
+    out->map = d->block<CsetBlock>()->bits;
     return true;
   }
-  uint16_t buf[CSET_WORDS];
-  const uint16_t* m;
-  if (!ok_or_report(default_cset(d, &m, buf, def))) return false;
-  std::memcpy(out->map, m, sizeof out->map);
-  return true;
+  return ok_or_report(default_cset(d, &out->map, out->buf, def));
 }
 
 bool cset_arg(Descriptor* d, CsetArg* out) {
@@ -87,12 +91,20 @@ const uint16_t* kept_cset(const Descriptor& d, const uint16_t* def) {
   return d.has_type(TypeCset) ? d.block<CsetBlock>()->bits : nullptr;
 }
 
-// Suspends position p and each next(p) after it, while not 0.
+// How far past a result a position generator looks for the next one. With
+// none before the end of the range the result is returned plainly: it leaves
+// no frame, and being resumed would only fail. The bound keeps the look-ahead
+// to a constant when the next result is far or absent far away.
+constexpr word_t LOOKAHEAD = 16;
+
+// Suspends position p and each next(p) after it, while not 0; the last one,
+// when seen to be last, is returned instead.
 template <class Next>
-RoutineCode suspend_positions(Descriptor* args, word_t p, const Range& r, bool kept, LoopResumer resumer, Next next) {
+RoutineCode suspend_positions(Descriptor* args, word_t p, word_t end, bool in_loop, LoopResumer resumer, Next next) {
   for (; p != 0; p = next(p)) {
+    if (end - p <= LOOKAHEAD && next(p) == 0) return produce(args, p);
     args[0] = Descriptor::of_integer(p);
-    RoutineCode rc = suspend_result(args, kept && !r.converted, resumer, r.end);
+    RoutineCode rc = suspend_result(args, in_loop, resumer, end);
     if (rc != RC_RESUME) return rc;
   }
   return RC_FAIL;
@@ -120,8 +132,11 @@ word_t upto_from(const uint16_t* map, const uint8_t* s, word_t p, word_t end) {
 
 word_t find_from(const Descriptor& s1, const Descriptor& s, word_t p, word_t end) {
   const word_t len = static_cast<word_t>(s1.length());
+  if (len == 0) return p <= end ? p : 0;
+  const uint8_t *t = chars(s1), *u = chars(s);
+  // The first character rules out most positions without a call.
   for (; p + len <= end; ++p)
-    if (std::memcmp(chars(s1), chars(s) + p - 1, len) == 0) return p;
+    if (u[p - 1] == t[0] && std::memcmp(t + 1, u + p, len - 1) == 0) return p;
   return 0;
 }
 
@@ -195,14 +210,15 @@ RoutineCode bi_upto(Descriptor* args) {
   ConvBuffer buf;
   Range r;
   if (analysis_args(args, 2, buf, &r) <= 0) return RC_FAIL;
+  const bool in_loop = args[1].has_type(TypeCset) && !r.converted && fits_loop_state(r.end);
+  if (!in_loop) c.keep();
   auto next = [&](word_t p) { return upto_from(c.map, chars(args[2]), p, r.end); };
-  return suspend_positions(args, next(r.start), r, args[1].has_type(TypeCset), LOOP_UPTO,
-                           [&](word_t p) { return next(p + 1); });
+  return suspend_positions(args, next(r.start), r.end, in_loop, LOOP_UPTO, [&](word_t p) { return next(p + 1); });
 }
 
 RoutineCode resume_upto(Descriptor* args, word_t end) {
   auto next = [&](word_t p) { return upto_from(kept_cset(args[1], nullptr), chars(args[2]), p + 1, end); };
-  return suspend_positions(args, next(args[0].integer()), Range{0, end, false}, true, LOOP_UPTO, next);
+  return suspend_positions(args, next(args[0].integer()), end, true, LOOP_UPTO, next);
 }
 
 RoutineCode bi_find(Descriptor* args) {
@@ -212,12 +228,13 @@ RoutineCode bi_find(Descriptor* args) {
   Range r;
   if (analysis_args(args, 2, buf, &r) <= 0) return RC_FAIL;
   auto next = [&](word_t p) { return find_from(args[1], args[2], p, r.end); };
-  return suspend_positions(args, next(r.start), r, kept, LOOP_FIND, [&](word_t p) { return next(p + 1); });
+  return suspend_positions(args, next(r.start), r.end, kept && !r.converted, LOOP_FIND,
+                           [&](word_t p) { return next(p + 1); });
 }
 
 RoutineCode resume_find(Descriptor* args, word_t end) {
   auto next = [&](word_t p) { return find_from(args[1], args[2], p + 1, end); };
-  return suspend_positions(args, next(args[0].integer()), Range{0, end, false}, true, LOOP_FIND, next);
+  return suspend_positions(args, next(args[0].integer()), end, true, LOOP_FIND, next);
 }
 
 RoutineCode bi_bal(Descriptor* args) {
@@ -229,14 +246,17 @@ RoutineCode bi_bal(Descriptor* args) {
   Range r;
   if (analysis_args(args, 4, buf, &r) <= 0) return RC_FAIL;
   const bool kept = kept_cset(args[1], c1.map) && kept_cset(args[2], c2.map) && kept_cset(args[3], c3.map);
+  c1.keep();
+  c2.keep();
+  c3.keep();
   const BalMaps m{c1.map, c2.map, c3.map};
-  return suspend_positions(args, bal_from(m, chars(args[4]), r.start, r.end, 0), r, kept, LOOP_BAL,
+  return suspend_positions(args, bal_from(m, chars(args[4]), r.start, r.end, 0), r.end, kept && !r.converted, LOOP_BAL,
                            [&](word_t p) { return bal_next(m, chars(args[4]), p, r.end); });
 }
 
 RoutineCode resume_bal(Descriptor* args, word_t end) {
   auto next = [&](word_t p) { return bal_next(kept_bal_maps(args), chars(args[4]), p, end); };
-  return suspend_positions(args, next(args[0].integer()), Range{0, end, false}, true, LOOP_BAL, next);
+  return suspend_positions(args, next(args[0].integer()), end, true, LOOP_BAL, next);
 }
 
 RoutineCode bi_pos(Descriptor* args) {
