@@ -34,17 +34,31 @@ struct FlatPair {
 };
 static_assert(sizeof(FlatPair) == 2 * sizeof(Descriptor));
 
+// Sorts items by a number that key gives for each, in the order of their values.
+template <class Item, class Key>
+void sort_by_number(Item* items, word_t n, Key key, bool ties_visible) {
+  sort_items(items, n, [&](const Item& a, const Item& b) {
+    auto x = key(a), y = key(b);
+    return (x > y) - (x < y);
+  }, ties_visible, true);
+}
+
 // Sorts items by the value that value_of picks from each; ties between
 // equal values can be seen only when sorting a table by its values.
-// Values that are all integers are compared as integers alone, which is
-// what value_order does for them.
+// Values all integers, or all Blocks of one type ordered by address, are
+// compared by that number alone, which is what value_order does for them.
 template <class Item, class ValueOf>
 void sort_by(Item* items, word_t n, ValueOf value_of, bool ties_visible) {
-  if (std::all_of(items, items + n, [&](const Item& it) { return value_of(it).is_integer(); })) {
-    sort_items(items, n, [&](const Item& a, const Item& b) {
-      word_t x = value_of(a).integer(), y = value_of(b).integer();
-      return (x > y) - (x < y);
-    }, ties_visible, true);
+  if (n < 2) return;
+  auto all = [&](auto pred) { return std::all_of(items, items + n, [&](const Item& it) { return pred(value_of(it)); }); };
+  if (all([](const Descriptor& d) { return d.is_integer(); })) {
+    sort_by_number(items, n, [&](const Item& it) { return value_of(it).integer(); }, ties_visible);
+    return;
+  }
+  const Descriptor& first = value_of(items[0]);
+  if (!first.is_string() && order(first) >= FIRST_ADDRESS_ORDER_CLASS &&
+      all([&](const Descriptor& d) { return d.tag == first.tag; })) {
+    sort_by_number(items, n, [&](const Item& it) { return value_of(it).value; }, ties_visible);
     return;
   }
   bool consistent = std::none_of(items, items + n, [&](const Item& it) { return unordered(value_of(it)); });

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "convert/convert.h"
+#include "diag/assertions.h"
 #include "diag/errors.h"
 
 // ---- Lexical and numeric comparison, equivalence, and the total order over all
@@ -95,9 +96,9 @@ int16_t anycmp(const Descriptor& a, const Descriptor& b) {
       return lex_compare(a, b);
     case 4:
       return cset_compare(cset_bits(a), cset_bits(b));
-    default:
-      return three_way(a.value, b.value);  // Block addresses: creation order
   }
+  WRUN_ASSERT(ca >= FIRST_ADDRESS_ORDER_CLASS);
+  return three_way(a.value, b.value);  // Block addresses: creation order
 }
 
 int16_t cset_compare(const uint16_t* m1, const uint16_t* m2) {

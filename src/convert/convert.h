@@ -146,6 +146,8 @@ inline int16_t lex_compare(const Descriptor& a, const Descriptor& b) {
 int16_t num_compare(Descriptor* a, Descriptor* b, Descriptor* r);
 int16_t values_equivalent(const Descriptor& a, const Descriptor& b);  // 1 or 0
 int16_t order(const Descriptor& d);                                   // class 0..12
+// Values of the classes from this one on are ordered by Block address.
+constexpr int16_t FIRST_ADDRESS_ORDER_CLASS = 5;
 int16_t anycmp(const Descriptor& a, const Descriptor& b);             // -1, 0, 1
 int16_t cset_compare(const uint16_t* m1, const uint16_t* m2);         // -1, 0, 1
 word_t hash_number(const Descriptor& d);
