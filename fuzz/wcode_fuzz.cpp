@@ -86,8 +86,8 @@ void share_counters() {
   const size_t bytes = to - from;
   void* copy = std::malloc(bytes);
   std::memcpy(copy, reinterpret_cast<void*>(from), bytes);
-  void* shared = mmap(reinterpret_cast<void*>(from), bytes, PROT_READ | PROT_WRITE,
-                      MAP_SHARED | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+  void* shared =
+      mmap(reinterpret_cast<void*>(from), bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
   if (shared == MAP_FAILED) std::abort();
   std::memcpy(shared, copy, bytes);
   std::free(copy);
@@ -263,7 +263,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A signal (a crash, or a run stalled inside one instruction) or a sanitizer
   // report is a finding; so is a child that could not be confined (99).
   // Either status from a program that ended as programs end is its own.
-  const bool harness_status = WIFEXITED(status) && (WEXITSTATUS(status) == SANITIZER_STATUS || WEXITSTATUS(status) == 99);
+  const bool harness_status =
+      WIFEXITED(status) && (WEXITSTATUS(status) == SANITIZER_STATUS || WEXITSTATUS(status) == 99);
   if (WIFSIGNALED(status) || (harness_status && !*program_ended)) {
     std::fprintf(stderr, "wcode_fuzz: the run ended with %s %d\n", WIFSIGNALED(status) ? "signal" : "status",
                  WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));

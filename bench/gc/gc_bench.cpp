@@ -65,8 +65,8 @@ uint64_t build_heap(uint64_t mb, addr_t ctor) {
       at<ListBlock>(list)->first = Descriptor::of_block(TypeListElem, elem);
     }
     for (uint32_t s = 0; s < SLOTS; ++s) {
-      alloc_record(2, ctor);      // garbage
-      alloc_string(text, 4);      // garbage
+      alloc_record(2, ctor);  // garbage
+      alloc_string(text, 4);  // garbage
       addr_t r = alloc_record(2, ctor);
       at<RecordBlock>(r)->field[0] = Descriptor::of_integer(static_cast<word_t>(s));
       at<RecordBlock>(r)->field[1] = Descriptor::of_string(4, alloc_string(text + 4, 4));
@@ -107,9 +107,10 @@ void run(uint64_t mb) {
     sum += t;
     if (t < best) best = t;
   }
-  std::printf("%6.1f MB live Blocks (%5.1f MB strings): first collection (half garbage) %8.1f ms; "
-              "live only: mean %8.1f ms, best %8.1f ms\n",
-              live / 1048576.0, string_region.used() / 1048576.0, first, sum / STEADY_RUNS, best);
+  std::printf(
+      "%6.1f MB live Blocks (%5.1f MB strings): first collection (half garbage) %8.1f ms; "
+      "live only: mean %8.1f ms, best %8.1f ms\n",
+      live / 1048576.0, string_region.used() / 1048576.0, first, sum / STEADY_RUNS, best);
 }
 }  // namespace
 

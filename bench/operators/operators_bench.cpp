@@ -57,7 +57,8 @@ double time_op(const char* name, RoutineCode (*op)(Descriptor*), Descriptor a, D
 int main(int argc, char** argv) {
   long n = argc > 1 ? std::atol(argv[1]) : 1000000;
   if (n <= 0 || !image_reserve() ||
-      !init_regions(0, 8192, 65536, 3 * static_cast<uint32_t>(n) + (1u << 20), static_cast<uint32_t>(n) * 32 + (1u << 20))) {
+      !init_regions(0, 8192, 65536, 3 * static_cast<uint32_t>(n) + (1u << 20),
+                    static_cast<uint32_t>(n) * 32 + (1u << 20))) {
     std::fprintf(stderr, "cannot set up the regions\n");
     return 1;
   }

@@ -25,7 +25,9 @@ bool convert_integer_arg(Descriptor* d, word_t* out) {
   return false;
 }
 
-bool convert_integer_arg_or(Descriptor* d, word_t* out, word_t def) { return ok_or_report(default_integer(d, out, def)); }
+bool convert_integer_arg_or(Descriptor* d, word_t* out, word_t def) {
+  return ok_or_report(default_integer(d, out, def));
+}
 
 bool string_arg(Descriptor* d, ConvBuffer& buf) {
   if (conv_string(d, buf) != CV_FAIL) return true;

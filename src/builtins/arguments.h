@@ -24,7 +24,9 @@ inline RoutineCode fail_with_error(int n, const Descriptor* value) {
 }
 // Suspends the value in *result_slot (a routine's slot 0): RC_RESUME when
 // the routine is resumed, otherwise the unwind code it must return.
-inline RoutineCode suspend(Descriptor* result_slot) { return static_cast<RoutineCode>(interp(GEN_NATIVE, result_slot)); }
+inline RoutineCode suspend(Descriptor* result_slot) {
+  return static_cast<RoutineCode>(interp(GEN_NATIVE, result_slot));
+}
 // True unless status is ST_ERROR, which is reported (false).
 inline bool ok_or_report(int16_t status) {
   if (status != ST_ERROR) return true;

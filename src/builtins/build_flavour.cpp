@@ -19,13 +19,20 @@ const bool extension_build = false;
 
 #if WRUN_EXTENSIONS
 const char* const feature_names[] = {
-    "MS-DOS", "MS-DOS extensions", "co-expressions", "overflow checking", "environment variables",
-    "error traceback", "string invocation", "expandable regions", "",
+    "MS-DOS",
+    "MS-DOS extensions",
+    "co-expressions",
+    "overflow checking",
+    "environment variables",
+    "error traceback",
+    "string invocation",
+    "expandable regions",
+    "",
 };
 const char* const host_text = "MS-DOS (ER + MS-DOS functions), wrun built with C++ " __VERSION__;
 #else
 const char* const feature_names[] = {
-    "MS-DOS", "co-expressions", "overflow checking", "environment variables",
+    "MS-DOS",          "co-expressions",    "overflow checking",  "environment variables",
     "error traceback", "string invocation", "expandable regions", "",
 };
 const char* const host_text = "MS-DOS (ER), wrun-plain built with C++ " __VERSION__;

@@ -105,8 +105,7 @@ RoutineCode bi_abs(Descriptor* args) {
                                                      : v.integer);
       return RC_VALUE;
     case TypeReal: return real_result(args, v.real < 0.0 ? -v.real : v.real);
-    default:
-      return fail_with_error(102, &args[1]);
+    default: return fail_with_error(102, &args[1]);
   }
 }
 
@@ -132,10 +131,18 @@ RoutineCode bitwise(Descriptor* args, int n, Op op) {
 }
 }  // namespace
 
-RoutineCode bi_iand(Descriptor* args) { return bitwise(args, 2, [](uint32_t a, uint32_t b) { return a & b; }); }
-RoutineCode bi_ior(Descriptor* args) { return bitwise(args, 2, [](uint32_t a, uint32_t b) { return a | b; }); }
-RoutineCode bi_ixor(Descriptor* args) { return bitwise(args, 2, [](uint32_t a, uint32_t b) { return a ^ b; }); }
-RoutineCode bi_icom(Descriptor* args) { return bitwise(args, 1, [](uint32_t a, uint32_t) { return ~a; }); }
+RoutineCode bi_iand(Descriptor* args) {
+  return bitwise(args, 2, [](uint32_t a, uint32_t b) { return a & b; });
+}
+RoutineCode bi_ior(Descriptor* args) {
+  return bitwise(args, 2, [](uint32_t a, uint32_t b) { return a | b; });
+}
+RoutineCode bi_ixor(Descriptor* args) {
+  return bitwise(args, 2, [](uint32_t a, uint32_t b) { return a ^ b; });
+}
+RoutineCode bi_icom(Descriptor* args) {
+  return bitwise(args, 1, [](uint32_t a, uint32_t) { return ~a; });
+}
 RoutineCode bi_ishift(Descriptor* args) {
   return bitwise(args, 2, [](uint32_t a, uint32_t b) {
     const word_t j = static_cast<word_t>(b);

@@ -141,13 +141,20 @@ struct OpenMode {
 bool scan_mode(const uint8_t* c, uint32_t n, OpenMode* mode) {
   for (uint32_t i = 0; i < n; ++i) {
     switch (c[i]) {
-      case 'r': case 'R': mode->status |= FS_READ; break;
-      case 'w': case 'W': mode->status |= FS_WRITE; break;
-      case 'b': case 'B': mode->status |= FS_READ | FS_WRITE; break;
-      case 'a': case 'A': mode->status |= FS_WRITE | FS_APPEND; break;
-      case 'c': case 'C': mode->status |= FS_WRITE | FS_CREATE; break;
-      case 't': case 'T': mode->untranslated = false; break;
-      case 'u': case 'U': mode->untranslated = true; break;
+      case 'r':
+      case 'R': mode->status |= FS_READ; break;
+      case 'w':
+      case 'W': mode->status |= FS_WRITE; break;
+      case 'b':
+      case 'B': mode->status |= FS_READ | FS_WRITE; break;
+      case 'a':
+      case 'A': mode->status |= FS_WRITE | FS_APPEND; break;
+      case 'c':
+      case 'C': mode->status |= FS_WRITE | FS_CREATE; break;
+      case 't':
+      case 'T': mode->untranslated = false; break;
+      case 'u':
+      case 'U': mode->untranslated = true; break;
       default: return false;
     }
   }

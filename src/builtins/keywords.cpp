@@ -107,8 +107,7 @@ RoutineCode keywd(int16_t, Descriptor* args) {
     case KW_cset: return value(args, cset_value(cset_all));
     case KW_current: return value(args, current_coexpr);
     case KW_date: return string_result(args, buf, static_cast<uint32_t>(format_date(local_time_now(), buf)));
-    case KW_dateline:
-      return string_result(args, buf, static_cast<uint32_t>(format_dateline(local_time_now(), buf)));
+    case KW_dateline: return string_result(args, buf, static_cast<uint32_t>(format_dateline(local_time_now(), buf)));
     case KW_digits: return value(args, cset_value(cset_digits));
     case KW_error: return value(args, keyword_variable(keyword_error));
     case KW_errornumber:

@@ -11,40 +11,40 @@
 
 // Keyword numbers as the translator emits them: X(number, name).
 // 14 (&fail) and 23 (&null) are translated directly and never reach &keywd.
-#define WRUN_KEYWORDS(X)  \
-  X(1, ascii)             \
-  X(2, clock)             \
-  X(3, collections)       \
-  X(4, cset)              \
-  X(5, current)           \
-  X(6, date)              \
-  X(7, dateline)          \
-  X(8, digits)            \
-  X(9, error)             \
-  X(10, errornumber)      \
-  X(11, errortext)        \
-  X(12, errorvalue)       \
-  X(13, errout)           \
-  X(14, fail)             \
-  X(15, features)         \
-  X(16, file)             \
-  X(17, host)             \
-  X(18, input)            \
-  X(19, lcase)            \
-  X(20, level)            \
-  X(21, line)             \
-  X(22, main)             \
-  X(23, null)             \
-  X(24, output)           \
-  X(25, pos)              \
-  X(26, random)           \
-  X(27, regions)          \
-  X(28, source)           \
-  X(29, storage)          \
-  X(30, subject)          \
-  X(31, time)             \
-  X(32, trace)            \
-  X(33, ucase)            \
+#define WRUN_KEYWORDS(X) \
+  X(1, ascii)            \
+  X(2, clock)            \
+  X(3, collections)      \
+  X(4, cset)             \
+  X(5, current)          \
+  X(6, date)             \
+  X(7, dateline)         \
+  X(8, digits)           \
+  X(9, error)            \
+  X(10, errornumber)     \
+  X(11, errortext)       \
+  X(12, errorvalue)      \
+  X(13, errout)          \
+  X(14, fail)            \
+  X(15, features)        \
+  X(16, file)            \
+  X(17, host)            \
+  X(18, input)           \
+  X(19, lcase)           \
+  X(20, level)           \
+  X(21, line)            \
+  X(22, main)            \
+  X(23, null)            \
+  X(24, output)          \
+  X(25, pos)             \
+  X(26, random)          \
+  X(27, regions)         \
+  X(28, source)          \
+  X(29, storage)         \
+  X(30, subject)         \
+  X(31, time)            \
+  X(32, trace)           \
+  X(33, ucase)           \
   X(34, version)
 
 enum KeywordNumber : word_t {

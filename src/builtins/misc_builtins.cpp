@@ -71,10 +71,14 @@ RoutineCode bi_copy(Descriptor* args) {
     return RC_VALUE;
   }
   switch (args[1].type()) {
-    case TypeNull: case TypeInteger: case TypeReal: case TypeCset: case TypeFile: case TypeProc:
-    case TypeCoexpr: case TypeExternal:
-      args[0] = args[1];
-      return RC_VALUE;
+    case TypeNull:
+    case TypeInteger:
+    case TypeReal:
+    case TypeCset:
+    case TypeFile:
+    case TypeProc:
+    case TypeCoexpr:
+    case TypeExternal: args[0] = args[1]; return RC_VALUE;
     case TypeList:
       if (copy_list_section(args[1], &args[0], 1, args[1].block<ListBlock>()->count + 1) == ST_ERROR)
         return fail_recorded_error();
@@ -89,8 +93,7 @@ RoutineCode bi_copy(Descriptor* args) {
       args[0] = Descriptor::of_block(TypeRecord, r);
       return RC_VALUE;
     }
-    default:
-      system_error("copy: illegal datatype.");
+    default: system_error("copy: illegal datatype.");
   }
 }
 
@@ -146,7 +149,8 @@ RoutineCode bi_image(Descriptor* args) {
 
 RoutineCode bi_display(Descriptor* args) {
   word_t levels;
-  if (!integer_arg_or(&args[1], &levels, call_depth) || !ok_or_report(default_file(&args[2], errout_desc))) return RC_FAIL;
+  if (!integer_arg_or(&args[1], &levels, call_depth) || !ok_or_report(default_file(&args[2], errout_desc)))
+    return RC_FAIL;
   const FileBlock* fb = args[2].block<FileBlock>();
   if (!(fb->status & FS_WRITE)) return fail_with_error(213, &args[2]);
   if (levels < 0) {

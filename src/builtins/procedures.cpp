@@ -40,10 +40,9 @@ constexpr BlockSpec builtin_specs[BUILTINS_ALL + 1] = {
 #undef WRUN_BUILTIN_SPEC
 };
 
-constexpr BlockSpec operator_specs[OPERATOR_COUNT + 1] = {
-    {nullptr, 0, 0},
+constexpr BlockSpec operator_specs[OPERATOR_COUNT + 1] = {{nullptr, 0, 0},
 #define WRUN_OPERATOR_SPEC(mnemonic, routine, symbol, params, statics) {symbol, params, statics},
-    WRUN_OPERATORS(WRUN_OPERATOR_SPEC)
+                                                          WRUN_OPERATORS(WRUN_OPERATOR_SPEC)
 #undef WRUN_OPERATOR_SPEC
 };
 

@@ -166,7 +166,8 @@ word_t bal_next(const BalMaps& m, const uint8_t* s, word_t p, word_t end) {
   return cset_has(m.c3, x) ? 0 : bal_from(m, s, p + 1, end, 0);
 }
 BalMaps kept_bal_maps(const Descriptor* args) {
-  return {kept_cset(args[1], at<CsetBlock>(cset_all)->bits), kept_cset(args[2], open_paren), kept_cset(args[3], close_paren)};
+  return {kept_cset(args[1], at<CsetBlock>(cset_all)->bits), kept_cset(args[2], open_paren),
+          kept_cset(args[3], close_paren)};
 }
 
 }  // namespace

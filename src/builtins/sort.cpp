@@ -37,10 +37,13 @@ static_assert(sizeof(FlatPair) == 2 * sizeof(Descriptor));
 // Sorts items by a number that key gives for each, in the order of their values.
 template <class Item, class Key>
 void sort_by_number(Item* items, word_t n, Key key, bool ties_visible) {
-  sort_items(items, n, [&](const Item& a, const Item& b) {
-    auto x = key(a), y = key(b);
-    return (x > y) - (x < y);
-  }, ties_visible, true);
+  sort_items(
+      items, n,
+      [&](const Item& a, const Item& b) {
+        auto x = key(a), y = key(b);
+        return (x > y) - (x < y);
+      },
+      ties_visible, true);
 }
 
 // Sorts items by the value that value_of picks from each; ties between
@@ -50,20 +53,25 @@ void sort_by_number(Item* items, word_t n, Key key, bool ties_visible) {
 template <class Item, class ValueOf>
 void sort_by(Item* items, word_t n, ValueOf value_of, bool ties_visible) {
   if (n < 2) return;
-  auto all = [&](auto pred) { return std::all_of(items, items + n, [&](const Item& it) { return pred(value_of(it)); }); };
+  auto all = [&](auto pred) {
+    return std::all_of(items, items + n, [&](const Item& it) { return pred(value_of(it)); });
+  };
   if (all([](const Descriptor& d) { return d.is_integer(); })) {
-    sort_by_number(items, n, [&](const Item& it) { return value_of(it).integer(); }, ties_visible);
+    sort_by_number(
+        items, n, [&](const Item& it) { return value_of(it).integer(); }, ties_visible);
     return;
   }
   const Descriptor& first = value_of(items[0]);
   if (!first.is_string() && order(first) >= FIRST_ADDRESS_ORDER_CLASS &&
       all([&](const Descriptor& d) { return d.tag == first.tag; })) {
-    sort_by_number(items, n, [&](const Item& it) { return value_of(it).value; }, ties_visible);
+    sort_by_number(
+        items, n, [&](const Item& it) { return value_of(it).value; }, ties_visible);
     return;
   }
   bool consistent = std::none_of(items, items + n, [&](const Item& it) { return unordered(value_of(it)); });
-  sort_items(items, n, [&](const Item& a, const Item& b) { return value_order(value_of(a), value_of(b)); },
-             ties_visible, consistent);
+  sort_items(
+      items, n, [&](const Item& a, const Item& b) { return value_order(value_of(a), value_of(b)); }, ties_visible,
+      consistent);
 }
 
 // A functor, not a function, so that sort_by's instance inlines it.
@@ -107,7 +115,8 @@ RoutineCode sort_table(Descriptor* args) {
       *out++ = pair;
     });
     const int k = i == 1 ? 0 : 1;
-    sort_by(slots_of(result), n, [k](const Descriptor& pair) -> const Descriptor& { return pair_slot(pair, k); }, k == 1);
+    sort_by(
+        slots_of(result), n, [k](const Descriptor& pair) -> const Descriptor& { return pair_slot(pair, k); }, k == 1);
     args[0] = result;
   } else {
     const word_t m = 2 * n, slots = std::max<word_t>(m, 8);
@@ -119,8 +128,12 @@ RoutineCode sort_table(Descriptor* args) {
       *out++ = at<TableElemBlock>(e)->value;
     });
     FlatPair* pairs = reinterpret_cast<FlatPair*>(slots_of(result));
-    if (i == 3) sort_by(pairs, n, [](const FlatPair& p) -> const Descriptor& { return p.key; }, false);
-    else sort_by(pairs, n, [](const FlatPair& p) -> const Descriptor& { return p.value; }, true);
+    if (i == 3)
+      sort_by(
+          pairs, n, [](const FlatPair& p) -> const Descriptor& { return p.key; }, false);
+    else
+      sort_by(
+          pairs, n, [](const FlatPair& p) -> const Descriptor& { return p.value; }, true);
     args[0] = result;
   }
   return RC_VALUE;

@@ -271,7 +271,7 @@ uint64_t compress(const uint8_t* s, uint32_t n, const TabStops& stops, uint8_t* 
 }
 
 RoutineCode retab(int16_t nargs, Descriptor* args, uint8_t trigger,
-              uint64_t (*convert)(const uint8_t*, uint32_t, const TabStops&, uint8_t*)) {
+                  uint64_t (*convert)(const uint8_t*, uint32_t, const TabStops&, uint8_t*)) {
   ConvBuffer buf;
   TabStops stops;
   bool converted;

@@ -68,7 +68,8 @@ bool same_chars(const uint8_t* a, const uint8_t* b, uint32_t n) {
 
 int16_t values_equivalent(const Descriptor& a, const Descriptor& b) {
   if (a == b) return 1;
-  if (a.is_string() && b.is_string()) return a.length() == b.length() && same_chars(a.char_ptr(), b.char_ptr(), a.length());
+  if (a.is_string() && b.is_string())
+    return a.length() == b.length() && same_chars(a.char_ptr(), b.char_ptr(), a.length());
   if (a.tag != b.tag) return 0;
   if (a.has_type(TypeReal)) return real_value(a) == real_value(b);
   if (a.has_type(TypeCset)) return std::memcmp(cset_bits(a), cset_bits(b), CSET_WORDS * sizeof(uint16_t)) == 0;
@@ -86,16 +87,11 @@ int16_t anycmp(const Descriptor& a, const Descriptor& b) {
   int16_t ca = order(a), cb = order(b);
   if (ca != cb) return ca > cb ? 1 : -1;
   switch (ca) {
-    case 0:
-      return 0;
-    case 1:
-      return three_way(a.integer(), b.integer());
-    case 2:
-      return three_way(real_value(a), real_value(b));
-    case 3:
-      return lex_compare(a, b);
-    case 4:
-      return cset_compare(cset_bits(a), cset_bits(b));
+    case 0: return 0;
+    case 1: return three_way(a.integer(), b.integer());
+    case 2: return three_way(real_value(a), real_value(b));
+    case 3: return lex_compare(a, b);
+    case 4: return cset_compare(cset_bits(a), cset_bits(b));
   }
   WRUN_ASSERT(ca >= FIRST_ADDRESS_ORDER_CLASS);
   return three_way(a.value, b.value);  // Block addresses: creation order
@@ -108,7 +104,7 @@ int16_t cset_compare(const uint16_t* m1, const uint16_t* m2) {
     if (diff == 0) continue;
     unsigned low = diff & -diff;  // the lowest character whose membership differs
     unsigned above = ~(low | (low - 1)) & 0xffffu;
-    const uint16_t* has = (m1[w] & low) ? m1 : m2;   // the map holding that character
+    const uint16_t* has = (m1[w] & low) ? m1 : m2;  // the map holding that character
     const uint16_t* other = has == m1 ? m2 : m1;
     bool other_has_greater = (other[w] & above) != 0;
     for (int v = w + 1; v < CSET_WORDS && !other_has_greater; ++v) other_has_greater = other[v] != 0;

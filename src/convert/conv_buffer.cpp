@@ -33,8 +33,10 @@ void push_free(addr_t b) {
 
 void unlink_in_use(addr_t b) {
   BufferHeader* h = header(b);
-  if (h->prev) header(h->prev)->next = h->next;
-  else in_use = h->next;
+  if (h->prev)
+    header(h->prev)->next = h->next;
+  else
+    in_use = h->next;
   if (h->next) header(h->next)->prev = h->prev;
 }
 

@@ -65,29 +65,21 @@ int16_t conv_numeric(Descriptor* d, NumericValue* out) {
 int16_t conv_integer_other(Descriptor* d, word_t* out) {
   NumericValue v;
   switch (conv_numeric(d, &v)) {
-    case TypeInteger:
-      *out = v.integer;
-      return TypeInteger;
+    case TypeInteger: *out = v.integer; return TypeInteger;
     case TypeReal:
       if (!(v.real >= -2147483648.0 && v.real <= 2147483647.0)) return CV_FAIL;
       *out = static_cast<word_t>(v.real);
       return TypeInteger;
-    default:
-      return CV_FAIL;
+    default: return CV_FAIL;
   }
 }
 
 int16_t conv_real(Descriptor* d, double* out) {
   NumericValue v;
   switch (conv_numeric(d, &v)) {
-    case TypeInteger:
-      *out = v.integer;
-      return TypeReal;
-    case TypeReal:
-      *out = v.real;
-      return TypeReal;
-    default:
-      return CV_FAIL;
+    case TypeInteger: *out = v.integer; return TypeReal;
+    case TypeReal: *out = v.real; return TypeReal;
+    default: return CV_FAIL;
   }
 }
 

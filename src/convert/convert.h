@@ -104,9 +104,9 @@ Status new_real(double r, Descriptor* out);           // ST_OK or ST_ERROR
 
 // ---- Defaulting forms: ST_DEFAULTED, ST_OK, or ST_ERROR with the error recorded
 Status default_cset(Descriptor* d, const uint16_t** map, uint16_t* buf, const uint16_t* default_map);  // 104
-Status default_file(Descriptor* d, const Descriptor& def);                                          // 105
-Status default_integer(Descriptor* d, word_t* out, word_t def);                                    // 101
-Status default_integer_in_place(Descriptor* d, int16_t def);                                       // 101
+Status default_file(Descriptor* d, const Descriptor& def);                                             // 105
+Status default_integer(Descriptor* d, word_t* out, word_t def);                                        // 101
+Status default_integer_in_place(Descriptor* d, int16_t def);                                           // 101
 // ST_DEFAULTED, CV_SAME, CV_NEW, or ST_ERROR (103).
 int16_t default_string(Descriptor* d, ConvBuffer& buf, const Descriptor& def);
 
@@ -148,8 +148,8 @@ int16_t values_equivalent(const Descriptor& a, const Descriptor& b);  // 1 or 0
 int16_t order(const Descriptor& d);                                   // class 0..12
 // Values of the classes from this one on are ordered by Block address.
 constexpr int16_t FIRST_ADDRESS_ORDER_CLASS = 5;
-int16_t anycmp(const Descriptor& a, const Descriptor& b);             // -1, 0, 1
-int16_t cset_compare(const uint16_t* m1, const uint16_t* m2);         // -1, 0, 1
+int16_t anycmp(const Descriptor& a, const Descriptor& b);      // -1, 0, 1
+int16_t cset_compare(const uint16_t* m1, const uint16_t* m2);  // -1, 0, 1
 word_t hash_number(const Descriptor& d);
 
 // The value of a real and the map of a cset.

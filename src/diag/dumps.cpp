@@ -59,7 +59,8 @@ void block_region_dump() {
       break;
     }
     uint32_t size = block_size(b, type);
-    std::fprintf(f, " %08lx   %15s   %4ld\n", static_cast<unsigned long>(b), block_names[type], static_cast<long>(size));
+    std::fprintf(f, " %08lx   %15s   %4ld\n", static_cast<unsigned long>(b), block_names[type],
+                 static_cast<long>(size));
     if (int32_t first = first_desc_table[type]; first != 0) {
       for (addr_t d = b + static_cast<addr_t>(first); d + 8 <= b + size; d += 8) {
         std::fprintf(f, "%33s", "");

@@ -334,9 +334,7 @@ void trace_failing_op() {
       image_of_slot(f, 2);
       std::fputc('}', f);
       break;
-    case OP_CO_CREATE:
-      std::fputs("{create ..}", f);
-      break;
+    case OP_CO_CREATE: std::fputs("{create ..}", f); break;
     case OP_FIELD: {
       std::fputc('{', f);
       image_of_slot(f, 1);

@@ -176,36 +176,20 @@ void outimage(FILE* f, const Descriptor* d, int restrict_level) {
     case TypeNull:
       if (r == 0) std::fputs("&null", f);
       break;
-    case TypeInteger:
-      std::fprintf(f, "%" PRId32, d->integer());
-      break;
+    case TypeInteger: std::fprintf(f, "%" PRId32, d->integer()); break;
     case TypeReal: {
       double v;
       std::memcpy(&v, at(d->value + offsetof(RealBlock, value)), sizeof v);
       std::fprintf(f, "%s", format_real(v, buf).data());
       break;
     }
-    case TypeCset:
-      write_cset_image(f, *d);
-      break;
-    case TypeFile:
-      write_file_image(f, *d);
-      break;
-    case TypeProc:
-      write_proc_image(f, *d);
-      break;
-    case TypeList:
-      write_list_image(f, d, r);
-      break;
-    case TypeTable:
-      std::fprintf(f, "table(%" PRId32 ")", d->block<TableBlock>()->count);
-      break;
-    case TypeRecord:
-      write_record_image(f, *d, r);
-      break;
-    case TypeSubstrVar:
-      write_substr_var_image(f, *d, r);
-      break;
+    case TypeCset: write_cset_image(f, *d); break;
+    case TypeFile: write_file_image(f, *d); break;
+    case TypeProc: write_proc_image(f, *d); break;
+    case TypeList: write_list_image(f, d, r); break;
+    case TypeTable: std::fprintf(f, "table(%" PRId32 ")", d->block<TableBlock>()->count); break;
+    case TypeRecord: write_record_image(f, *d, r); break;
+    case TypeSubstrVar: write_substr_var_image(f, *d, r); break;
     case TypeKeywordVar: {
       const KeywordVarBlock* kv = d->block<KeywordVarBlock>();
       write_name(f, kv->name);
@@ -213,27 +197,16 @@ void outimage(FILE* f, const Descriptor* d, int restrict_level) {
       outimage(f, &kv->value, r);
       break;
     }
-    case TypeTableElemVar:
-      write_table_elem_var_image(f, *d, r);
-      break;
-    case TypeSet:
-      std::fprintf(f, "set(%" PRId32 ")", d->block<SetBlock>()->count);
-      break;
-    case TypeCoexpr:
-      std::fprintf(f, "co-expression #%" PRId32, d->block<CoexprBlock>()->id);
-      break;
-    case TypeExternal:
-      std::fprintf(f, "external(%d)", static_cast<int>(d->block<ExternalBlock>()->data[0]));
-      break;
+    case TypeTableElemVar: write_table_elem_var_image(f, *d, r); break;
+    case TypeSet: std::fprintf(f, "set(%" PRId32 ")", d->block<SetBlock>()->count); break;
+    case TypeCoexpr: std::fprintf(f, "co-expression #%" PRId32, d->block<CoexprBlock>()->id); break;
+    case TypeExternal: std::fprintf(f, "external(%d)", static_cast<int>(d->block<ExternalBlock>()->data[0])); break;
     case 2:
     case TypeTableElem:
     case TypeListElem:
     case TypeSetElem:
-    case TypeRefresh:
-      std::fprintf(f, "%s", block_names[d->type()]);
-      break;
-    default:
-      system_error("outimage: unknown type");
+    case TypeRefresh: std::fprintf(f, "%s", block_names[d->type()]); break;
+    default: system_error("outimage: unknown type");
   }
 }
 

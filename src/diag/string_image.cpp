@@ -96,9 +96,7 @@ Status string_image(const Descriptor* x, Descriptor* out) {
     text = name;
   } else {
     switch (x->is_variable() ? 0xff : x->type()) {
-      case TypeInteger:
-        text = format_integer(x->integer(), buf);
-        break;
+      case TypeInteger: text = format_integer(x->integer(), buf); break;
       case TypeReal: {
         double v;
         std::memcpy(&v, at(x->value + offsetof(RealBlock, value)), sizeof v);
@@ -127,15 +125,9 @@ Status string_image(const Descriptor* x, Descriptor* out) {
         append_name(text, p->name);
         break;
       }
-      case TypeList:
-        append_count(text, "list(%" PRId32 ")", x->block<ListBlock>()->count);
-        break;
-      case TypeTable:
-        append_count(text, "table(%" PRId32 ")", x->block<TableBlock>()->count);
-        break;
-      case TypeSet:
-        append_count(text, "set(%" PRId32 ")", x->block<SetBlock>()->count);
-        break;
+      case TypeList: append_count(text, "list(%" PRId32 ")", x->block<ListBlock>()->count); break;
+      case TypeTable: append_count(text, "table(%" PRId32 ")", x->block<TableBlock>()->count); break;
+      case TypeSet: append_count(text, "set(%" PRId32 ")", x->block<SetBlock>()->count); break;
       case TypeRecord: {
         const RecordBlock* rec = x->block<RecordBlock>();
         text = "record ";
@@ -149,11 +141,8 @@ Status string_image(const Descriptor* x, Descriptor* out) {
         text = buf;
         break;
       }
-      case TypeExternal:
-        append_count(text, "external(%" PRId32 ")", x->block<ExternalBlock>()->data[0]);
-        break;
-      default:
-        system_error("image: unknown type.");
+      case TypeExternal: append_count(text, "external(%" PRId32 ")", x->block<ExternalBlock>()->data[0]); break;
+      default: system_error("image: unknown type.");
     }
   }
   if (text.size() > MAX_STRING_LENGTH) {  // a file's name may be as long as a string

@@ -63,7 +63,9 @@ void trace_call(const ProcBlock* block, int nargs, const Descriptor* args) {
 
 void trace_return(const ProcBlock* block, const Descriptor* result) { procedure_message(block, " returned ", result); }
 void trace_fail(const ProcBlock* block) { procedure_message(block, " failed", nullptr); }
-void trace_suspend(const ProcBlock* block, const Descriptor* result) { procedure_message(block, " suspended ", result); }
+void trace_suspend(const ProcBlock* block, const Descriptor* result) {
+  procedure_message(block, " suspended ", result);
+}
 void trace_resume(const ProcBlock* block) { procedure_message(block, " resumed", nullptr); }
 
 void trace_coexpr_activate(const CoexprBlock* current, const CoexprBlock* target, const Descriptor* value) {

@@ -72,8 +72,8 @@ constexpr int OVERFLOW_PENDING = 1;
 // checks the stack.
 constexpr uint64_t FIRST_FRAME_MARGIN = 400;
 
-void fill_stack(addr_t c, const word_t* marker, const Descriptor* args, word_t na, const Descriptor* locals,
-                word_t nl, addr_t entry) {
+void fill_stack(addr_t c, const word_t* marker, const Descriptor* args, word_t na, const Descriptor* locals, word_t nl,
+                addr_t entry) {
   CoexprBlock* b = coexpr_block(c);
   // The arguments, the frame and the locals, then two nulls above them.
   const uint64_t end = uint64_t{stack_start(c)} + 8 * uint64_t(na) + 4 * ProcFrame::words + 8 * uint64_t(nl) + 16;

@@ -128,7 +128,9 @@ inline uint8_t* site_mark_table = nullptr;
 inline addr_t site_mark_end = 0;
 inline addr_t site_mark_code_base = 0;
 
-[[gnu::always_inline]] inline uint8_t site_mark(addr_t at) { return at < site_mark_end ? site_mark_table[at >> 1] : UNREAD; }
+[[gnu::always_inline]] inline uint8_t site_mark(addr_t at) {
+  return at < site_mark_end ? site_mark_table[at >> 1] : UNREAD;
+}
 
 // The length of the push at pc that pushed() takes; 0 for any other
 // instruction, and maybe set for one that can become such a push.
@@ -190,14 +192,15 @@ enum class Shape : uint8_t { EXPRESSION, UPDATE };
   if (at >= site_mark_end) return;
   bool maybe = false;
   site_mark_table[at >> 1] = !pc                      ? NEVER
-                             : shape == Shape::UPDATE ? (update_fits(pc, then, maybe) ? FITS : maybe ? UNREAD : NEVER)
+                             : shape == Shape::UPDATE ? (update_fits(pc, then, maybe) ? FITS
+                                                         : maybe                      ? UNREAD
+                                                                                      : NEVER)
                                                       : expression_shape(pc, then);
 }
 
 // The site at, whose mark was mark, was not taken: read it, or count the
 // decline.
-inline void declined(addr_t at, uint8_t mark, addr_t pc, int16_t then,
-                                                 Shape shape = Shape::EXPRESSION) {
+inline void declined(addr_t at, uint8_t mark, addr_t pc, int16_t then, Shape shape = Shape::EXPRESSION) {
   if (mark == UNREAD)
     read_site(at, pc, then, shape);
   else
@@ -225,11 +228,11 @@ struct Outcome {
   store_desc(var.target(), value);
 }
 
-
 // The rest of v op:= x after the DUP_SLOT: x, op (+ - * / %), ASSIGN. slot
 // is slot 0 of the ASSIGN, var the variable v (the DUP_SLOT's). The
 // arithmetic's own slots, above, are left unwritten.
-[[gnu::always_inline]] inline Outcome update(addr_t pc, const Descriptor& var, Descriptor* slot, int16_t then, addr_t pf, addr_t ab) {
+[[gnu::always_inline]] inline Outcome update(addr_t pc, const Descriptor& var, Descriptor* slot, int16_t then,
+                                             addr_t pf, addr_t ab) {
   const Outcome none{FAST_PATH_NOT_TAKEN, 0, pc};
   Descriptor x, result;
   if (!var.is_variable() || var.is_trapped() || !operand_value<2>(pc, x, pf, ab)) return none;

@@ -64,39 +64,39 @@
 #define HERE (PushSite{pc, op, sp + 4})
 // An overflow of the push from top publishes the frame registers, and
 // push_overflow the rest from the site.
-#define ROOM(top, site)                                                 \
-  do {                                                                  \
-    if ((top) > limit) [[unlikely]] {                                   \
-      const PushSite site_ = (site);                                    \
-      PUBLISH_FRAMES();                                                 \
-      push_overflow(sp, site_.pc, site_.op, site_.args);                \
-    }                                                                   \
+#define ROOM(top, site)                                  \
+  do {                                                   \
+    if ((top) > limit) [[unlikely]] {                    \
+      const PushSite site_ = (site);                     \
+      PUBLISH_FRAMES();                                  \
+      push_overflow(sp, site_.pc, site_.op, site_.args); \
+    }                                                    \
   } while (0)
-#define PUSH(d)              \
-  do {                       \
-    ROOM(sp, HERE);          \
-    push_desc(sp, (d));      \
+#define PUSH(d)         \
+  do {                  \
+    ROOM(sp, HERE);     \
+    push_desc(sp, (d)); \
   } while (0)
-#define PUSH_WORD(w)         \
-  do {                       \
-    ROOM(sp, HERE);          \
-    push_word(sp, (w));      \
+#define PUSH_WORD(w)    \
+  do {                  \
+    ROOM(sp, HERE);     \
+    push_word(sp, (w)); \
   } while (0)
-#define PUSH_WORDS(w0, w1, w2, w3)                 \
-  do {                                             \
-    ROOM(sp + 12, HERE);                           \
-    push_words(sp, (w0), (w1), (w2), (w3));        \
+#define PUSH_WORDS(w0, w1, w2, w3)          \
+  do {                                      \
+    ROOM(sp + 12, HERE);                    \
+    push_words(sp, (w0), (w1), (w2), (w3)); \
   } while (0)
-#define PUSH_REGION(from, to)                                           \
-  do {                                                                  \
-    const addr_t from_ = (from), to_ = (to);                            \
-    ROOM(region_push_top(sp, from_, to_), HERE);                        \
-    push_region(sp, from_, to_);                                        \
+#define PUSH_REGION(from, to)                    \
+  do {                                           \
+    const addr_t from_ = (from), to_ = (to);     \
+    ROOM(region_push_top(sp, from_, to_), HERE); \
+    push_region(sp, from_, to_);                 \
   } while (0)
-#define PUSH_FOR_OP(d)                          \
-  do {                                          \
-    ROOM(sp, (PushSite{pc, op, args}));         \
-    push_desc(sp, (d));                         \
+#define PUSH_FOR_OP(d)                  \
+  do {                                  \
+    ROOM(sp, (PushSite{pc, op, args})); \
+    push_desc(sp, (d));                 \
   } while (0)
 
 // Dispatch: computed goto under GCC, a switch elsewhere, on request, and in
@@ -105,15 +105,16 @@
 #define VM_COMPUTED_GOTO 1
 #define VM_DISPATCH(op) goto* dispatch[op];
 #define VM_CASE(name) L_##name:
-#define VM_DEFAULT L_unimplemented:
+#define VM_DEFAULT \
+  L_unimplemented:
 // Each instruction fetches and dispatches the next one itself.
-#define VM_NEXT                                                        \
-  do {                                                                 \
-    FETCH_CHECK(pc);                                                   \
-    op = static_cast<int16_t>(read_half(pc));                          \
-    pc += 2;                                                           \
+#define VM_NEXT                                                       \
+  do {                                                                \
+    FETCH_CHECK(pc);                                                  \
+    op = static_cast<int16_t>(read_half(pc));                         \
+    pc += 2;                                                          \
     if (static_cast<uint32_t>(op) > MAX_OPCODE) goto L_unimplemented; \
-    goto* dispatch[op];                                                \
+    goto* dispatch[op];                                               \
   } while (0)
 #else
 #define VM_DISPATCH(op) switch (op)
@@ -227,7 +228,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
   int32_t op = 0;
   addr_t args = 0;  // slot 0 of the routine call in progress
   int16_t rc = 0;
-  word_t failure = 0;  // of the expression frame being opened
+  word_t failure = 0;     // of the expression frame being opened
   word_t frame_kind = 0;  // of the loop-run generator being suspended
 
   for (;;) {
@@ -239,24 +240,24 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
 #endif
     VM_DISPATCH(op) {
       // ---- Operators ------------------------------------------------------
-#define WRUN_OPERATOR_CASE(mnemonic, ...)                                   \
-  VM_CASE(mnemonic) {                                                       \
-    if constexpr (OP_##mnemonic == OP_TO_BY) goto to_by;                    \
-    constexpr OperatorCall oc = operator_calls[OP_##mnemonic];              \
-    args = desc_below_top(sp, oc.nargs - oc.work_slots);                    \
-    for (int i = 0; i < oc.work_slots; ++i) PUSH_FOR_OP(null_value);        \
-    rc = inline_operator<OP_##mnemonic>(desc_at(args));                     \
-    if (rc == FAST_PATH_NOT_TAKEN)                                          \
-      rc = ROUTINE(oc.nargs, call_operator<OP_##mnemonic>(desc_at(args)));  \
-    else if (rc == RC_FAIL)                                                 \
-      goto fail;                                                            \
-    else                                                                    \
-      goto operator_done;                                                   \
-    if constexpr (!oc.generator) {                                          \
-      if (rc == RC_FAIL) goto fail;                                         \
-      goto operator_done;                                                   \
-    }                                                                       \
-    goto generator_result;                                                  \
+#define WRUN_OPERATOR_CASE(mnemonic, ...)                                  \
+  VM_CASE(mnemonic) {                                                      \
+    if constexpr (OP_##mnemonic == OP_TO_BY) goto to_by;                   \
+    constexpr OperatorCall oc = operator_calls[OP_##mnemonic];             \
+    args = desc_below_top(sp, oc.nargs - oc.work_slots);                   \
+    for (int i = 0; i < oc.work_slots; ++i) PUSH_FOR_OP(null_value);       \
+    rc = inline_operator<OP_##mnemonic>(desc_at(args));                    \
+    if (rc == FAST_PATH_NOT_TAKEN)                                         \
+      rc = ROUTINE(oc.nargs, call_operator<OP_##mnemonic>(desc_at(args))); \
+    else if (rc == RC_FAIL)                                                \
+      goto fail;                                                           \
+    else                                                                   \
+      goto operator_done;                                                  \
+    if constexpr (!oc.generator) {                                         \
+      if (rc == RC_FAIL) goto fail;                                        \
+      goto operator_done;                                                  \
+    }                                                                      \
+    goto generator_result;                                                 \
   }
       WRUN_OPERATORS(WRUN_OPERATOR_CASE)
 #undef WRUN_OPERATOR_CASE
@@ -265,17 +266,15 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       VM_NEXT;
 
       // ---- Generators the loop resumes itself ------------------------------
-    to_by: {
+    to_by : {
       if (!ROUTINE(3, deref_operands<OP_TO_BY>(desc_at(args)))) goto fail;
       switch (loop_generator::to_by_start(desc_at(args))) {
         case loop_generator::FIRST:
           interp_depth += 1;
           frame_kind = GEN_TO_BY;
           goto loop_suspend;
-        case loop_generator::EMPTY:
-          goto fail;
-        case loop_generator::NOT_TAKEN:
-          break;
+        case loop_generator::EMPTY: goto fail;
+        case loop_generator::NOT_TAKEN: break;
       }
       rc = PROTECT(op_to_by(desc_at(args)));
       goto generator_result;
@@ -283,7 +282,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
     // Suspends slot 0 (at args) of the loop-run generator whose activation
     // is counted in interp_depth, as interp(GEN_NATIVE) would, in a frame
     // of kind word frame_kind.
-    loop_suspend: {
+    loop_suspend : {
       // An overflow belongs to the suspending routine's operation, as in
       // interp(GEN_NATIVE): cur_op and cur_args as that routine left them.
       const PushSite site{pc, cur_op, cur_args};
@@ -655,51 +654,43 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
   generator_result:
     RELOAD();
     switch (rc) {
-      case RC_FAIL:
-        goto fail;
-      case RC_UNWIND_RETURN:
-        goto proc_return_check;
-      case RC_UNWIND_EXPR_END:
-        goto expr_end_check;
-      case RC_UNWIND_FAIL:
-        goto proc_fail_check;
-      case RC_UNWIND_LIMIT:
-        goto limit_check;
-      case RC_UNWIND_EXPR_RETURN:
-        goto expr_return_check;
+      case RC_FAIL: goto fail;
+      case RC_UNWIND_RETURN: goto proc_return_check;
+      case RC_UNWIND_EXPR_END: goto expr_end_check;
+      case RC_UNWIND_FAIL: goto proc_fail_check;
+      case RC_UNWIND_LIMIT: goto limit_check;
+      case RC_UNWIND_EXPR_RETURN: goto expr_return_check;
       case RC_LOOP_SUSPEND:
         WRUN_ASSERT(sp == second_word(args + 8 * (loop_resumer_of(loop_suspension).slots - 1)));
         interp_depth += 1;
         frame_kind = loop_suspension;
         goto loop_suspend;
-      default:
-        sp = second_word(args);
-        VM_NEXT;
+      default: sp = second_word(args); VM_NEXT;
     }
 
-    // ---- Removal of frames, each after its depth check ---------------------------
-    // A frame made by an outer activation is removed by returning the unwind
-    // code through the suspended routine; the outer activation continues here.
+      // ---- Removal of frames, each after its depth check ---------------------------
+      // A frame made by an outer activation is removed by returning the unwind
+      // code through the suspended routine; the outer activation continues here.
 // The activations of loop-run generators above this one's are left at once.
-#define DEPTH_CHECK(frame_depth, code)                        \
-  if (word_t depth = (frame_depth); depth < interp_depth) {  \
-    if (depth >= own_depth) {                                 \
-      interp_depth = static_cast<int32_t>(depth);             \
-    } else {                                                  \
-      interp_depth = own_depth - 1;                           \
-      PUBLISH();                                              \
-      return code;                                            \
-    }                                                         \
+#define DEPTH_CHECK(frame_depth, code)                      \
+  if (word_t depth = (frame_depth); depth < interp_depth) { \
+    if (depth >= own_depth) {                               \
+      interp_depth = static_cast<int32_t>(depth);           \
+    } else {                                                \
+      interp_depth = own_depth - 1;                         \
+      PUBLISH();                                            \
+      return code;                                          \
+    }                                                       \
   }
 // The caller's registers back from the procedure frame.
-#define LEAVE_PROC_FRAME()                           \
-  do {                                               \
+#define LEAVE_PROC_FRAME()                             \
+  do {                                                 \
     const ProcFrameLinks saved = proc_frame_links(pf); \
-    ef = saved.expr;                                 \
-    gf = saved.gen;                                  \
-    pc = saved.ipc;                                  \
-    ab = saved.arg_base;                             \
-    pf = saved.proc;                                 \
+    ef = saved.expr;                                   \
+    gf = saved.gen;                                    \
+    pc = saved.ipc;                                    \
+    ab = saved.arg_base;                               \
+    pf = saved.proc;                                   \
   } while (0)
   expr_end_check:
     DEPTH_CHECK(frame_word(ef, ExprFrame::depth), RC_UNWIND_EXPR_END);
@@ -762,8 +753,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
           interp_depth -= 1;
           PUBLISH();
           return RC_RESUME;
-        case GEN_EXPR:
-          goto fail;
+        case GEN_EXPR: goto fail;
         case GEN_TO_BY:
           // As the routine's activation would return RC_RESUME to it.
           interp_depth -= 1;
@@ -786,8 +776,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
           if (addr_t env = frame_word(pf, ProcFrame::scan_env)) exchange_scan_env(env);
           call_depth += 1;
           VM_NEXT;
-        default:
-          PROTECT(system_error("unknown generator frame kind"));
+        default: PROTECT(system_error("unknown generator frame kind"));
       }
     }
   }

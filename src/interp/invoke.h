@@ -163,8 +163,8 @@ inline bool frame_fits(addr_t sp, word_t locals, addr_t limit) {
 // Otherwise 0, with nothing changed but plain variables among the
 // arguments replaced by their values (as prepare_call replaces them
 // first), and prepare_call takes the call.
-[[gnu::always_inline]] inline int16_t plain_call(int16_t n, addr_t args, addr_t& sp, addr_t& pc, addr_t& ef,
-                                                 addr_t& gf, addr_t& pf, addr_t& ab, addr_t limit, int16_t* count) {
+[[gnu::always_inline]] inline int16_t plain_call(int16_t n, addr_t args, addr_t& sp, addr_t& pc, addr_t& ef, addr_t& gf,
+                                                 addr_t& pf, addr_t& ab, addr_t limit, int16_t* count) {
   using namespace invoke_detail;
   Descriptor* slot = desc_at(args);
   Descriptor callee = load_desc(&slot[0]);

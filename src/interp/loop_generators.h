@@ -47,21 +47,21 @@ inline bool to_by_next(Descriptor* slot) {
 // state (what the routine kept in locals) rides in the frame's kind word,
 // so that the stack is laid out exactly as with a nested activation.
 // X(name, slots of its routine including slot 0, resume function)
-#define WRUN_LOOP_RESUMERS(X)                      \
-  X(UPTO, 5, resume_upto)                          \
-  X(FIND, 5, resume_find)                          \
-  X(BAL, 7, resume_bal)                            \
-  X(MOVE, 2, resume_move)                          \
-  X(TAB_MATCH, 2, resume_tab_match)                \
-  X(SEQ, 3, resume_seq)                            \
-  X(REV_ASSIGN, 3, resume_rev_assign)              \
-  X(REV_EXCHANGE, 4, resume_rev_exchange)          \
-  X(STRING_ELEMENTS, 3, resume_string_elements)    \
-  X(FILE_ELEMENTS, 3, resume_file_elements)        \
-  X(LIST_ELEMENTS, 3, resume_list_elements)        \
-  X(TABLE_ELEMENTS, 3, resume_table_elements)      \
-  X(SET_ELEMENTS, 3, resume_set_elements)          \
-  X(RECORD_ELEMENTS, 3, resume_record_elements)   \
+#define WRUN_LOOP_RESUMERS(X)                   \
+  X(UPTO, 5, resume_upto)                       \
+  X(FIND, 5, resume_find)                       \
+  X(BAL, 7, resume_bal)                         \
+  X(MOVE, 2, resume_move)                       \
+  X(TAB_MATCH, 2, resume_tab_match)             \
+  X(SEQ, 3, resume_seq)                         \
+  X(REV_ASSIGN, 3, resume_rev_assign)           \
+  X(REV_EXCHANGE, 4, resume_rev_exchange)       \
+  X(STRING_ELEMENTS, 3, resume_string_elements) \
+  X(FILE_ELEMENTS, 3, resume_file_elements)     \
+  X(LIST_ELEMENTS, 3, resume_list_elements)     \
+  X(TABLE_ELEMENTS, 3, resume_table_elements)   \
+  X(SET_ELEMENTS, 3, resume_set_elements)       \
+  X(RECORD_ELEMENTS, 3, resume_record_elements) \
   X(KEYWORD, 1, resume_keyword)
 
 #define WRUN_LOOP_RESUMER_ENUM(name, slots, fn) LOOP_##name,

@@ -10,96 +10,96 @@ enum class Operand : uint8_t { Int, Count, Rel, Abs, Index, Stroff };
 
 // X(number, MNEMONIC, operand kinds...)
 // Operator opcodes 1..43 carry no operands in the code.
-#define WRUN_OPCODES(X)                        \
-  X(1, ASSIGN)                                 \
-  X(2, ELEMENTS)                               \
-  X(3, CONCAT)                                 \
-  X(4, COMPLEMENT)                             \
-  X(5, DIFFERENCE)                             \
-  X(6, DIVIDE)                                 \
-  X(7, EQUIV)                                  \
-  X(8, INTERSECT)                              \
-  X(9, LIST_CONCAT)                            \
-  X(10, STR_EQ)                                \
-  X(11, STR_GE)                                \
-  X(12, STR_GT)                                \
-  X(13, STR_LE)                                \
-  X(14, STR_LT)                                \
-  X(15, STR_NE)                                \
-  X(16, SUBTRACT)                              \
-  X(17, REMAINDER)                             \
-  X(18, MULTIPLY)                              \
-  X(19, NEGATE)                                \
-  X(20, NOT_EQUIV)                             \
-  X(21, NONNULL_TEST)                          \
-  X(22, NULL_TEST)                             \
-  X(23, NUMERIC)                               \
-  X(24, NUM_EQ)                                \
-  X(25, NUM_GE)                                \
-  X(26, NUM_GT)                                \
-  X(27, NUM_LE)                                \
-  X(28, NUM_LT)                                \
-  X(29, NUM_NE)                                \
-  X(30, ADD)                                   \
-  X(31, POWER)                                 \
-  X(32, RANDOM)                                \
-  X(33, REV_ASSIGN)                            \
-  X(34, REFRESH)                               \
-  X(35, REV_EXCHANGE)                          \
-  X(36, SECTION)                               \
-  X(37, SIZE)                                  \
-  X(38, SUBSCRIPT)                             \
-  X(39, EXCHANGE)                              \
-  X(40, TAB_MATCH)                             \
-  X(41, TO_BY)                                 \
-  X(42, UNION)                                 \
-  X(43, DEREF)                                 \
-  X(44, SCAN_BEGIN)                            \
-  X(45, CASE_VALUE)                            \
-  X(46, SET_FAILURE, Operand::Rel)             \
-  X(47, CO_ACTIVATE)                           \
-  X(48, CO_FAIL)                               \
-  X(49, CO_RETURN)                             \
-  X(50, CO_CREATE, Operand::Rel)               \
-  X(51, PUSH_CSET_REL, Operand::Rel)           \
-  X(52, DUP_SLOT)                              \
-  X(53, FAIL)                                  \
-  X(54, EXPR_RETURN)                           \
-  X(55, SCAN_END)                              \
-  X(56, EXPR_SUSPEND)                          \
-  X(57, FIELD, Operand::Int)                   \
-  X(58, JUMP_REL, Operand::Rel)                \
-  X(59, ONCE, Operand::Rel)                    \
-  X(60, PUSH_INT, Operand::Int)                \
-  X(61, CALL, Operand::Count)                  \
-  X(62, KEYWORD, Operand::Int)                 \
-  X(63, LIMIT)                                 \
-  X(65, MAKE_LIST, Operand::Count)             \
-  X(66, LIMIT_SUSPEND)                         \
-  X(67, EXPR_BEGIN_REL, Operand::Rel)          \
-  X(68, PROC_FAIL)                             \
-  X(69, PUSH_NULL)                             \
-  X(70, DROP)                                  \
-  X(71, PROC_RETURN)                           \
-  X(72, PROC_SUSPEND)                          \
-  X(73, PUSH_ONE)                              \
-  X(74, PUSH_MINUS_ONE)                        \
-  X(75, PUSH_REAL_REL, Operand::Rel)           \
-  X(76, DUP)                                   \
+#define WRUN_OPCODES(X)                              \
+  X(1, ASSIGN)                                       \
+  X(2, ELEMENTS)                                     \
+  X(3, CONCAT)                                       \
+  X(4, COMPLEMENT)                                   \
+  X(5, DIFFERENCE)                                   \
+  X(6, DIVIDE)                                       \
+  X(7, EQUIV)                                        \
+  X(8, INTERSECT)                                    \
+  X(9, LIST_CONCAT)                                  \
+  X(10, STR_EQ)                                      \
+  X(11, STR_GE)                                      \
+  X(12, STR_GT)                                      \
+  X(13, STR_LE)                                      \
+  X(14, STR_LT)                                      \
+  X(15, STR_NE)                                      \
+  X(16, SUBTRACT)                                    \
+  X(17, REMAINDER)                                   \
+  X(18, MULTIPLY)                                    \
+  X(19, NEGATE)                                      \
+  X(20, NOT_EQUIV)                                   \
+  X(21, NONNULL_TEST)                                \
+  X(22, NULL_TEST)                                   \
+  X(23, NUMERIC)                                     \
+  X(24, NUM_EQ)                                      \
+  X(25, NUM_GE)                                      \
+  X(26, NUM_GT)                                      \
+  X(27, NUM_LE)                                      \
+  X(28, NUM_LT)                                      \
+  X(29, NUM_NE)                                      \
+  X(30, ADD)                                         \
+  X(31, POWER)                                       \
+  X(32, RANDOM)                                      \
+  X(33, REV_ASSIGN)                                  \
+  X(34, REFRESH)                                     \
+  X(35, REV_EXCHANGE)                                \
+  X(36, SECTION)                                     \
+  X(37, SIZE)                                        \
+  X(38, SUBSCRIPT)                                   \
+  X(39, EXCHANGE)                                    \
+  X(40, TAB_MATCH)                                   \
+  X(41, TO_BY)                                       \
+  X(42, UNION)                                       \
+  X(43, DEREF)                                       \
+  X(44, SCAN_BEGIN)                                  \
+  X(45, CASE_VALUE)                                  \
+  X(46, SET_FAILURE, Operand::Rel)                   \
+  X(47, CO_ACTIVATE)                                 \
+  X(48, CO_FAIL)                                     \
+  X(49, CO_RETURN)                                   \
+  X(50, CO_CREATE, Operand::Rel)                     \
+  X(51, PUSH_CSET_REL, Operand::Rel)                 \
+  X(52, DUP_SLOT)                                    \
+  X(53, FAIL)                                        \
+  X(54, EXPR_RETURN)                                 \
+  X(55, SCAN_END)                                    \
+  X(56, EXPR_SUSPEND)                                \
+  X(57, FIELD, Operand::Int)                         \
+  X(58, JUMP_REL, Operand::Rel)                      \
+  X(59, ONCE, Operand::Rel)                          \
+  X(60, PUSH_INT, Operand::Int)                      \
+  X(61, CALL, Operand::Count)                        \
+  X(62, KEYWORD, Operand::Int)                       \
+  X(63, LIMIT)                                       \
+  X(65, MAKE_LIST, Operand::Count)                   \
+  X(66, LIMIT_SUSPEND)                               \
+  X(67, EXPR_BEGIN_REL, Operand::Rel)                \
+  X(68, PROC_FAIL)                                   \
+  X(69, PUSH_NULL)                                   \
+  X(70, DROP)                                        \
+  X(71, PROC_RETURN)                                 \
+  X(72, PROC_SUSPEND)                                \
+  X(73, PUSH_ONE)                                    \
+  X(74, PUSH_MINUS_ONE)                              \
+  X(75, PUSH_REAL_REL, Operand::Rel)                 \
+  X(76, DUP)                                         \
   X(77, PUSH_STR_REL, Operand::Int, Operand::Stroff) \
-  X(78, EXPR_END)                              \
-  X(81, ARG_VAR, Operand::Int)                 \
-  X(82, STATIC_VAR_N, Operand::Index)          \
-  X(83, LOCAL_VAR, Operand::Int)               \
-  X(84, GLOBAL_VAR_N, Operand::Index)          \
-  X(85, EXPR_BEGIN_NOFAIL)                     \
-  X(86, QUIT)                                  \
-  X(89, PUSH_CSET, Operand::Abs)               \
-  X(91, PUSH_REAL, Operand::Abs)               \
-  X(92, PUSH_STR, Operand::Int, Operand::Abs)  \
-  X(93, GLOBAL_VAR, Operand::Abs)              \
-  X(94, STATIC_VAR, Operand::Abs)              \
-  X(95, JUMP, Operand::Abs)                    \
+  X(78, EXPR_END)                                    \
+  X(81, ARG_VAR, Operand::Int)                       \
+  X(82, STATIC_VAR_N, Operand::Index)                \
+  X(83, LOCAL_VAR, Operand::Int)                     \
+  X(84, GLOBAL_VAR_N, Operand::Index)                \
+  X(85, EXPR_BEGIN_NOFAIL)                           \
+  X(86, QUIT)                                        \
+  X(89, PUSH_CSET, Operand::Abs)                     \
+  X(91, PUSH_REAL, Operand::Abs)                     \
+  X(92, PUSH_STR, Operand::Int, Operand::Abs)        \
+  X(93, GLOBAL_VAR, Operand::Abs)                    \
+  X(94, STATIC_VAR, Operand::Abs)                    \
+  X(95, JUMP, Operand::Abs)                          \
   X(96, EXPR_BEGIN, Operand::Abs)
 
 enum Opcode : uint16_t {
@@ -157,7 +157,7 @@ struct StackEffect {
   int8_t pushes = 0;
   FrameUse frame = FrameUse::None;
   Flow flow = Flow::Next;
-  bool in_file = true;  // false: a form only the interpreter's rewriting makes
+  bool in_file = true;          // false: a form only the interpreter's rewriting makes
   bool procedure_only = false;  // leaves or suspends the procedure: not in a co-expression body
 };
 

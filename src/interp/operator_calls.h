@@ -33,10 +33,14 @@ constexpr std::array<OperatorCall, OPERATOR_COUNT + 1> make() {
   std::array<OperatorCall, OPERATOR_COUNT + 1> t{};
   // A negative static count marks the operators that get a work slot.
   // Unless listed below, every operand slot is dereferenced.
-#define WRUN_OPERATOR_CALL(mnemonic, routine, symbol, params, statics)                   \
-  t[OP_##mnemonic] = {routine, uint8_t(params), uint8_t((statics) < 0 ? 1 : 0),           \
+#define WRUN_OPERATOR_CALL(mnemonic, routine, symbol, params, statics)                       \
+  t[OP_##mnemonic] = {routine,                                                               \
+                      uint8_t(params),                                                       \
+                      uint8_t((statics) < 0 ? 1 : 0),                                        \
                       uint8_t(((1u << ((params) - ((statics) < 0 ? 1 : 0) + 1)) - 1) & ~1u), \
-                      false, nullptr, false};
+                      false,                                                                 \
+                      nullptr,                                                               \
+                      false};
   WRUN_OPERATORS(WRUN_OPERATOR_CALL)
 #undef WRUN_OPERATOR_CALL
   // Variables reach these routines as pushed.

@@ -47,10 +47,10 @@ constexpr int failure = 0, saved_expr = 1, saved_gen = 2, depth = 3, words = 4;
 namespace GenFrame {
 constexpr int kind = 0, saved_expr = 1, saved_gen = 2, resume = 3, saved_proc = 4, saved_arg_base = 5;
 constexpr int words = 4, proc_words = 6;
-}
+}  // namespace GenFrame
 namespace ProcFrame {
-constexpr int nargs = 0, saved_proc = 1, saved_expr = 2, saved_gen = 3, saved_arg_base = 4, saved_ipc = 5,
-              depth = 6, scan_env = 7, words = 8;
+constexpr int nargs = 0, saved_proc = 1, saved_expr = 2, saved_gen = 3, saved_arg_base = 4, saved_ipc = 5, depth = 6,
+              scan_env = 7, words = 8;
 }
 
 // ---- Registers ------------------------------------------------------------
@@ -72,8 +72,8 @@ extern Descriptor saved_result;
 extern word_t loop_suspension;
 
 // Main stack and the running co-expression.
-extern addr_t main_stack;        // start of the main stack allocation (its CoexprBlock)
-extern addr_t stack_end;         // end of the main stack
+extern addr_t main_stack;  // start of the main stack allocation (its CoexprBlock)
+extern addr_t stack_end;   // end of the main stack
 // The highest stack top from which a single push still fits the running
 // co-expression's interpreter stack (push_limit of interp/stack.h).
 extern addr_t stack_limit;
@@ -86,8 +86,8 @@ extern Descriptor main_coexpr;     // TypeCoexpr Descriptor of the main co-expre
 inline CoexprBlock* current_coexpr_block() { return at<CoexprBlock>(current_coexpr.value); }
 
 // Start-up objects, in static data once init_boot_code has run.
-extern addr_t boot_code;   // CALL 1; QUIT
-extern addr_t quit_word;   // a halfword holding QUIT
+extern addr_t boot_code;  // CALL 1; QUIT
+extern addr_t quit_word;  // a halfword holding QUIT
 void init_boot_code();
 
 // Frame word access.

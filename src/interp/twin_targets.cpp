@@ -26,19 +26,17 @@ bool twin_target_fits(Opcode twin, addr_t target, uint32_t length, const TwinReg
 }
 
 void check_twin_target(addr_t op_at, Opcode twin, addr_t target, uint32_t length) {
-  const TwinRegions r{program.code_base,
-                      program.records,
-                      program.strings,
-                      program.strings + static_cast<addr_t>(program_header.code_size - program_header.strings),
-                      program.globals,
-                      program.globals + 8 * static_cast<addr_t>(program.global_count),
-                      program.statics,
-                      program.statics + 8 * static_cast<addr_t>(program.static_count)};
+  const TwinRegions r{
+      program.code_base, program.records,
+      program.strings,   program.strings + static_cast<addr_t>(program_header.code_size - program_header.strings),
+      program.globals,   program.globals + 8 * static_cast<addr_t>(program.global_count),
+      program.statics,   program.statics + 8 * static_cast<addr_t>(program.static_count)};
   if (twin_target_fits(twin, target, length, r)) [[likely]]
     return;
   WRUN_ASSERT(!"a verified instruction's operand points outside its region");
   char message[120];
   std::snprintf(message, sizeof message, "instruction at offset 0x%x: %s address 0x%x is outside its region",
-                static_cast<unsigned>(op_at - program.code_base), opcode_info[twin].name, static_cast<unsigned>(target));
+                static_cast<unsigned>(op_at - program.code_base), opcode_info[twin].name,
+                static_cast<unsigned>(target));
   system_error(message);
 }

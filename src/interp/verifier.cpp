@@ -80,7 +80,8 @@ std::array<Rule, MAX_OPCODE + 1> make_rules() {
       case OP_MAKE_LIST: r.bound = COUNT; break;
       default: break;
     }
-    const bool other_operands = op == OP_KEYWORD || op == OP_PUSH_STR_REL || op == OP_PUSH_CSET_REL || op == OP_PUSH_REAL_REL;
+    const bool other_operands =
+        op == OP_KEYWORD || op == OP_PUSH_STR_REL || op == OP_PUSH_CSET_REL || op == OP_PUSH_REAL_REL;
     r.simple = e.frame == FrameUse::None && e.flow == Flow::Next && !e.procedure_only && !other_operands;
   }
   return t;
@@ -157,7 +158,7 @@ class StampedTable {
   }
   Value* find(const Key& k) {
     if (slots_.empty()) return nullptr;
-    for (size_t i = Hash{}(k) & mask_;; i = (i + 1) & mask_) {
+    for (size_t i = Hash{}(k)&mask_;; i = (i + 1) & mask_) {
       Slot& s = slots_[i];
       if (s.generation != generation_) return nullptr;
       if (s.key == k) return &s.value;
@@ -177,7 +178,7 @@ class StampedTable {
     Value value;
   };
   void place(const Key& k, const Value& v) {
-    for (size_t i = Hash{}(k) & mask_;; i = (i + 1) & mask_) {
+    for (size_t i = Hash{}(k)&mask_;; i = (i + 1) & mask_) {
       if (slots_[i].generation != generation_) {
         slots_[i] = {k, generation_, v};
         return;
@@ -346,14 +347,17 @@ class Verifier {
     return name.empty() ? hex(block) : name;
   }
 
-  word_t read_field(uint32_t block, size_t field) const { return static_cast<word_t>(get_word(in_.code, block + uint32_t(field))); }
+  word_t read_field(uint32_t block, size_t field) const {
+    return static_cast<word_t>(get_word(in_.code, block + uint32_t(field)));
+  }
 
   // ---- Stored values and Blocks ---------------------------------------------
   void check_values(std::span<const Descriptor> values, const char* kind, bool procedures_allowed) {
     for (size_t i = 0; i < values.size(); ++i) {
       const Descriptor& d = values[i];
       if (d.tag == NullTag || d.tag == IntegerTag) continue;
-      if (d.tag != ProcTag) throw Refusal{0, std::string(kind) + " " + std::to_string(i) + " holds a value a file cannot hold"};
+      if (d.tag != ProcTag)
+        throw Refusal{0, std::string(kind) + " " + std::to_string(i) + " holds a value a file cannot hold"};
       // Only globals are relocated: a static is used as stored.
       if (!procedures_allowed) throw Refusal{0, std::string(kind) + " " + std::to_string(i) + " holds a procedure"};
       if (static_cast<word_t>(d.value) < 0) continue;  // a built-in function
@@ -363,13 +367,16 @@ class Verifier {
 
   void claim_procedure(uint32_t block, size_t global) {
     const std::string which = "global " + std::to_string(global) + ": procedure Block " + hex(block);
-    if (block % 4 || uint64_t(block) + PROC_BLOCK_FIXED > in_.code.size()) throw Refusal{block, which + " is not inside the code"};
-    if (block_starts_.test(block) && read_field(block, offsetof(ProcBlock, type)) == TypeProc) return;  // named by an earlier global
+    if (block % 4 || uint64_t(block) + PROC_BLOCK_FIXED > in_.code.size())
+      throw Refusal{block, which + " is not inside the code"};
+    if (block_starts_.test(block) && read_field(block, offsetof(ProcBlock, type)) == TypeProc)
+      return;  // named by an earlier global
     const word_t params = read_field(block, offsetof(ProcBlock, param_count));
     const word_t locals = read_field(block, offsetof(ProcBlock, local_count));
     const word_t statics = read_field(block, offsetof(ProcBlock, static_count));
     const word_t first_static = read_field(block, offsetof(ProcBlock, first_static));
-    if (read_field(block, offsetof(ProcBlock, type)) != TypeProc) throw Refusal{block, which + " is not a procedure Block"};
+    if (read_field(block, offsetof(ProcBlock, type)) != TypeProc)
+      throw Refusal{block, which + " is not a procedure Block"};
     uint64_t names = 0;
     const bool record = locals == -2;
     if (record) {
@@ -395,20 +402,23 @@ class Verifier {
     if (block_starts_.test(at)) return;
     if (used_.any(at, at + bytes))
       for (uint32_t k = at; k < at + bytes; ++k)
-        if (used_.test(k)) refuse(from, "Block at " + hex(at) + " overlaps " + (owned_by_instruction(k) ? "code" : "another Block"));
+        if (used_.test(k))
+          refuse(from, "Block at " + hex(at) + " overlaps " + (owned_by_instruction(k) ? "code" : "another Block"));
     block_starts_.set(at);
     used_.set(at, at + bytes);
   }
 
   // "WHAT 0x.. TAIL"; out of line so that the walk keeps its registers.
-  [[noreturn, gnu::cold, gnu::noinline]] void refuse_target(uint32_t from, const char* what, int64_t target, const char* tail) {
+  [[noreturn, gnu::cold, gnu::noinline]] void refuse_target(uint32_t from, const char* what, int64_t target,
+                                                            const char* tail) {
     refuse(from, std::string(what) + " " + (target < 0 ? "-" + hex(uint64_t(-target)) : hex(uint64_t(target))) + tail);
   }
   [[noreturn, gnu::cold, gnu::noinline]] void refuse_instruction(uint32_t at, int op, uint32_t overlap) {
     if (!instruction_length(op)) refuse(at, "opcode " + std::to_string(op) + " is not an instruction");
     if (!stack_effects[op].in_file) refuse(at, std::string(opcode_info[op].name) + " is made only by the interpreter");
     if (overlap == 0) refuse(at, "instruction runs past the end of the code");
-    refuse(at, "instruction overlaps " + std::string(owned_by_instruction(overlap) ? "another instruction" : "a Block"));
+    refuse(at,
+           "instruction overlaps " + std::string(owned_by_instruction(overlap) ? "another instruction" : "a Block"));
   }
 
   // ---- Control paths ----------------------------------------------------------
@@ -510,19 +520,23 @@ class Verifier {
     refuse(at, std::string(bound_names[b]) + " " + std::to_string(int32_t(v)) + " is out of range");
   }
 
-  int32_t operand(uint32_t at, int i) const { return static_cast<int32_t>(get_word(in_.code, at + 2 + 4 * uint32_t(i))); }
+  int32_t operand(uint32_t at, int i) const {
+    return static_cast<int32_t>(get_word(in_.code, at + 2 + 4 * uint32_t(i)));
+  }
 
   // Operands other than bounded indices and counts.
   void check_operands(uint32_t at, int op) {
     const uint32_t v = static_cast<uint32_t>(operand(at, 0));
     switch (op) {
       case OP_KEYWORD:
-        if (int32_t(v) < 1 || int32_t(v) > KEYWORD_COUNT) refuse(at, "keyword " + std::to_string(int32_t(v)) + " is out of range");
+        if (int32_t(v) < 1 || int32_t(v) > KEYWORD_COUNT)
+          refuse(at, "keyword " + std::to_string(int32_t(v)) + " is out of range");
         break;
       case OP_PUSH_STR_REL: {
         const uint32_t offset = static_cast<uint32_t>(operand(at, 1));
         if ((v & NotStringFlag) || offset > in_.strings.size() || v > in_.strings.size() - offset)
-          refuse(at, "string of " + std::to_string(v) + " bytes at " + hex(offset) + " is outside the identifier strings");
+          refuse(at,
+                 "string of " + std::to_string(v) + " bytes at " + hex(offset) + " is outside the identifier strings");
         break;
       }
       case OP_PUSH_CSET_REL:
@@ -532,7 +546,9 @@ class Verifier {
         const uint32_t bytes = cset ? sizeof(CsetBlock) : sizeof(RealBlock);
         const char* what = cset ? "cset" : "real";
         if (target < 0 || target % 4 || target + bytes > int64_t(in_.code.size()))
-          refuse(at, std::string(what) + " Block " + (target < 0 ? "-" + hex(uint64_t(-target)) : hex(uint64_t(target))) + " is not an aligned Block inside the code");
+          refuse(at, std::string(what) + " Block " +
+                         (target < 0 ? "-" + hex(uint64_t(-target)) : hex(uint64_t(target))) +
+                         " is not an aligned Block inside the code");
         const uint32_t b = uint32_t(target);
         if (get_word(in_.code, b) != (cset ? TypeCset : TypeReal))
           refuse(at, std::string(what) + " Block " + hex(b) + " does not have its type");
@@ -553,10 +569,12 @@ class Verifier {
   void step(uint32_t at, int op, State s) {
     const Rule& r = rules_[op];
     const uint32_t next = at + r.length;
-    const int64_t target = r.length > 2 ? int64_t(next) + operand(at, r.length / 4 - 1) : 0;  // a rel operand is the last
+    const int64_t target =
+        r.length > 2 ? int64_t(next) + operand(at, r.length / 4 - 1) : 0;  // a rel operand is the last
     check_operands(at, op);
     const StackEffect e = stack_effects[op];
-    if (e.procedure_only && root(s.node()) != PROCEDURE_BASE) refuse(at, std::string(opcode_info[op].name) + " inside a co-expression body");
+    if (e.procedure_only && root(s.node()) != PROCEDURE_BASE)
+      refuse(at, std::string(opcode_info[op].name) + " inside a co-expression body");
     take(at, s, e.pops == POPS_COUNT ? uint32_t(operand(at, 0)) + 1 : uint32_t(e.pops));
     s.set_height(s.height() + uint32_t(e.pushes));
     switch (e.frame) {
@@ -571,7 +589,8 @@ class Verifier {
         s = State::of(node(s.node(), s.height(), Entry::Scan), 0);
         break;
       case FrameUse::CloseScan:
-        if (nodes_[s.node()].kind != Entry::Scan || s.height() != 1) refuse(at, "SCAN_END without its scanning frame and one value");
+        if (nodes_[s.node()].kind != Entry::Scan || s.height() != 1)
+          refuse(at, "SCAN_END without its scanning frame and one value");
         s = below(s.node());
         s.set_height(s.height() + 1);
         break;
@@ -607,9 +626,9 @@ class Verifier {
   }
 
   const CodeToVerify& in_;
-  Bits used_;          // owned by an instruction or a Block
-  Bits starts_;        // an instruction starts here
-  Bits block_starts_;  // a Block starts here
+  Bits used_;                                         // owned by an instruction or a Block
+  Bits starts_;                                       // an instruction starts here
+  Bits block_starts_;                                 // a Block starts here
   StampedTable<uint32_t, State, OffsetHash> states_;  // the current procedure's instructions
   std::vector<Pending> pending_;
   Pending next_{};
@@ -624,6 +643,4 @@ class Verifier {
 
 }  // namespace
 
-VerifyResult verify_code(const CodeToVerify& in) {
-  return Verifier(in).run();
-}
+VerifyResult verify_code(const CodeToVerify& in) { return Verifier(in).run(); }

@@ -12,10 +12,10 @@
 #include "values/descriptor.h"
 
 struct CodeToVerify {
-  std::span<const uint8_t> code;          // the code part: instructions and Blocks
-  std::span<const Descriptor> globals;    // stored forms
+  std::span<const uint8_t> code;        // the code part: instructions and Blocks
+  std::span<const Descriptor> globals;  // stored forms
   std::span<const Descriptor> statics;
-  std::span<const uint8_t> strings;       // identifier strings
+  std::span<const uint8_t> strings;  // identifier strings
   uint32_t field_count = 0;
   uint32_t record_count = 0;
 };

@@ -134,9 +134,15 @@ RoutineCode bi_Int86(Descriptor* args) {
   addr_t list = alloc_list(REGISTER_LIST_SIZE);
   addr_t elems = alloc_list_elem(REGISTER_LIST_SIZE, 0, REGISTER_LIST_SIZE);
   at<ListBlock>(list)->first = at<ListBlock>(list)->last = Descriptor::of_block(TypeListElem, elems);
-  const word_t out[REGISTER_LIST_SIZE] = {r.flags,           sign_extended(r.ax), sign_extended(r.bx),
-                                          sign_extended(r.cx), sign_extended(r.dx), sign_extended(r.si),
-                                          sign_extended(r.di), sign_extended(r.es), sign_extended(r.ds)};
+  const word_t out[REGISTER_LIST_SIZE] = {r.flags,
+                                          sign_extended(r.ax),
+                                          sign_extended(r.bx),
+                                          sign_extended(r.cx),
+                                          sign_extended(r.dx),
+                                          sign_extended(r.si),
+                                          sign_extended(r.di),
+                                          sign_extended(r.es),
+                                          sign_extended(r.ds)};
   for (word_t k = 0; k < REGISTER_LIST_SIZE; ++k) at<ListElemBlock>(elems)->slot[k] = Descriptor::of_integer(out[k]);
   args[0] = Descriptor::of_block(TypeList, list);
   return RC_VALUE;

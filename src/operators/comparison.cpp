@@ -23,8 +23,8 @@ RoutineCode lexical_comparison(Descriptor* args, Relation rel) {
   if (conv_string(&args[1], left_buf) == CV_FAIL) return fail_with_error(103, &args[1]);
   int16_t right_status = conv_string(&args[2], right_buf);
   if (right_status == CV_FAIL) return fail_with_error(103, &args[2]);
-  bool holds = rel == Relation::Equal ? strings_equal(args[1], args[2])
-                                      : relation_holds(rel, lex_compare(args[1], args[2]));
+  bool holds =
+      rel == Relation::Equal ? strings_equal(args[1], args[2]) : relation_holds(rel, lex_compare(args[1], args[2]));
   if (!holds) return RC_FAIL;
 
   // A converted right operand lives in the local buffer: keep a copy.

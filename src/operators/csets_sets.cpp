@@ -57,7 +57,8 @@ void copy_chains(Descriptor* args, const Descriptor& from, Keep keep) {
 // move them.
 RoutineCode set_difference(Descriptor* args) {
   if (!new_result_set(args, static_cast<uint32_t>(set_of(args[1])->count))) return RC_FAIL;
-  copy_chains(args, args[1], [&](int k, const SetElemBlock* e) { return !chain_contains(set_of(args[2])->bucket[k], e); });
+  copy_chains(args, args[1],
+              [&](int k, const SetElemBlock* e) { return !chain_contains(set_of(args[2])->bucket[k], e); });
   return RC_VALUE;
 }
 

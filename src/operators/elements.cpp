@@ -137,19 +137,14 @@ RoutineCode op_elements(Descriptor* args) {
       case TypeFile:
         if (!(args[1].block<FileBlock>()->status & FS_READ)) return fail_with_error(212, &args[1]);
         return file_elements(args, args[1].block<FileBlock>()->stream);
-      case TypeList:
-        args[1] = args[1].block<ListBlock>()->first;
-        return list_elements(args, 0);
-      case TypeTable:
-        args[2] = args[1].block<TableBlock>()->bucket[0];
-        return hashed_elements(args, true, 0);
-      case TypeSet:
-        args[2] = args[1].block<SetBlock>()->bucket[0];
-        return hashed_elements(args, false, 0);
+      case TypeList: args[1] = args[1].block<ListBlock>()->first; return list_elements(args, 0);
+      case TypeTable: args[2] = args[1].block<TableBlock>()->bucket[0]; return hashed_elements(args, true, 0);
+      case TypeSet: args[2] = args[1].block<SetBlock>()->bucket[0]; return hashed_elements(args, false, 0);
       case TypeRecord: return record_elements(args, 0);
-      case TypeCset: case TypeInteger: case TypeReal: break;
-      default:
-        return fail_with_error(116, &args[1]);
+      case TypeCset:
+      case TypeInteger:
+      case TypeReal: break;
+      default: return fail_with_error(116, &args[1]);
     }
   }
   ConvBuffer buf;

@@ -33,12 +33,18 @@ namespace fast_path {
     bool holds;
     // Tests, not a switch: op varies in the fused forms, where a chain of
     // branches predicts better than one indirect jump.
-    if (op == OP_NUM_EQ) holds = x == y;
-    else if (op == OP_NUM_NE) holds = x != y;
-    else if (op == OP_NUM_LT) holds = x < y;
-    else if (op == OP_NUM_LE) holds = x <= y;
-    else if (op == OP_NUM_GT) holds = x > y;
-    else holds = x >= y;
+    if (op == OP_NUM_EQ)
+      holds = x == y;
+    else if (op == OP_NUM_NE)
+      holds = x != y;
+    else if (op == OP_NUM_LT)
+      holds = x < y;
+    else if (op == OP_NUM_LE)
+      holds = x <= y;
+    else if (op == OP_NUM_GT)
+      holds = x > y;
+    else
+      holds = x >= y;
     r = b;
     return holds ? RC_VALUE : RC_FAIL;
   }
@@ -115,8 +121,8 @@ inline bool field(Descriptor* args) {
   Descriptor record;
   if (!plain_value(load_desc(&args[1]), record) || !record.has_type(TypeRecord)) return false;
   const word_t type = record.block<RecordBlock>()->constructor.block<ProcBlock>()->static_count;
-  const word_t index = read_word(program.field_table +
-                                 4 * static_cast<addr_t>(args[2].integer() * program.record_count + type - 1));
+  const word_t index =
+      read_word(program.field_table + 4 * static_cast<addr_t>(args[2].integer() * program.record_count + type - 1));
   if (index < 0) return false;
   const uint32_t offset = RECORD_FIXED + 8 * static_cast<uint32_t>(index);
   store_desc(&args[1], record);

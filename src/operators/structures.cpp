@@ -120,8 +120,7 @@ RoutineCode op_subscript(Descriptor* args) {
       args[0] = inner_variable(args[1].value, &args[1].block<RecordBlock>()->field[p - 1]);
       return RC_VALUE;
     }
-    default:
-      return string_subscript(args);
+    default: return string_subscript(args);
   }
 }
 
@@ -340,8 +339,7 @@ RoutineCode op_random(Descriptor* args) {
       args[0] = inner_variable(x.value, &x.block<RecordBlock>()->field[k]);
       return RC_VALUE;
     }
-    default:
-      break;
+    default: break;
   }
   word_t m;
   if (conv_integer(&args[1], &m) == CV_FAIL) return fail_with_error(113, &args[1]);

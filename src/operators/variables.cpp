@@ -91,13 +91,9 @@ Status assign_rooted(const RootSlots& roots) {
       case TypeSubstrVar:
         if (replace_substring(roots) == ST_ERROR) return ST_ERROR;
         continue;
-      case TypeTableElemVar:
-        assign_table_elem(var, roots[VALUE]);
-        return ST_OK;
-      case TypeKeywordVar:
-        return keyword_assign_routines[var.block<KeywordVarBlock>()->assign](&roots[VALUE]);
-      default:
-        system_error("doasgn: illegal trapped variable");
+      case TypeTableElemVar: assign_table_elem(var, roots[VALUE]); return ST_OK;
+      case TypeKeywordVar: return keyword_assign_routines[var.block<KeywordVarBlock>()->assign](&roots[VALUE]);
+      default: system_error("doasgn: illegal trapped variable");
     }
   }
 }
@@ -151,15 +147,10 @@ Status deref(Descriptor* d) {
     return ST_OK;
   }
   switch (d->type()) {
-    case TypeSubstrVar:
-      return deref_substring(d);
-    case TypeTableElemVar:
-      return deref_table_elem(d);
-    case TypeKeywordVar:
-      *d = d->block<KeywordVarBlock>()->value;
-      return ST_OK;
-    default:
-      system_error("deref: illegal trapped variable");
+    case TypeSubstrVar: return deref_substring(d);
+    case TypeTableElemVar: return deref_table_elem(d);
+    case TypeKeywordVar: *d = d->block<KeywordVarBlock>()->value; return ST_OK;
+    default: system_error("deref: illegal trapped variable");
   }
 }
 
@@ -242,4 +233,5 @@ Status assign_error(Descriptor* value) { return assign_short(keyword_error, valu
 const KeywordAssignRoutine keyword_assign_routines[KEYWORD_ASSIGN_ROUTINES] = {
     assign_pos, assign_random, assign_subject, assign_trace, assign_error};
 static_assert(KEYWORD_ASSIGN_POS == 0 && KEYWORD_ASSIGN_RANDOM == 1 && KEYWORD_ASSIGN_SUBJECT == 2 &&
-              KEYWORD_ASSIGN_TRACE == 3 && KEYWORD_ASSIGN_ERROR == 4 && KEYWORD_ASSIGN_COUNT == KEYWORD_ASSIGN_ROUTINES);
+              KEYWORD_ASSIGN_TRACE == 3 && KEYWORD_ASSIGN_ERROR == 4 &&
+              KEYWORD_ASSIGN_COUNT == KEYWORD_ASSIGN_ROUTINES);

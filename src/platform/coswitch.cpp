@@ -161,7 +161,8 @@ void overflow_handler(int, siginfo_t* info, void*) {
   // keeps its default action.
   const char* addr = static_cast<const char*>(info->si_addr);
   for (Context* c : contexts)
-    if (c && c->mapping && addr >= static_cast<char*>(c->mapping) && addr < static_cast<char*>(c->mapping) + page_size())
+    if (c && c->mapping && addr >= static_cast<char*>(c->mapping) &&
+        addr < static_cast<char*>(c->mapping) + page_size())
       stack_overflow();
   signal(SIGSEGV, SIG_DFL);
 }
@@ -180,7 +181,7 @@ void install_stack_overflow_handler() {
   ss.ss_sp = alt_stack;
   ss.ss_size = sizeof alt_stack;
   sigaltstack(&ss, nullptr);
-  struct sigaction sa{};
+  struct sigaction sa {};
   sa.sa_sigaction = overflow_handler;
   sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&sa.sa_mask);

@@ -15,9 +15,7 @@ FILE* stream_open(const char* name, const char* mode) {
   return std::fopen(name, host_mode);
 }
 
-void init_stream_table() {
-  table.assign({stdin, stdout, stderr});
-}
+void init_stream_table() { table.assign({stdin, stdout, stderr}); }
 
 int stream_register(FILE* f) {
   for (size_t i = 3; i < table.size(); ++i)

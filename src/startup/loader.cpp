@@ -94,7 +94,8 @@ FILE* open_program_file(const char* name) {
     if (!f) f = std::fopen(name, "rb");
   }
   if (!f) startup_error("can't open interpreter file");
-  if (std::fread(&program_header, 1, HEADER_BYTES, f) != HEADER_BYTES) startup_error("can't read interpreter file header");
+  if (std::fread(&program_header, 1, HEADER_BYTES, f) != HEADER_BYTES)
+    startup_error("can't read interpreter file header");
   return f;
 }
 
@@ -143,7 +144,8 @@ void check_layout() {
   std::memcpy(words, &h, sizeof words);
   for (int i = WH_RECORDS; i < WCODE_HEADER_WORDS; ++i) {
     const word_t end = i + 1 < WCODE_HEADER_WORDS ? words[i + 1] : h.code_size;
-    if (words[i] < (i == WH_RECORDS ? 0 : words[i - 1]) || end < words[i] || (end - words[i]) % wcode_section_entry_bytes[i])
+    if (words[i] < (i == WH_RECORDS ? 0 : words[i - 1]) || end < words[i] ||
+        (end - words[i]) % wcode_section_entry_bytes[i])
       malformed();
   }
   if (h.field_table - h.records != 4 || h.statics - h.global_names != h.global_names - h.globals) malformed();
@@ -194,7 +196,9 @@ void relocate_image() {
 int find_line(addr_t position) {
   if (!inside_code(position) || program.line_count <= 0) return 0;
   addr_t offset = position - program.code_base;
-  auto entry_position = [](word_t k) { return static_cast<addr_t>(read_word(program.line_numbers + LINE_ENTRY_BYTES * k)); };
+  auto entry_position = [](word_t k) {
+    return static_cast<addr_t>(read_word(program.line_numbers + LINE_ENTRY_BYTES * k));
+  };
   word_t first = 0, count = program.line_count;
   while (count > 1) {
     word_t half = count / 2;

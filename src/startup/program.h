@@ -11,22 +11,22 @@ extern WcodeHeader program_header;
 
 // Section pointers of the loaded image (addresses), set by set_section_pointers.
 struct LoadedProgram {
-  addr_t code_base;      // start of the code section
-  addr_t records;        // record-count word; instructions lie in [code_base, records)
-  word_t record_count;   // number of record types (read after the code is loaded)
-  addr_t field_table;    // words: field * record_count + (record - 1)
-  addr_t field_names;    // string Descriptors, one per field
+  addr_t code_base;     // start of the code section
+  addr_t records;       // record-count word; instructions lie in [code_base, records)
+  word_t record_count;  // number of record types (read after the code is loaded)
+  addr_t field_table;   // words: field * record_count + (record - 1)
+  addr_t field_names;   // string Descriptors, one per field
   word_t field_count;
-  addr_t globals;        // Descriptors; the first is the main procedure
+  addr_t globals;  // Descriptors; the first is the main procedure
   word_t global_count;
-  addr_t global_names;   // string Descriptors, one per global
-  addr_t statics;        // Descriptors
+  addr_t global_names;  // string Descriptors, one per global
+  addr_t statics;       // Descriptors
   word_t static_count;
-  addr_t file_names;     // 8-byte entries {position, name offset}
+  addr_t file_names;  // 8-byte entries {position, name offset}
   word_t file_name_count;
-  addr_t line_numbers;   // 6-byte entries {position, 16-bit line}
+  addr_t line_numbers;  // 6-byte entries {position, 16-bit line}
   word_t line_count;
-  addr_t strings;        // identifier strings
+  addr_t strings;  // identifier strings
 };
 extern LoadedProgram program;
 

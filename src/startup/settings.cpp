@@ -33,9 +33,7 @@ void require_at_least(const char* variable, word_t value, word_t minimum) {
 }
 }  // namespace
 
-Settings default_settings(word_t header_trace) {
-  return Settings{header_trace, 1000, 10240, 10240, 4096, 1024, 3000};
-}
+Settings default_settings(word_t header_trace) { return Settings{header_trace, 1000, 10240, 10240, 4096, 1024, 3000}; }
 
 SettingStatus parse_setting(const char* text, bool non_negative_only, word_t* value) {
   const char* p = text;
@@ -71,9 +69,21 @@ SettingStatus parse_size_setting(const char* text, uint64_t* bytes) {
   }
   int shift = 0;
   switch (*p) {
-    case 'k': case 'K': shift = 10; ++p; break;
-    case 'm': case 'M': shift = 20; ++p; break;
-    case 'g': case 'G': shift = 30; ++p; break;
+    case 'k':
+    case 'K':
+      shift = 10;
+      ++p;
+      break;
+    case 'm':
+    case 'M':
+      shift = 20;
+      ++p;
+      break;
+    case 'g':
+    case 'G':
+      shift = 30;
+      ++p;
+      break;
     default: break;
   }
   if (*p) return SETTING_NOT_NUMERIC;

@@ -14,14 +14,14 @@ constexpr uint32_t DEFAULT_MAX_STACK_BYTES = 65535;  // the 16-bit sizes of the 
 // the stack sizes are words as read, bytes after load_program's step 7
 // (main_stack_bytes of interp/registers.h and coexpr_size of values/regions.h).
 struct Settings {
-  word_t trace;      // TRACE (may be negative)
-  word_t coexpsize;  // COEXPSIZE, words
-  word_t strsize;    // STRSIZE
-  word_t heapsize;   // HEAPSIZE
-  word_t statsize;   // STATSIZE
-  word_t statincr;   // STATINCR
-  word_t mstksize;   // MSTKSIZE, words
-  bool statincr_given = false;  // STATINCR was set: the static region grows by exactly that step
+  word_t trace;                                        // TRACE (may be negative)
+  word_t coexpsize;                                    // COEXPSIZE, words
+  word_t strsize;                                      // STRSIZE
+  word_t heapsize;                                     // HEAPSIZE
+  word_t statsize;                                     // STATSIZE
+  word_t statincr;                                     // STATINCR
+  word_t mstksize;                                     // MSTKSIZE, words
+  bool statincr_given = false;                         // STATINCR was set: the static region grows by exactly that step
   uint64_t max_stack_bytes = DEFAULT_MAX_STACK_BYTES;  // WRUN_MAX_STACK
 };
 extern Settings settings;

@@ -98,8 +98,8 @@ void load_program(const char* name) {
 
   long got = read_code(f, code_base, program_header.code_size);
   if (got != program_header.code_size) {
-    std::fprintf(error_stream(), "Tried to read %ld bytes of code, got %ld\n", static_cast<long>(program_header.code_size),
-                 got);
+    std::fprintf(error_stream(), "Tried to read %ld bytes of code, got %ld\n",
+                 static_cast<long>(program_header.code_size), got);
     startup_error("can't read interpreter code");
   }
   std::fclose(f);

@@ -15,16 +15,16 @@ constexpr int LINE_ENTRY_BYTES = 6;  // {position, 16-bit line}
 // X(FIELD, field, entry_bytes): the header words in file order. From
 // "records" on each names a section that runs to the next one (the last to
 // the end of the code section) and holds whole entries of entry_bytes.
-#define WCODE_HEADER_FIELDS(X)             \
-  X(CODE_SIZE, code_size, 0)               \
-  X(TRACE, trace, 0)                       \
-  X(RECORDS, records, 4)                   \
-  X(FIELD_TABLE, field_table, 4)           \
-  X(FIELD_NAMES, field_names, 8)           \
-  X(GLOBALS, globals, 8)                   \
-  X(GLOBAL_NAMES, global_names, 8)         \
-  X(STATICS, statics, 8)                   \
-  X(FILE_NAMES, file_names, FILE_ENTRY_BYTES) \
+#define WCODE_HEADER_FIELDS(X)                    \
+  X(CODE_SIZE, code_size, 0)                      \
+  X(TRACE, trace, 0)                              \
+  X(RECORDS, records, 4)                          \
+  X(FIELD_TABLE, field_table, 4)                  \
+  X(FIELD_NAMES, field_names, 8)                  \
+  X(GLOBALS, globals, 8)                          \
+  X(GLOBAL_NAMES, global_names, 8)                \
+  X(STATICS, statics, 8)                          \
+  X(FILE_NAMES, file_names, FILE_ENTRY_BYTES)     \
   X(LINE_NUMBERS, line_numbers, LINE_ENTRY_BYTES) \
   X(STRINGS, strings, 1)
 
@@ -32,7 +32,7 @@ enum WcodeHeaderField : int {
 #define WCODE_FIELD_ENUM(FIELD, field, entry) WH_##FIELD,
   WCODE_HEADER_FIELDS(WCODE_FIELD_ENUM)
 #undef WCODE_FIELD_ENUM
-  WCODE_HEADER_WORDS
+      WCODE_HEADER_WORDS
 };
 
 // "code_size", "trace", "records", ... by field.

@@ -63,8 +63,7 @@ bool answered_help(int argc, char** argv) {
     return true;
   }
   if (std::strcmp(argv[1], "--version") == 0) {
-    std::printf("%s %s (wcode version %s)\n", extension_build ? "wrun" : "wrun-plain",
-                WRUN_VERSION, WCODE_VERSION);
+    std::printf("%s %s (wcode version %s)\n", extension_build ? "wrun" : "wrun-plain", WRUN_VERSION, WCODE_VERSION);
     return true;
   }
   return false;

@@ -187,10 +187,7 @@ RoutineCode bi_collect(Descriptor* args) {
 namespace {
 constexpr uint8_t POISON = 0xA5;
 
-bool valid_block_type(uint32_t t) {
-  return t <= MAX_TYPE_CODE && block_size_table[t] != NO_BLOCK;
-}
-
+bool valid_block_type(uint32_t t) { return t <= MAX_TYPE_CODE && block_size_table[t] != NO_BLOCK; }
 
 bool sound_string(const Descriptor& d) {
   if (!string_region.holds(d.value)) return true;  // strings may alias any memory

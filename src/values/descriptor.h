@@ -49,8 +49,8 @@ constexpr uint32_t SubstrVarTag = 0xF000000Cu;
 constexpr uint32_t KeywordVarTag = 0xF000000Du;
 constexpr uint32_t TableElemVarTag = 0xF000000Eu;
 constexpr uint32_t block_tag(uint32_t type) { return BlockTag | type; }
-constexpr uint32_t ProcTag = block_tag(TypeProc);     // 0x90000006
-constexpr uint32_t CoexprTag = block_tag(TypeCoexpr); // 0x90000012
+constexpr uint32_t ProcTag = block_tag(TypeProc);      // 0x90000006
+constexpr uint32_t CoexprTag = block_tag(TypeCoexpr);  // 0x90000012
 
 // The longest string: the tag word's top bit marks non-strings.
 constexpr uint32_t MAX_STRING_LENGTH = NotStringFlag - 1;
@@ -116,7 +116,7 @@ struct RealBlock {  // 3
 };
 
 constexpr int CSET_WORDS = 16;  // sixteen 16-bit words
-struct CsetBlock {  // 4
+struct CsetBlock {              // 4
   word_t type;
   word_t size;  // members, or -1 while not counted
   uint16_t bits[CSET_WORDS];
@@ -133,9 +133,9 @@ constexpr word_t FS_READ = 1, FS_WRITE = 2, FS_CREATE = 4, FS_APPEND = 8;
 struct ProcBlock {  // 6
   word_t type;
   word_t size;
-  word_t entry;         // code address, or native routine index
+  word_t entry;  // code address, or native routine index
   word_t param_count;
-  word_t local_count;   // -1 built-in or operator, -2 record constructor
+  word_t local_count;  // -1 built-in or operator, -2 record constructor
   word_t static_count;
   word_t first_static;
   Descriptor name;
@@ -275,17 +275,18 @@ static_assert(PROC_BLOCK_FIXED == 36 && offsetof(ProcBlock, name) == 28 && offse
 static_assert(sizeof(ListBlock) == 24 && offsetof(ListBlock, first) == 8 && offsetof(ListBlock, last) == 16);
 static_assert(LIST_ELEM_FIXED == 36 && offsetof(ListElemBlock, prev) == 20 && offsetof(ListElemBlock, next) == 28);
 static_assert(sizeof(TableBlock) == 312 && offsetof(TableBlock, defvalue) == 8 && offsetof(TableBlock, bucket) == 16);
-static_assert(sizeof(TableElemBlock) == 32 && offsetof(TableElemBlock, link) == 8 && offsetof(TableElemBlock, key) == 16 &&
-              offsetof(TableElemBlock, value) == 24);
+static_assert(sizeof(TableElemBlock) == 32 && offsetof(TableElemBlock, link) == 8 &&
+              offsetof(TableElemBlock, key) == 16 && offsetof(TableElemBlock, value) == 24);
 static_assert(sizeof(SetBlock) == 304 && offsetof(SetBlock, bucket) == 8);
 static_assert(sizeof(SetElemBlock) == 24 && offsetof(SetElemBlock, member) == 16);
 static_assert(RECORD_FIXED == 16 && offsetof(RecordBlock, constructor) == 8);
 static_assert(sizeof(SubstrVarBlock) == 20 && offsetof(SubstrVarBlock, var) == 12);
-static_assert(sizeof(KeywordVarBlock) == 24 && offsetof(KeywordVarBlock, value) == 8 && offsetof(KeywordVarBlock, name) == 16);
+static_assert(sizeof(KeywordVarBlock) == 24 && offsetof(KeywordVarBlock, value) == 8 &&
+              offsetof(KeywordVarBlock, name) == 16);
 static_assert(REFRESH_FIXED == 56 && offsetof(RefreshBlock, marker) == 16);
-static_assert(sizeof(CoexprBlock) == 120 && offsetof(CoexprBlock, proc_frame) == 16 && offsetof(CoexprBlock, transmit) == 44 &&
-              offsetof(CoexprBlock, refresh) == 48 && offsetof(CoexprBlock, activators) == 56 &&
-              offsetof(CoexprBlock, context) == 60);
+static_assert(sizeof(CoexprBlock) == 120 && offsetof(CoexprBlock, proc_frame) == 16 &&
+              offsetof(CoexprBlock, transmit) == 44 && offsetof(CoexprBlock, refresh) == 48 &&
+              offsetof(CoexprBlock, activators) == 56 && offsetof(CoexprBlock, context) == 60);
 static_assert(sizeof(ActivationStackBlock) == 806 && offsetof(ActivationStackBlock, entry) == 6);
 static_assert(EXTERNAL_FIXED == 8);
 

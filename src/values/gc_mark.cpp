@@ -113,8 +113,9 @@ void sweep_stack(addr_t coexpr) {
   word_t pending = 0;
   while ((pf || pending) && top >= bottom) {
     if (pf && top == pf + 4 * (ProcFrame::words - 1)) {
-      WRUN_ASSERT(older_frames(pf, cb->stack_top, {frame_word(pf, ProcFrame::saved_proc), frame_word(pf, ProcFrame::saved_expr),
-                                            frame_word(pf, ProcFrame::saved_gen)}));
+      WRUN_ASSERT(older_frames(pf, cb->stack_top,
+                               {frame_word(pf, ProcFrame::saved_proc), frame_word(pf, ProcFrame::saved_expr),
+                                frame_word(pf, ProcFrame::saved_gen)}));
       ef = frame_word(pf, ProcFrame::saved_expr);
       gf = frame_word(pf, ProcFrame::saved_gen);
       g = gen_frame_words(gf);
@@ -122,7 +123,8 @@ void sweep_stack(addr_t coexpr) {
       pending = frame_word(pf, ProcFrame::nargs);
       pf = frame_word(pf, ProcFrame::saved_proc);
     } else if (gf && top == gf + 4 * (g - 1)) {
-      WRUN_ASSERT(older_frames(gf, cb->stack_top, {frame_word(gf, GenFrame::saved_expr), frame_word(gf, GenFrame::saved_gen)}));
+      WRUN_ASSERT(
+          older_frames(gf, cb->stack_top, {frame_word(gf, GenFrame::saved_expr), frame_word(gf, GenFrame::saved_gen)}));
       WRUN_ASSERT(g != GenFrame::proc_words || older_frames(gf, cb->stack_top, {frame_word(gf, GenFrame::saved_proc)}));
       if (g == GenFrame::proc_words) pf = frame_word(gf, GenFrame::saved_proc);
       top = gf - 4;
@@ -131,7 +133,8 @@ void sweep_stack(addr_t coexpr) {
       g = gen_frame_words(gf);
       pending = 1;
     } else if (ef && top == ef + 4 * (ExprFrame::words - 1)) {
-      WRUN_ASSERT(older_frames(ef, cb->stack_top, {frame_word(ef, ExprFrame::saved_expr), frame_word(ef, ExprFrame::saved_gen)}));
+      WRUN_ASSERT(older_frames(ef, cb->stack_top,
+                               {frame_word(ef, ExprFrame::saved_expr), frame_word(ef, ExprFrame::saved_gen)}));
       gf = frame_word(ef, ExprFrame::saved_gen);
       g = gen_frame_words(gf);
       ef = frame_word(ef, ExprFrame::saved_expr);

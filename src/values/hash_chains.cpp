@@ -178,7 +178,8 @@ void hash_insert(addr_t block, const Descriptor& element, Descriptor* link) {
   if (index) {
     Descriptor* buckets = hash_buckets(block);
     bool heads_bucket = link >= buckets && link < buckets + BUCKETS;
-    index->inserted(element.value, heads_bucket ? 0 : addr_of(link) - static_cast<addr_t>(offsetof(SetElemBlock, link)));
+    index->inserted(element.value,
+                    heads_bucket ? 0 : addr_of(link) - static_cast<addr_t>(offsetof(SetElemBlock, link)));
   }
 }
 

@@ -152,7 +152,8 @@ void HashIndex::erase_run(Run* run) {
 }
 
 addr_t* HashIndex::dense_slot(const Descriptor& key) {
-  if (!key.is_integer() || key.integer() < 0 || static_cast<size_t>(key.integer()) >= by_integer_.size()) return nullptr;
+  if (!key.is_integer() || key.integer() < 0 || static_cast<size_t>(key.integer()) >= by_integer_.size())
+    return nullptr;
   return &by_integer_[static_cast<size_t>(key.integer())];
 }
 
@@ -221,8 +222,10 @@ HashIndex::Pred* HashIndex::pred_of(addr_t element) {
 }
 
 void HashIndex::set_pred(addr_t element, addr_t pred) {
-  if (Pred* p = pred_of(element)) p->pred = pred;
-  else preds_->insert(Pred{element, pred});
+  if (Pred* p = pred_of(element))
+    p->pred = pred;
+  else
+    preds_->insert(Pred{element, pred});
 }
 
 Descriptor* HashIndex::link_before_run(Descriptor* buckets, word_t h) {

@@ -12,7 +12,7 @@ using word_t = int32_t;   // a signed 32-bit word of the image
 extern uint8_t* image_base;
 
 // Layout of the low part of the image.
-constexpr addr_t REAL_MODE_END = 0x100000;    // simulated PC memory below this
+constexpr addr_t REAL_MODE_END = 0x100000;  // simulated PC memory below this
 constexpr addr_t STATIC_DATA_BASE = REAL_MODE_END;
 constexpr addr_t STATIC_DATA_SIZE = 0x40000;  // built-in blocks, keyword blocks, constants
 constexpr addr_t PROGRAM_BREAK_START = STATIC_DATA_BASE + STATIC_DATA_SIZE;
@@ -22,9 +22,7 @@ inline T* at(addr_t a) {
   return reinterpret_cast<T*>(image_base + a);
 }
 
-inline addr_t addr_of(const void* p) {
-  return static_cast<addr_t>(static_cast<const uint8_t*>(p) - image_base);
-}
+inline addr_t addr_of(const void* p) { return static_cast<addr_t>(static_cast<const uint8_t*>(p) - image_base); }
 
 // Words in the loaded code area may be unaligned. Stores go through typed
 // unaligned lvalues rather than memcpy: a byte-wise store could alias

@@ -66,10 +66,8 @@ bool init_regions(uint32_t code_size, uint32_t main_stack_bytes, uint32_t stat_s
   uint64_t block_end = string_end + round_up(heap_size, 64);
   if (block_end > UINT32_MAX || !set_program_break(block_end)) return false;
 
-  static_region = {static_cast<addr_t>(static_base), static_cast<addr_t>(static_base),
-                   static_cast<addr_t>(static_end)};
-  string_region = {static_cast<addr_t>(string_base), static_cast<addr_t>(string_base),
-                   static_cast<addr_t>(string_end)};
+  static_region = {static_cast<addr_t>(static_base), static_cast<addr_t>(static_base), static_cast<addr_t>(static_end)};
+  string_region = {static_cast<addr_t>(string_base), static_cast<addr_t>(string_base), static_cast<addr_t>(string_end)};
   block_region = {static_cast<addr_t>(string_end), static_cast<addr_t>(string_end), static_cast<addr_t>(block_end)};
   qualifier_limit = block_region.end;
   break_end = program_break();

@@ -160,12 +160,12 @@ struct StaticChunk {
 };
 constexpr uint32_t STATIC_UNIT = 8;
 
-addr_t static_alloc(uint32_t n);               // null when it cannot be met
+addr_t static_alloc(uint32_t n);  // null when it cannot be met
 // Never collects: null when the region has no room now, and the next
 // collection is asked to grow it.
 addr_t static_alloc_now(uint32_t n);
 void static_free(addr_t p);
-void static_more(uint32_t units);              // may collect for the static region
+void static_more(uint32_t units);                 // may collect for the static region
 addr_t static_zalloc(uint32_t n, uint32_t size);  // zero-filled
 // Units a request of n bytes takes, header included.
 constexpr uint32_t static_units(uint32_t n) { return (n + 7) / 8 + 1; }

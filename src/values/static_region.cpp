@@ -33,7 +33,6 @@ void clear_need_if_met(addr_t h) {
   if (uint64_t{chunk(h).size} * STATIC_UNIT >= static_need) static_need = 0;
 }
 
-
 // Static-region buffers handed to streams, so close can give them back.
 std::unordered_map<FILE*, addr_t>& stream_buffers() {
   static std::unordered_map<FILE*, addr_t> table;

@@ -1,6 +1,7 @@
 // Every unit test starts from the same run-time state, whatever ran before
 // it: the error messages made (as at start-up), no error recorded, no
-// temporary root held, no procedure running (errors report "in startup code"). So the tests pass in any order (./check shuffles).
+// temporary root held, no procedure running (errors report "in startup code"). So the tests pass in any order (./check
+// shuffles).
 #include <gtest/gtest.h>
 
 #include "diag/errors.h"

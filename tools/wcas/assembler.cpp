@@ -564,7 +564,8 @@ void Assembler::emit_instruction(const SourceLine& l) {
         bool count = info.operands[i] == Operand::Count;
         int64_t lo = count ? 0 : WORD_MIN, hi = count ? 32767 : WORD_MAX;
         if (v < lo || v > hi) {
-          error(l.number, l.head + ": " + t.text + " is out of range " + std::to_string(lo) + ".." + std::to_string(hi));
+          error(l.number,
+                l.head + ": " + t.text + " is out of range " + std::to_string(lo) + ".." + std::to_string(hi));
           return;
         }
         values[size_t(i)] = v;
@@ -577,8 +578,10 @@ void Assembler::emit_instruction(const SourceLine& l) {
         case Operand::Rel:
         case Operand::Abs:
           if (t.kind == Token::Word) {
-            if (auto lab = find_label(l.number, n)) labels[size_t(i)] = *lab;
-            else return;
+            if (auto lab = find_label(l.number, n))
+              labels[size_t(i)] = *lab;
+            else
+              return;
             continue;
           }
           what = "a label";
@@ -609,8 +612,7 @@ void Assembler::emit_instruction(const SourceLine& l) {
             what = "an integer";
           }
           break;
-        default:
-          what = "an integer";
+        default: what = "an integer";
       }
       if (idx < 0) {
         error(l.number, l.head + ": " + (t.kind == Token::String ? quote(n) : n) + " is not " + what);
@@ -621,9 +623,12 @@ void Assembler::emit_instruction(const SourceLine& l) {
   }
   code_.op(op);
   for (int i = 0; i < info.operand_count; ++i) {
-    if (values[size_t(i)]) code_.word(int32_t(uint32_t(*values[size_t(i)])));
-    else if (info.operands[i] == Operand::Rel) code_.rel_word(labels[size_t(i)]);
-    else code_.abs_word(labels[size_t(i)]);
+    if (values[size_t(i)])
+      code_.word(int32_t(uint32_t(*values[size_t(i)])));
+    else if (info.operands[i] == Operand::Rel)
+      code_.rel_word(labels[size_t(i)]);
+    else
+      code_.abs_word(labels[size_t(i)]);
   }
   if (l.line_mark) code_.mark_line(*l.line_mark);
 }
@@ -651,8 +656,10 @@ void Assembler::emit_small(const SourceLine& l) {
   int64_t v;
   for (size_t i = 0; i < l.args.size(); ++i) {
     if (!integer_arg(l, i, byte ? -128 : -32768, byte ? 255 : 65535, v)) return;
-    if (byte) code_.byte(uint8_t(v));
-    else code_.half(uint16_t(v));
+    if (byte)
+      code_.byte(uint8_t(v));
+    else
+      code_.half(uint16_t(v));
   }
 }
 
@@ -730,8 +737,10 @@ bool Assembler::run(std::string_view source, std::vector<uint8_t>& image, std::v
     source = nl == std::string_view::npos ? std::string_view{} : source.substr(nl + 1);
     SourceLine l;
     std::string msg;
-    if (!split_line(text, ++number, l, msg)) error(number, msg);
-    else lines_.push_back(std::move(l));
+    if (!split_line(text, ++number, l, msg))
+      error(number, msg);
+    else
+      lines_.push_back(std::move(l));
     if (source.empty()) break;
   }
   for (const SourceLine& l : lines_) declare(l);

@@ -71,7 +71,8 @@ class Disassembler {
  public:
   // With marks (instruction start -> line), line entries are printed as
   // [line N] marks on instructions instead of .line directives.
-  Disassembler(const Module& m, std::map<uint32_t, uint16_t> marks) : m_(m), pool_(m.strings), marks_(std::move(marks)) {}
+  Disassembler(const Module& m, std::map<uint32_t, uint16_t> marks)
+      : m_(m), pool_(m.strings), marks_(std::move(marks)) {}
   bool run(std::string& out, std::string& why);
   // Instructions printed by run(): start -> (opcode, length).
   const std::map<uint32_t, Instruction>& instructions() const { return printed_; }
@@ -137,7 +138,8 @@ void Disassembler::pending_tables(uint32_t at) {
   while (next_file_ < m_.files.size() && m_.files[next_file_].position == at) {
     const FileEntry& f = m_.files[next_file_++];
     const char* start = reinterpret_cast<const char*>(m_.strings.data()) + f.name_offset;
-    std::string name = f.name_offset < m_.strings.size() ? std::string(start, strnlen(start, m_.strings.size() - f.name_offset)) : "";
+    std::string name =
+        f.name_offset < m_.strings.size() ? std::string(start, strnlen(start, m_.strings.size() - f.name_offset)) : "";
     line(".file " + quote(name));
   }
   while (next_line_ < m_.lines.size() && m_.lines[next_line_].position == at) {
@@ -241,7 +243,8 @@ bool Disassembler::region(uint32_t from, uint32_t to, const ProcInfo* p) {
     if (!read_instruction(std::span(m_.code).first(to), at, in)) break;
     starts.insert(at);
     for (int i = 0; i < in.operand_count; ++i)
-      if (opcode_info[in.opcode].operands[i] == Operand::Rel) targets.insert(uint32_t(rel_target(at, i, in.operand[i])));
+      if (opcode_info[in.opcode].operands[i] == Operand::Rel)
+        targets.insert(uint32_t(rel_target(at, i, in.operand[i])));
     at += in.length;
   }
   starts.insert(to);

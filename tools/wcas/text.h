@@ -17,8 +17,8 @@ struct Token {
 // One source line, split: "label: head args... [line N] ; comment".
 struct SourceLine {
   int number = 0;
-  std::string label;  // without the colon; empty if none
-  std::string head;   // directive (".proc") or mnemonic; empty for a blank line
+  std::string label;        // without the colon; empty if none
+  std::string head;         // directive (".proc") or mnemonic; empty for a blank line
   std::vector<Token> args;  // commas are dropped
   std::optional<int64_t> line_mark;
 };

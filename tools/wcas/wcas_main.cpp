@@ -51,9 +51,7 @@ int main(int argc, char** argv) {
   auto misuse = [](const std::string& problem) { return command_line::misuse(std::cerr, "wcas", problem, usage); };
   while (!words.done()) {
     switch (words.next()) {
-      case command_line::Reader::Help:
-        std::cout << usage << help;
-        return 0;
+      case command_line::Reader::Help: std::cout << usage << help; return 0;
       case command_line::Reader::Version:
         std::cout << "wcas " << WRUN_VERSION << " (wcode version " << wcode::VERSION << ")\n";
         return 0;
@@ -61,8 +59,7 @@ int main(int argc, char** argv) {
         if (!input.empty()) return misuse("more than one input file");
         input = words.word();
         continue;
-      case command_line::Reader::Option:
-        break;
+      case command_line::Reader::Option: break;
     }
     if (words.word() == "-d") {
       disasm = true;

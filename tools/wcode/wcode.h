@@ -30,7 +30,7 @@ enum HeaderField : int {
 #define WCODE_TOOL_FIELD(FIELD, field, entry) H_##FIELD = WH_##FIELD,
   WCODE_HEADER_FIELDS(WCODE_TOOL_FIELD)
 #undef WCODE_TOOL_FIELD
-  HEADER_WORDS = WCODE_HEADER_WORDS
+      HEADER_WORDS = WCODE_HEADER_WORDS
 };
 // Field of that name ("code_size", "trace", ... as used by the assembler), or -1.
 int header_field_by_name(std::string_view name);
@@ -167,7 +167,7 @@ class CodeBuilder {
   void align4();  // zero bytes up to a multiple of 4
 
   Label new_label();
-  void bind(Label l);                  // the label is the current offset
+  void bind(Label l);  // the label is the current offset
   void bind_at(Label l, uint32_t off);
   bool is_bound(Label l) const;
   uint32_t label_offset(Label l) const;  // only once bound
@@ -190,7 +190,10 @@ class CodeBuilder {
   void byte(uint8_t b) { code_.push_back(b); }
   void half(uint16_t h) { append_half(code_, h); }
   void word(int32_t w) { append_word(code_, uint32_t(w)); }
-  void desc(Descriptor d) { word(int32_t(d.tag)); word(int32_t(d.value)); }
+  void desc(Descriptor d) {
+    word(int32_t(d.tag));
+    word(int32_t(d.value));
+  }
   void rel_word(Label target);  // a word holding target - (offset after the word)
   void abs_word(Label target);  // a word holding the target's offset
 
@@ -218,8 +221,8 @@ class CodeBuilder {
 
  private:
   struct Fixup {
-    uint32_t at;      // where the word goes
-    uint32_t base;    // rel: target - base; abs: base is 0
+    uint32_t at;    // where the word goes
+    uint32_t base;  // rel: target - base; abs: base is 0
     Label target;
   };
   void note_instruction(Opcode op, uint32_t start);

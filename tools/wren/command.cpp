@@ -20,9 +20,13 @@ std::string usage_text() {
          "Options come before the program; every word after it is an argument.\n"
          "Translations are cached in $XDG_CACHE_HOME/wren (default ~/.cache/wren).\n"
          "Settings (environment):\n"
-         "  MSTKSIZE        main stack, in words (default here " + main_words + ": recursion\n"
+         "  MSTKSIZE        main stack, in words (default here " +
+         main_words +
+         ": recursion\n"
          "                  about 170,000 calls deep)\n"
-         "  COEXPSIZE       each co-expression's stacks, in words (default here " + coexpr_words + ":\n"
+         "  COEXPSIZE       each co-expression's stacks, in words (default here " +
+         coexpr_words +
+         ":\n"
          "                  a recursive generator about 1,000 levels deep)\n"
          "  WREN_CACHE_DIR  the cache directory\n"
          "  WREN_NO_CACHE   if not empty, translations are not kept\n"

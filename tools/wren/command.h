@@ -10,7 +10,7 @@ namespace wren {
 // action Work: run the program.
 struct Command : command_line::Request {
   enum Origin { File, Statements } origin = File;
-  std::string program;  // the file name ("-": standard input), or the statements of -c
+  std::string program;                 // the file name ("-": standard input), or the statements of -c
   std::vector<std::string> arguments;  // for the program's main procedure
 };
 

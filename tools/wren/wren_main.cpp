@@ -67,16 +67,12 @@ std::string anonymous_file(const std::vector<uint8_t>& bytes) {
 int main(int argc, char** argv) {
   wren::Command command = wren::parse_command(std::vector<std::string>(argv + 1, argv + argc));
   switch (command.action) {
-    case wren::Command::Help:
-      std::cout << wren::usage_text();
-      return 0;
+    case wren::Command::Help: std::cout << wren::usage_text(); return 0;
     case wren::Command::Version:
       std::cout << "wren " << WRUN_VERSION << " (wcode version " << wcode::VERSION << ")\n";
       return 0;
-    case wren::Command::Misuse:
-      return command_line::misuse(std::cerr, "wren", command.problem, wren::usage_text());
-    case wren::Command::Work:
-      break;
+    case wren::Command::Misuse: return command_line::misuse(std::cerr, "wren", command.problem, wren::usage_text());
+    case wren::Command::Work: break;
   }
   wrenc::Source source;
   if (command.origin == wren::Command::Statements) {

@@ -49,8 +49,8 @@ enum class NK : uint8_t {
   Every,     // kids gen [, body]
   Repeat,    // kid body
   Next,
-  Break,    // [kid e]
-  Return,   // [kid e]
+  Break,   // [kid e]
+  Return,  // [kid e]
   Fail,
   Suspend,  // kid e [, do]
   Create,   // kid e

@@ -31,7 +31,7 @@ struct Ins {
 struct Constant {
   bool is_cset;
   wcode::CsetBits bits{};  // cset members
-  int size = 0;                     // cset member count
+  int size = 0;            // cset member count
   double real = 0;
 };
 

@@ -51,23 +51,21 @@ void ProcGen::emit(Opcode op, int line) { out_.code.push_back({op, Fix::None, {0
 
 void ProcGen::emit_operand(Opcode op, int32_t a, int line) { out_.code.push_back({op, Fix::None, {a, 0}, line}); }
 
-void ProcGen::emit_rel(Opcode op, Label target, int line) {
-  out_.code.push_back({op, Fix::Label, {target, 0}, line});
-}
+void ProcGen::emit_rel(Opcode op, Label target, int line) { out_.code.push_back({op, Fix::Label, {target, 0}, line}); }
 
 void ProcGen::emit_fixed(Opcode op, Fix fix, int32_t a, int32_t b, int line) {
   out_.code.push_back({op, fix, {a, b}, line});
 }
 
-void ProcGen::error(Pos at, const std::string& message) {
-  diag_.error(tree_.files[size_t(proc_.file)], at, message);
-}
+void ProcGen::error(Pos at, const std::string& message) { diag_.error(tree_.files[size_t(proc_.file)], at, message); }
 
 // ---- expressions ----
 
 void ProcGen::gen_or_null(const Node* n) {
-  if (n) gen(n);
-  else emit(OP_PUSH_NULL);
+  if (n)
+    gen(n);
+  else
+    emit(OP_PUSH_NULL);
 }
 
 void ProcGen::gen(const Node* n) {
@@ -99,8 +97,10 @@ void ProcGen::gen(const Node* n) {
       emit(OP_PUSH_NULL);
       gen(n->kids[0]);
       gen(n->kids[1]);
-      if (n->kids.size() > 2) gen(n->kids[2]);
-      else emit(OP_PUSH_ONE);
+      if (n->kids.size() > 2)
+        gen(n->kids[2]);
+      else
+        emit(OP_PUSH_ONE);
       return emit(OP_TO_BY, n->line);
     case NK::Alt: return alternation(n);
     case NK::RepAlt: return repeated_alternation(n);
@@ -120,15 +120,9 @@ void ProcGen::gen(const Node* n) {
       gen_or_null(n->kids[0]);
       gen(n->kids[1]);
       return emit(OP_CO_ACTIVATE, n->line);
-    case NK::Call:
-      gen(n->kids[0]);
-      return counted(OP_CALL, n, 1);
-    case NK::Mutual:
-      emit(OP_PUSH_MINUS_ONE);
-      return counted(OP_CALL, n, 0);
-    case NK::List:
-      emit(OP_PUSH_NULL);
-      return counted(OP_MAKE_LIST, n, 0);
+    case NK::Call: gen(n->kids[0]); return counted(OP_CALL, n, 1);
+    case NK::Mutual: emit(OP_PUSH_MINUS_ONE); return counted(OP_CALL, n, 0);
+    case NK::List: emit(OP_PUSH_NULL); return counted(OP_MAKE_LIST, n, 0);
     case NK::Subscript:
       emit(OP_PUSH_NULL);
       gen(n->kids[0]);
@@ -175,9 +169,12 @@ void ProcGen::ident(const Node* n) {
 }
 
 void ProcGen::integer(int32_t v) {
-  if (v == 1) emit(OP_PUSH_ONE);
-  else if (v == -1) emit(OP_PUSH_MINUS_ONE);
-  else emit_operand(OP_PUSH_INT, v);
+  if (v == 1)
+    emit(OP_PUSH_ONE);
+  else if (v == -1)
+    emit(OP_PUSH_MINUS_ONE);
+  else
+    emit_operand(OP_PUSH_INT, v);
 }
 
 // Cset and real constants: each distinct one once per procedure, in the

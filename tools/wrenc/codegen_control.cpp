@@ -79,8 +79,10 @@ void ProcGen::limitation(const Node* n) {
 void ProcGen::if_expr(const Node* n) {
   bool has_else = n->kids.size() > 2;
   Label otherwise = new_label();
-  if (has_else) emit_rel(OP_EXPR_BEGIN_REL, otherwise);
-  else emit(OP_EXPR_BEGIN_NOFAIL);
+  if (has_else)
+    emit_rel(OP_EXPR_BEGIN_REL, otherwise);
+  else
+    emit(OP_EXPR_BEGIN_NOFAIL);
   {
     OpenFrame frame(*this);
     gen(n->kids[0]);
@@ -139,8 +141,10 @@ void ProcGen::while_until(const Node* n) {
   loops_.push_back(loop);
   bind(loop.cont);
   Label body = new_label();
-  if (is_while) emit(OP_EXPR_BEGIN_NOFAIL);
-  else emit_rel(OP_EXPR_BEGIN_REL, has_body ? body : loop.cont);
+  if (is_while)
+    emit(OP_EXPR_BEGIN_NOFAIL);
+  else
+    emit_rel(OP_EXPR_BEGIN_REL, has_body ? body : loop.cont);
   {
     OpenFrame frame(*this);
     gen(n->kids[0]);
@@ -207,8 +211,10 @@ void ProcGen::next(const Node* n) {
   const Loop& loop = loops_.back();
   bool in_every = loop.kind == NK::Every;
   for (int i = depth_ - loop.depth - (in_every ? 1 : 0); i > 0; --i) emit(OP_EXPR_END);
-  if (in_every) emit(OP_FAIL);
-  else emit_rel(OP_JUMP_REL, loop.cont);
+  if (in_every)
+    emit(OP_FAIL);
+  else
+    emit_rel(OP_JUMP_REL, loop.cont);
 }
 
 // break removes every frame of the loop, then evaluates its expression
@@ -246,8 +252,10 @@ void ProcGen::return_expr(const Node* n) {
 }
 
 void ProcGen::suspend(const Node* n) {
-  if (in_create_) error(n->pos(), "suspend inside a create expression");
-  else if (is_main_) diag_.warning(tree_.files[size_t(proc_.file)], n->pos(), "suspend in main ends the program");
+  if (in_create_)
+    error(n->pos(), "suspend inside a create expression");
+  else if (is_main_)
+    diag_.warning(tree_.files[size_t(proc_.file)], n->pos(), "suspend in main ends the program");
   emit(OP_EXPR_BEGIN_NOFAIL);
   {
     OpenFrame frame(*this);

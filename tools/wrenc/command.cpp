@@ -62,16 +62,10 @@ Command parse_command(const std::vector<std::string>& args) {
 
 int run_command(const Command& command, std::istream& in, std::ostream& out, std::ostream& err) {
   switch (command.action) {
-    case Command::Help:
-      out << USAGE;
-      return 0;
-    case Command::Version:
-      out << "wrenc " << WRUN_VERSION << " (wcode version " << wcode::VERSION << ")\n";
-      return 0;
-    case Command::Misuse:
-      return command_line::misuse(err, "wrenc", command.problem, USAGE);
-    case Command::Work:
-      break;
+    case Command::Help: out << USAGE; return 0;
+    case Command::Version: out << "wrenc " << WRUN_VERSION << " (wcode version " << wcode::VERSION << ")\n"; return 0;
+    case Command::Misuse: return command_line::misuse(err, "wrenc", command.problem, USAGE);
+    case Command::Work: break;
   }
   std::vector<Source> sources;
   for (const std::string& name : command.sources) {

@@ -61,8 +61,10 @@ std::string Diagnostics::quote_line(std::string_view file, Pos at) {
   for (size_t i = from; i < to;) {
     unsigned char c = (unsigned char)line[i];
     size_t n = c >= 0x80 ? utf8_length(line.substr(i)) : 1;
-    if (n > 1) shown.append(line.substr(i, n));
-    else shown.push_back(c >= 0x80 ? '?' : (c < 32 && c != '\t') || c == 127 ? ' ' : char(c));
+    if (n > 1)
+      shown.append(line.substr(i, n));
+    else
+      shown.push_back(c >= 0x80 ? '?' : (c < 32 && c != '\t') || c == 127 ? ' ' : char(c));
     if (i < caret) marker.push_back(c == '\t' ? '\t' : ' ');
     i += std::max<size_t>(n, 1);
   }

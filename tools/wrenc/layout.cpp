@@ -24,8 +24,8 @@ struct Layout {
     for (const Global& g : names.globals()) pool.intern(g.name);
     for (int p : names.procedure_order()) {
       const Procedure& proc = tree.procedures[size_t(p)];
-      for (const std::vector<Name>* group : {&proc.params, &proc.locals, &code.procedures[size_t(p)].undeclared,
-                                             &proc.statics})
+      for (const std::vector<Name>* group :
+           {&proc.params, &proc.locals, &code.procedures[size_t(p)].undeclared, &proc.statics})
         for (const Name& n : *group) pool.intern(n.text);
     }
   }
@@ -59,8 +59,10 @@ struct Layout {
     }
 
     const std::string& file = tree.files[size_t(proc.file)];
-    if (first) cb.file_entry(0, pool.intern(file));
-    else if (proc.file != last_file) cb.file_entry(cb.offset(), pool.intern(file));
+    if (first)
+      cb.file_entry(0, pool.intern(file));
+    else if (proc.file != last_file)
+      cb.file_entry(cb.offset(), pool.intern(file));
     last_file = proc.file;
 
     // Labels bound at each instruction index (and at the end).

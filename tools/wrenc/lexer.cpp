@@ -34,17 +34,15 @@ constexpr Spelling reserved[] = {WRENC_RESERVED(WRENC_SPELLING)};
 #undef WRENC_SPELLING
 // Operators that may be followed by ":=" to form an augmented assignment.
 constexpr std::array augmentable = {
-    T::ListConcat, T::Concat, T::Union, T::Diff, T::Inter, T::Plus, T::Minus, T::Star,
-    T::Slash, T::Percent, T::Caret, T::NumLt, T::NumLe, T::NumEq, T::NumGe, T::NumGt,
-    T::NumNe, T::StrLt, T::StrLe, T::StrEq, T::StrGe, T::StrGt, T::StrNe, T::Equiv,
-    T::NotEquiv, T::At, T::Query,
+    T::ListConcat, T::Concat, T::Union, T::Diff,  T::Inter, T::Plus,  T::Minus,    T::Star,  T::Slash,
+    T::Percent,    T::Caret,  T::NumLt, T::NumLe, T::NumEq, T::NumGe, T::NumGt,    T::NumNe, T::StrLt,
+    T::StrLe,      T::StrEq,  T::StrGe, T::StrGt, T::StrNe, T::Equiv, T::NotEquiv, T::At,    T::Query,
 };
 
 // Operators that, written just before "=", look like an augmented
 // assignment without its colon: "x +=3" is x + (=3).
 constexpr std::array colonless_augmentable = {
-    T::ListConcat, T::Concat, T::Union, T::Diff, T::Inter, T::Plus,
-    T::Minus, T::Star, T::Slash, T::Percent, T::Caret,
+    T::ListConcat, T::Concat, T::Union, T::Diff, T::Inter, T::Plus, T::Minus, T::Star, T::Slash, T::Percent, T::Caret,
 };
 
 // Illegal bytes outside printable text after which the input is taken for
@@ -101,8 +99,9 @@ class Lexer {
       } else if (after_ender && peek() == '=' &&
                  std::find(colonless_augmentable.begin(), colonless_augmentable.end(), t.kind) !=
                      colonless_augmentable.end()) {
-        diag_.warning(file_, t.pos(),
-                      "\"" + t.text + "=\" is \"" + t.text + "\" followed by \"=\"; did you mean \"" + t.text + ":=\"?");
+        diag_.warning(
+            file_, t.pos(),
+            "\"" + t.text + "=\" is \"" + t.text + "\" followed by \"=\"; did you mean \"" + t.text + ":=\"?");
       }
       last_end = {line_, column()};
       line_end = false;
@@ -188,8 +187,7 @@ class Lexer {
     }
     error("illegal character " + shown);
     pos_ += n;
-    if (non_text_ == NON_TEXT_LIMIT)
-      diag_.stop(file_, {line_, 0}, "this is not Wren source text; translation stopped");
+    if (non_text_ == NON_TEXT_LIMIT) diag_.stop(file_, {line_, 0}, "this is not Wren source text; translation stopped");
   }
 
   void identifier(Token& t) {
@@ -358,7 +356,8 @@ class Lexer {
       case 'd': value.push_back(127); return true;
       case 'e': value.push_back(27); return true;
       case 'f': value.push_back(12); return true;
-      case 'l': case 'n': value.push_back(10); return true;
+      case 'l':
+      case 'n': value.push_back(10); return true;
       case 'r': value.push_back(13); return true;
       case 't': value.push_back(9); return true;
       case 'v': value.push_back(11); return true;
@@ -383,8 +382,7 @@ class Lexer {
         value.push_back(char(d & 31));
         return true;
       }
-      default:
-        break;
+      default: break;
     }
     if (c >= '0' && c <= '7') {
       int v = c - '0', n = 1;

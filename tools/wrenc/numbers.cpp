@@ -13,16 +13,12 @@ NumberValue decimal_value(std::string_view text) {
   NumericValue n;
   NumberValue v;
   switch (scan_number(terminated.c_str(), &n)) {
-    case TypeInteger:
-      v.integer = n.integer;
-      break;
+    case TypeInteger: v.integer = n.integer; break;
     case TypeReal:
       v.kind = NumberKind::Real;
       v.real = n.real;
       break;
-    default:
-      v.kind = NumberKind::OutOfRange;
-      break;
+    default: v.kind = NumberKind::OutOfRange; break;
   }
   return v;
 }

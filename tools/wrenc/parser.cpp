@@ -71,12 +71,20 @@ bool at_level(int level, T k) { return binary_level_of[size_t(k)] == level; }
 // prefix operators they split into, they are almost never meant.
 bool is_continuation_op(T k) {
   switch (k) {
-    case T::Plus: case T::Minus: case T::Bar: case T::Concat: case T::ListConcat: case T::Union:
-    case T::Diff: case T::Inter: case T::StrEq: case T::Equiv: case T::NumNe: case T::StrNe:
-    case T::NotEquiv:
-      return true;
-    default:
-      return false;
+    case T::Plus:
+    case T::Minus:
+    case T::Bar:
+    case T::Concat:
+    case T::ListConcat:
+    case T::Union:
+    case T::Diff:
+    case T::Inter:
+    case T::StrEq:
+    case T::Equiv:
+    case T::NumNe:
+    case T::StrNe:
+    case T::NotEquiv: return true;
+    default: return false;
   }
 }
 
@@ -86,13 +94,30 @@ bool is_number(const Node* n) { return n && (n->kind == NK::Int || n->kind == NK
 // per character.
 bool is_prefix(T k) {
   switch (k) {
-    case T::Bar: case T::Bang: case T::Star: case T::Plus: case T::Minus: case T::Dot:
-    case T::Slash: case T::Backslash: case T::NumEq: case T::Query: case T::Tilde: case T::At:
-    case T::Caret: case T::Concat: case T::ListConcat: case T::Inter: case T::Union:
-    case T::Diff: case T::StrEq: case T::Equiv: case T::NumNe: case T::StrNe: case T::NotEquiv:
-      return true;
-    default:
-      return false;
+    case T::Bar:
+    case T::Bang:
+    case T::Star:
+    case T::Plus:
+    case T::Minus:
+    case T::Dot:
+    case T::Slash:
+    case T::Backslash:
+    case T::NumEq:
+    case T::Query:
+    case T::Tilde:
+    case T::At:
+    case T::Caret:
+    case T::Concat:
+    case T::ListConcat:
+    case T::Inter:
+    case T::Union:
+    case T::Diff:
+    case T::StrEq:
+    case T::Equiv:
+    case T::NumNe:
+    case T::StrNe:
+    case T::NotEquiv: return true;
+    default: return false;
   }
 }
 
@@ -169,8 +194,10 @@ class Parser {
     if (t.kind == T::EndOfFile && !open_.empty()) {
       const Open& o = open_.back();
       text = "end of file before the \"" + std::string(kind_text(o.closer)) + "\" ";
-      if (o.procedure) text += "of procedure " + excerpt(*o.procedure);
-      else text += "matching \"" + std::string(kind_text(o.opener)) + "\"";
+      if (o.procedure)
+        text += "of procedure " + excerpt(*o.procedure);
+      else
+        text += "matching \"" + std::string(kind_text(o.opener)) + "\"";
       text += " at line " + std::to_string(o.at.line);
     } else if (starts_declaration(t.kind) && !open_.empty() && open_.back().procedure) {
       // The "end" of the procedure before is most likely missing.
@@ -210,8 +237,10 @@ class Parser {
     bool inserted = cur().inserted;
     advance();
     if (inserted && is_continuation_op(kind()))
-      warning_at(here(), "\"" + cur().text + "\" begins a new statement (the line before ends one); to continue, "
-                         "end that line with \"" + cur().text + "\"");
+      warning_at(here(), "\"" + cur().text +
+                             "\" begins a new statement (the line before ends one); to continue, "
+                             "end that line with \"" +
+                             cur().text + "\"");
     return true;
   }
 
@@ -380,9 +409,12 @@ class Parser {
       T base = t.aug;
       advance();
       Node* n = node(NK::Augmented, at, {e});
-      if (base == T::At) n->aug_kind = AugKind::Activate;
-      else if (base == T::Query) n->aug_kind = AugKind::Scan;
-      else n->op = infix_opcode(base);
+      if (base == T::At)
+        n->aug_kind = AugKind::Activate;
+      else if (base == T::Query)
+        n->aug_kind = AugKind::Scan;
+      else
+        n->op = infix_opcode(base);
       Nesting guard(*this);
       add(n, expr_assign());
       return n;
@@ -628,15 +660,9 @@ class Parser {
         if (accept(T::Do)) add(n, expr());
         return n;
       }
-      case T::Repeat:
-        advance();
-        return node(NK::Repeat, at, {expr()});
-      case T::Next:
-        advance();
-        return node(NK::Next, at);
-      case T::Fail:
-        advance();
-        return node(NK::Fail, at);
+      case T::Repeat: advance(); return node(NK::Repeat, at, {expr()});
+      case T::Next: advance(); return node(NK::Next, at);
+      case T::Fail: advance(); return node(NK::Fail, at);
       case T::Break:
       case T::Return: {
         NK k = t.kind == T::Break ? NK::Break : NK::Return;
@@ -651,12 +677,8 @@ class Parser {
         if (accept(T::Do)) add(n, expr());
         return n;
       }
-      case T::Create:
-        advance();
-        return node(NK::Create, at, {expr()});
-      default:
-        syntax_error("expression expected");
-        return node(NK::Null, at);
+      case T::Create: advance(); return node(NK::Create, at, {expr()});
+      default: syntax_error("expression expected"); return node(NK::Null, at);
     }
   }
 
@@ -691,8 +713,10 @@ class Parser {
         advance();
         expect(T::Colon);
         Node* body = expr();
-        if (n->dflt) error_at(dflt, "more than one default clause");
-        else n->dflt = body;
+        if (n->dflt)
+          error_at(dflt, "more than one default clause");
+        else
+          n->dflt = body;
         if (body && body->height + 1 > n->height) n->height = body->height + 1;
       } else if (kind() != T::Semi && kind() != T::RBrace) {
         Node* selector = expr();

@@ -10,8 +10,7 @@ namespace wrenc {
 
 class ProcGen {
  public:
-  ProcGen(const SyntaxTree& tree, const ProgramNames& names, int procedure, Diagnostics& diag,
-          ProgramCode& program);
+  ProcGen(const SyntaxTree& tree, const ProgramNames& names, int procedure, Diagnostics& diag, ProgramCode& program);
   ProcCode run();
 
  private:

@@ -38,8 +38,10 @@ bool ProgramNames::build(const SyntaxTree& tree, Diagnostics& diag) {
       const Procedure& proc = tree.procedures[p];
       check_distinct(proc, tree.files[size_t(proc.file)], diag, ok);
       if (declare(proc.name, proc.file)) {
-        if (proc.name.text == "main") main_index = int(p);
-        else others.push_back(int(p));
+        if (proc.name.text == "main")
+          main_index = int(p);
+        else
+          others.push_back(int(p));
       }
       ++p;
     } else {

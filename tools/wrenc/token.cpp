@@ -5,60 +5,94 @@ namespace wrenc {
 std::string_view kind_text(T kind) {
   switch (kind) {
 #define WRENC_TEXT(k, s) \
-  case T::k:             \
-    return s;
-    WRENC_RESERVED(WRENC_TEXT) WRENC_SYMBOLS(WRENC_TEXT)
+  case T::k: return s;
+    WRENC_RESERVED(WRENC_TEXT)
+    WRENC_SYMBOLS(WRENC_TEXT)
 #undef WRENC_TEXT
-    default:
-      return "";
+        default : return "";
   }
 }
 
 std::string describe(const Token& t) {
   switch (t.kind) {
-    case T::EndOfFile:
-      return "end of file";
-    case T::Semi:
-      return t.inserted ? "end of line" : "\";\"";
-    case T::String:
-      return "string literal";
-    case T::Cset:
-      return "cset literal";
+    case T::EndOfFile: return "end of file";
+    case T::Semi: return t.inserted ? "end of line" : "\";\"";
+    case T::String: return "string literal";
+    case T::Cset: return "cset literal";
     case T::Int:
-    case T::Real:
-      return "number " + excerpt(t.text);
-    case T::Keyword:
-      return "\"&" + excerpt(t.text) + "\"";
-    default:
-      return "\"" + excerpt(t.text) + "\"";
+    case T::Real: return "number " + excerpt(t.text);
+    case T::Keyword: return "\"&" + excerpt(t.text) + "\"";
+    default: return "\"" + excerpt(t.text) + "\"";
   }
 }
 
 bool is_ender(T k) {
   switch (k) {
-    case T::Ident: case T::Int: case T::Real: case T::String: case T::Cset: case T::Keyword:
-    case T::Break: case T::Fail: case T::Next: case T::Return:
-    case T::RParen: case T::RBrack: case T::RBrace:
-      return true;
-    default:
-      return false;
+    case T::Ident:
+    case T::Int:
+    case T::Real:
+    case T::String:
+    case T::Cset:
+    case T::Keyword:
+    case T::Break:
+    case T::Fail:
+    case T::Next:
+    case T::Return:
+    case T::RParen:
+    case T::RBrack:
+    case T::RBrace: return true;
+    default: return false;
   }
 }
 
 bool begins_expression(T k) {
   switch (k) {
-    case T::Ident: case T::Int: case T::Real: case T::String: case T::Cset: case T::Keyword:
-    case T::Break: case T::Case: case T::Create: case T::Every: case T::Fail: case T::If:
-    case T::Next: case T::Not: case T::Repeat: case T::Return: case T::Suspend: case T::Until:
+    case T::Ident:
+    case T::Int:
+    case T::Real:
+    case T::String:
+    case T::Cset:
+    case T::Keyword:
+    case T::Break:
+    case T::Case:
+    case T::Create:
+    case T::Every:
+    case T::Fail:
+    case T::If:
+    case T::Next:
+    case T::Not:
+    case T::Repeat:
+    case T::Return:
+    case T::Suspend:
+    case T::Until:
     case T::While:
-    case T::LParen: case T::LBrack: case T::LBrace:
-    case T::Bang: case T::Star: case T::Plus: case T::Minus: case T::Dot: case T::Slash:
-    case T::Backslash: case T::NumEq: case T::Query: case T::Tilde: case T::At: case T::Caret:
-    case T::Bar: case T::Concat: case T::ListConcat: case T::Inter: case T::Union: case T::Diff:
-    case T::StrEq: case T::Equiv: case T::NumNe: case T::StrNe: case T::NotEquiv:
-      return true;
-    default:
-      return false;
+    case T::LParen:
+    case T::LBrack:
+    case T::LBrace:
+    case T::Bang:
+    case T::Star:
+    case T::Plus:
+    case T::Minus:
+    case T::Dot:
+    case T::Slash:
+    case T::Backslash:
+    case T::NumEq:
+    case T::Query:
+    case T::Tilde:
+    case T::At:
+    case T::Caret:
+    case T::Bar:
+    case T::Concat:
+    case T::ListConcat:
+    case T::Inter:
+    case T::Union:
+    case T::Diff:
+    case T::StrEq:
+    case T::Equiv:
+    case T::NumNe:
+    case T::StrNe:
+    case T::NotEquiv: return true;
+    default: return false;
   }
 }
 

@@ -36,9 +36,9 @@ void restore_and_resignal(int sig) {
 
 void catch_terminating_signals() {
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    struct sigaction old{};
+    struct sigaction old {};
     if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) continue;  // leave others' choices
-    struct sigaction act{};
+    struct sigaction act {};
     act.sa_handler = restore_and_resignal;
     sigemptyset(&act.sa_mask);
     sigaction(sig, &act, nullptr);

@@ -34,10 +34,12 @@ bool video(CpuRegisters& r) {
 bool keyboard(CpuRegisters& r) {
   uint8_t c;
   switch (high_byte(r.ax)) {
-    case 0x00: case 0x10:  // wait for a key: AL character, AH scan code (none known)
+    case 0x00:
+    case 0x10:  // wait for a key: AL character, AH scan code (none known)
       r.ax = read_key(false);
       return true;
-    case 0x01: case 0x11:  // key waiting? ZF clear and AX the key, which stays
+    case 0x01:
+    case 0x11:  // key waiting? ZF clear and AX the key, which stays
       if (console_peek(&c)) {
         r.ax = c;
         r.flags &= ~FLAG_ZERO;
@@ -45,8 +47,7 @@ bool keyboard(CpuRegisters& r) {
         r.flags |= FLAG_ZERO;
       }
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -75,7 +76,10 @@ bool dos(CpuRegisters& r) {
   uint8_t c;
   switch (high_byte(r.ax)) {
     case 0x01: set_al(r, read_key(true)); return true;
-    case 0x02: put_char(low_byte(r.dx)); set_al(r, low_byte(r.dx)); return true;
+    case 0x02:
+      put_char(low_byte(r.dx));
+      set_al(r, low_byte(r.dx));
+      return true;
     case 0x08: set_al(r, read_key(false)); return true;
     case 0x09: display_string(r); return true;
     case 0x0B: set_al(r, console_peek(&c) ? 0xFF : 0x00); return true;
@@ -95,8 +99,7 @@ bool dos(CpuRegisters& r) {
       r.bx = 0;
       r.cx = 0;
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -131,6 +134,6 @@ PcClock pc_clock_now() {
   clock_gettime(CLOCK_REALTIME, &now);
   tm t{};
   localtime_r(&now.tv_sec, &t);
-  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,  t.tm_wday,
-          t.tm_hour,        t.tm_min,     t.tm_sec, static_cast<int>(now.tv_nsec / 10000000)};
+  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_wday,
+          t.tm_hour,        t.tm_min,     t.tm_sec,  static_cast<int>(now.tv_nsec / 10000000)};
 }

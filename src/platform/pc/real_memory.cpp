@@ -41,10 +41,10 @@ void fill_bios_data() {
   put_half(0x460, 0x0607);  // cursor shape
   put_half(0x463, 0x3D4);   // CRT controller port
   write_word(BIOS_TICK_COUNT, static_cast<word_t>(timer_ticks_since_midnight()));
-  put_half(0x480, 0x1E);    // keyboard buffer start and end
+  put_half(0x480, 0x1E);  // keyboard buffer start and end
   put_half(0x482, 0x3E);
-  put_byte(0x484, 24);      // rows - 1
-  put_byte(0x485, 16);      // character height
+  put_byte(0x484, 24);  // rows - 1
+  put_byte(0x485, 16);  // character height
 }
 
 void fill_rom() {

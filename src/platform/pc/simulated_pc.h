@@ -14,9 +14,9 @@ void simulated_pc_init();
 // linear address (segment * 16 + offset) is the image address itself, so a
 // string can alias PC memory and a Poke is a plain copy.
 
-constexpr addr_t INTERRUPT_VECTORS = 0x0;    // 256 far pointers (offset, segment)
+constexpr addr_t INTERRUPT_VECTORS = 0x0;  // 256 far pointers (offset, segment)
 constexpr addr_t BIOS_DATA_AREA = 0x400;
-constexpr addr_t BIOS_TICK_COUNT = 0x46C;    // double word: timer ticks since midnight
+constexpr addr_t BIOS_TICK_COUNT = 0x46C;  // double word: timer ticks since midnight
 constexpr addr_t TEXT_VIDEO_MEMORY = 0xB8000;
 constexpr uint32_t TEXT_VIDEO_BYTES = 0x8000;
 constexpr uint16_t BIOS_ROM_SEGMENT = 0xF000;
@@ -40,10 +40,10 @@ uint32_t timer_ticks_since_midnight();
 // services report them.
 
 struct PcClock {
-  int year;        // e.g. 1988
-  int month;       // 1-12
-  int day;         // 1-31
-  int weekday;     // 0-6 from Sunday
+  int year;     // e.g. 1988
+  int month;    // 1-12
+  int day;      // 1-31
+  int weekday;  // 0-6 from Sunday
   int hour, minute, second, hundredths;
 };
 PcClock pc_clock_now();

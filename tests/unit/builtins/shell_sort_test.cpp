@@ -77,7 +77,10 @@ TEST(SortItems, InconsistentComparisonsGetTheShellSortItself) {
 
 TEST(SortItems, ComparesNothingForFewerThanTwoAndOnceForTwo) {
   int calls = 0;
-  auto counting = [&](const Item& a, const Item& b) { ++calls; return by_value(a, b); };
+  auto counting = [&](const Item& a, const Item& b) {
+    ++calls;
+    return by_value(a, b);
+  };
   Item two[2] = {{2, 0}, {1, 1}};
   shell_sort(two, 0, counting);
   shell_sort(two, 1, counting);

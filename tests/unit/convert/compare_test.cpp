@@ -16,13 +16,29 @@ TEST(LexCompare, UnsignedCodesThenLengths) {
     int16_t want;
   };
   const Case cases[] = {
-      {"abc", "abd", -1}, {"abc", "ab", 1}, {"", "", 0},    {"", "a", -1},  {"a", "ab", -1},
-      {"ab", "b", -1},    {"Z", "a", -1},   {"\xe9", "z", 1}, {"a\xc8", "a\x7f", 1}, {"same", "same", 0},
+      {"abc", "abd", -1},
+      {"abc", "ab", 1},
+      {"", "", 0},
+      {"", "a", -1},
+      {"a", "ab", -1},
+      {"ab", "b", -1},
+      {"Z", "a", -1},
+      {"\xe9", "z", 1},
+      {"a\xc8", "a\x7f", 1},
+      {"same", "same", 0},
       // Eight codes and more: the first eight differ (high codes included),
       // the rest differ, or one is a prefix.
-      {"abcdefg\xe9xyz", "abcdefgzxyz", 1}, {"\x80" "bcdefghij", "\x7f" "bcdefghij", 1},
-      {"abcdefgh\xe9", "abcdefghz", 1}, {"abcdefghijklmnopq", "abcdefghijklmnopr", -1},
-      {"abcdefgh", "abcdefghi", -1}, {"abcdefghij", "abcdefghij", 0}, {"b", "abcdefghij", 1},
+      {"abcdefg\xe9xyz", "abcdefgzxyz", 1},
+      {"\x80"
+       "bcdefghij",
+       "\x7f"
+       "bcdefghij",
+       1},
+      {"abcdefgh\xe9", "abcdefghz", 1},
+      {"abcdefghijklmnopq", "abcdefghijklmnopr", -1},
+      {"abcdefgh", "abcdefghi", -1},
+      {"abcdefghij", "abcdefghij", 0},
+      {"b", "abcdefghij", 1},
       {"azcdefghij", "bacdefghij", -1},
   };
   for (const auto& c : cases) {
@@ -144,10 +160,18 @@ TEST(ValuesEquivalent, Cases) {
 
 TEST(Order, ClassesOfEveryValueKind) {
   const std::pair<Descriptor, int16_t> cases[] = {
-      {Descriptor::null(), 0},          {Descriptor::of_integer(5), 1},   {real(1), 2},
-      {str("x"), 3},                    {cset("x"), 4},                   {block_value(TypeCoexpr), 5},
-      {block_value(TypeFile), 6},       {block_value(TypeProc), 7},       {block_value(TypeList), 8},
-      {block_value(TypeTable), 9},      {block_value(TypeSet), 10},       {block_value(TypeRecord), 11},
+      {Descriptor::null(), 0},
+      {Descriptor::of_integer(5), 1},
+      {real(1), 2},
+      {str("x"), 3},
+      {cset("x"), 4},
+      {block_value(TypeCoexpr), 5},
+      {block_value(TypeFile), 6},
+      {block_value(TypeProc), 7},
+      {block_value(TypeList), 8},
+      {block_value(TypeTable), 9},
+      {block_value(TypeSet), 10},
+      {block_value(TypeRecord), 11},
       {block_value(TypeExternal), 12},
   };
   for (auto [d, want] : cases) EXPECT_EQ(order(d), want) << d.tag;
@@ -168,7 +192,7 @@ TEST(AnyCmp, TotalOrder) {
   };
   const Case cases[] = {
       {Descriptor::of_integer(2147483647), Descriptor::of_integer(-1), 1},  // no wrap-around
-      {real(1e308), real(-1e308), 1},                                        // no overflow
+      {real(1e308), real(-1e308), 1},                                       // no overflow
       {Descriptor::null(), Descriptor::of_integer(0), -1},
       {Descriptor::of_integer(5), real(0.5), -1},  // integers precede reals
       {real(1e300), str(""), -1},

@@ -41,8 +41,18 @@ TEST(ConvInteger, AcceptedValues) {
 
 TEST(ConvInteger, RefusedValues) {
   const Descriptor cases[] = {
-      str("1 2"), str("12x"), str("   "), str(""), str("2147483648"), real(2147483647.5), real(-2147483649.0),
-      real(1e300), Descriptor::null(), block_value(TypeList), block_value(TypeProc), cset("abc"),
+      str("1 2"),
+      str("12x"),
+      str("   "),
+      str(""),
+      str("2147483648"),
+      real(2147483647.5),
+      real(-2147483649.0),
+      real(1e300),
+      Descriptor::null(),
+      block_value(TypeList),
+      block_value(TypeProc),
+      cset("abc"),
   };
   for (const auto& c : cases) {
     Descriptor d = c;
@@ -120,8 +130,11 @@ TEST_F(ConvNumericHeap, LongStringSurvivesTheCollectionItsCopyCauses) {
 
 TEST(ConvReal, AcceptedAndRefused) {
   const std::pair<Descriptor, double> cases[] = {
-      {Descriptor::of_integer(-3), -3.0}, {str("12"), 12.0}, {str(" 1e3"), 1000.0},
-      {real(0.25), 0.25},                 {cset(".5"), 0.5},
+      {Descriptor::of_integer(-3), -3.0},
+      {str("12"), 12.0},
+      {str(" 1e3"), 1000.0},
+      {real(0.25), 0.25},
+      {cset(".5"), 0.5},
   };
   for (auto [value, want] : cases) {
     Descriptor d = value;
@@ -241,7 +254,10 @@ TEST(ConvCset, FromEveryKindOfValue) {
   EXPECT_EQ(map, c.block<CsetBlock>()->bits);  // its own map, not copied
 
   const std::pair<Descriptor, const char*> cases[] = {
-      {str("banana"), "abn"}, {str(""), ""}, {Descriptor::of_integer(-101), "-01"}, {real(2.5), ".25"},
+      {str("banana"), "abn"},
+      {str(""), ""},
+      {Descriptor::of_integer(-101), "-01"},
+      {real(2.5), ".25"},
   };
   for (auto [value, want] : cases) {
     Descriptor d = value;
@@ -268,11 +284,22 @@ TEST(ConvPosition, Positions) {
     word_t p, n, want;
   };
   const Case cases[] = {
-      {1, 3, 1},  {4, 3, 4},  {0, 3, 4},  {-1, 3, 3},  {-3, 3, 1}, {-4, 3, CV_FAIL}, {5, 3, CV_FAIL},
-      {0, 0, 1},  {1, 0, 1},  {-1, 0, CV_FAIL},        {2, 0, CV_FAIL},
+      {1, 3, 1},
+      {4, 3, 4},
+      {0, 3, 4},
+      {-1, 3, 3},
+      {-3, 3, 1},
+      {-4, 3, CV_FAIL},
+      {5, 3, CV_FAIL},
+      {0, 0, 1},
+      {1, 0, 1},
+      {-1, 0, CV_FAIL},
+      {2, 0, CV_FAIL},
       // No overflow at the ends of the 32-bit range.
-      {2147483647, 2147483646, 2147483647}, {2147483647, 2147483645, CV_FAIL},
-      {-2147483647, 2147483647, 1},         {-2147483647 - 1, 2147483647, CV_FAIL},
+      {2147483647, 2147483646, 2147483647},
+      {2147483647, 2147483645, CV_FAIL},
+      {-2147483647, 2147483647, 1},
+      {-2147483647 - 1, 2147483647, CV_FAIL},
   };
   for (const auto& c : cases) EXPECT_EQ(conv_position(c.p, c.n), c.want) << c.p << " in " << c.n;
 }

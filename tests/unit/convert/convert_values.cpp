@@ -42,6 +42,4 @@ Descriptor block_value(uint32_t type) {
   return Descriptor::of_block(type, a);
 }
 
-std::string_view text(const Descriptor& s) {
-  return {reinterpret_cast<const char*>(s.char_ptr()), s.length()};
-}
+std::string_view text(const Descriptor& s) { return {reinterpret_cast<const char*>(s.char_ptr()), s.length()}; }

@@ -80,8 +80,8 @@ TEST(ScanNumber, ExtremesWithinTheBounds) {
 }
 
 TEST(ScanNumber, NotNumeric) {
-  for (const char* s : {"", " ", ".", "+", "-", "- 5", "5 5", "1 2", "12x", "1e", "1e+", "0x10", "1.5r3", "e5",
-                        "1e309", "0e999", "2e308", "1.2.3", "\xe9", "5\xa0"}) {
+  for (const char* s : {"",    " ",    ".",     "+",  "-",     "- 5",   "5 5",   "1 2",   "12x",  "1e",
+                        "1e+", "0x10", "1.5r3", "e5", "1e309", "0e999", "2e308", "1.2.3", "\xe9", "5\xa0"}) {
     NumericValue v;
     EXPECT_EQ(scan_number(s, &v), CV_FAIL) << "<" << s << ">";
   }
@@ -117,16 +117,10 @@ TEST(ScanNumber, HugeExponentsSaturate) {
 
 TEST(ScanRadix, Literals) {
   const ScanCase cases[] = {
-      {"16r1f", TypeInteger, 31},
-      {"16R1F", TypeInteger, 31},
-      {"-2r101", TypeInteger, -5},
-      {"36rZZ", TypeInteger, 1295},
-      {"16rFFFFFFFF", TypeInteger, -1},  // modulo 2^32
-      {"16r100000001", TypeInteger, 1},
-      {"16r", TypeInteger, 0},
-      {"16r1 ", TypeInteger, 1},
-      {" 8r17 ", TypeInteger, 15},
-      {"2r0", TypeInteger, 0},
+      {"16r1f", TypeInteger, 31},       {"16R1F", TypeInteger, 31},       {"-2r101", TypeInteger, -5},
+      {"36rZZ", TypeInteger, 1295},     {"16rFFFFFFFF", TypeInteger, -1},  // modulo 2^32
+      {"16r100000001", TypeInteger, 1}, {"16r", TypeInteger, 0},          {"16r1 ", TypeInteger, 1},
+      {" 8r17 ", TypeInteger, 15},      {"2r0", TypeInteger, 0},
   };
   for (const auto& c : cases) check(c);
   for (const char* s : {"1r0", "37r1", "16r1G", "16r 1", "r5", "0r0", "99999999999999999999r1", "2r2", "10r1.5"}) {

@@ -16,7 +16,9 @@
 
 namespace {
 
-std::string text_of(const Descriptor& d) { return std::string(reinterpret_cast<const char*>(d.char_ptr()), d.length()); }
+std::string text_of(const Descriptor& d) {
+  return std::string(reinterpret_cast<const char*>(d.char_ptr()), d.length());
+}
 
 class RunError : public ::testing::Test {
  protected:
@@ -48,7 +50,8 @@ TEST_F(RunError, ConvertedOnceByErrorOne) {
   EXPECT_EQ(error_number, 103);
   EXPECT_EQ(text_of(error_text), "string expected");
   EXPECT_EQ(error_value, v);
-  EXPECT_EXIT(run_error(101, &v), ::testing::ExitedWithCode(1), "^Run-time error 101\nFile \\?; Line 0\ninteger expected\n");
+  EXPECT_EXIT(run_error(101, &v), ::testing::ExitedWithCode(1),
+              "^Run-time error 101\nFile \\?; Line 0\ninteger expected\n");
 }
 
 TEST_F(RunError, NegativeErrorConvertsEvery) {

@@ -13,10 +13,8 @@ TEST(DateLine, TwelveHourClock) {
     const char* text;
   };
   const Case cases[] = {
-      {15, 7, "Saturday, January 16, 1988  3:07 pm"},
-      {0, 30, "Saturday, January 16, 1988  12:30 am"},
-      {12, 5, "Saturday, January 16, 1988  12:05 pm"},
-      {13, 0, "Saturday, January 16, 1988  1:00 pm"},
+      {15, 7, "Saturday, January 16, 1988  3:07 pm"},   {0, 30, "Saturday, January 16, 1988  12:30 am"},
+      {12, 5, "Saturday, January 16, 1988  12:05 pm"},  {13, 0, "Saturday, January 16, 1988  1:00 pm"},
       {11, 59, "Saturday, January 16, 1988  11:59 am"},
   };
   for (const Case& c : cases) {

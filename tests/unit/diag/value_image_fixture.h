@@ -20,7 +20,8 @@ class ImageValues : public ::testing::Test {
 
   static Descriptor str(const std::string& s) {
     EXPECT_EQ(reserve_string(static_cast<uint32_t>(s.size())), ST_OK);
-    return Descriptor::of_string(static_cast<uint32_t>(s.size()), alloc_string(s.data(), static_cast<uint32_t>(s.size())));
+    return Descriptor::of_string(static_cast<uint32_t>(s.size()),
+                                 alloc_string(s.data(), static_cast<uint32_t>(s.size())));
   }
   static Descriptor integer(word_t i) { return Descriptor::of_integer(i); }
   static Descriptor block(uint32_t type, uint32_t bytes, addr_t (*make)()) {

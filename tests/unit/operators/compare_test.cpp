@@ -118,12 +118,9 @@ TEST_F(Comparison, OperandErrors) {
     Val left, right;
     int error, slot;
   } cases[] = {
-      {"\"x\" < 1", op_num_lt, S("x"), I(1), 102, 1},
-      {"1 >= \"x\"", op_num_ge, I(1), S("x"), 102, 2},
-      {"\"x\" = \"y\"", op_num_eq, S("x"), S("y"), 102, 1},
-      {"[] == \"a\"", op_str_eq, L(), S("a"), 103, 1},
-      {"\"a\" >> []", op_str_gt, S("a"), L(), 103, 2},
-      {"[] || \"a\"", op_concat, L(), S("a"), 103, 1},
+      {"\"x\" < 1", op_num_lt, S("x"), I(1), 102, 1},       {"1 >= \"x\"", op_num_ge, I(1), S("x"), 102, 2},
+      {"\"x\" = \"y\"", op_num_eq, S("x"), S("y"), 102, 1}, {"[] == \"a\"", op_str_eq, L(), S("a"), 103, 1},
+      {"\"a\" >> []", op_str_gt, S("a"), L(), 103, 2},      {"[] || \"a\"", op_concat, L(), S("a"), 103, 1},
       {"\"a\" || []", op_concat, S("a"), L(), 103, 2},
   };
   for (const auto& c : cases) {
@@ -143,12 +140,9 @@ TEST_F(Concatenation, ConvertsBothOperands) {
     Val left, right;
     const char* result;
   } cases[] = {
-      {"\"ab\" || \"\"", S("ab"), S(""), "ab"},
-      {"\"\" || \"ab\"", S(""), S("ab"), "ab"},
-      {"\"\" || \"\"", S(""), S(""), ""},
-      {"1 || 2", I(1), I(2), "12"},
-      {"cset || \"c\"", C("ba"), S("c"), "abc"},
-      {"2.5 || \"x\"", R(2.5), S("x"), "2.5x"},
+      {"\"ab\" || \"\"", S("ab"), S(""), "ab"},  {"\"\" || \"ab\"", S(""), S("ab"), "ab"},
+      {"\"\" || \"\"", S(""), S(""), ""},        {"1 || 2", I(1), I(2), "12"},
+      {"cset || \"c\"", C("ba"), S("c"), "abc"}, {"2.5 || \"x\"", R(2.5), S("x"), "2.5x"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -106,7 +106,9 @@ class OperatorTest : public ::testing::Test {
     return op(args());
   }
 
-  static std::string chars(const Descriptor& d) { return std::string(reinterpret_cast<char*>(d.char_ptr()), d.length()); }
+  static std::string chars(const Descriptor& d) {
+    return std::string(reinterpret_cast<char*>(d.char_ptr()), d.length());
+  }
 
   // Checks that d holds exactly the value v (an integer, a real or a string).
   static ::testing::AssertionResult holds(const Descriptor& d, const Val& v) {
@@ -120,14 +122,13 @@ class OperatorTest : public ::testing::Test {
             std::signbit(d.block<RealBlock>()->value) == std::signbit(v.r))
           return ::testing::AssertionSuccess();
         break;
-      case Val::List:
-        break;
+      case Val::List: break;
       case Val::Str:
       case Val::Cset:
         if (d.is_string() && chars(d) == v.s) return ::testing::AssertionSuccess();
         break;
     }
-    std::string got = d.is_integer()        ? std::to_string(d.integer())
+    std::string got = d.is_integer()         ? std::to_string(d.integer())
                       : d.has_type(TypeReal) ? std::to_string(d.block<RealBlock>()->value) + "r"
                       : d.is_string()        ? "\"" + chars(d) + "\""
                                              : "tag " + std::to_string(d.tag);
@@ -139,7 +140,8 @@ class OperatorTest : public ::testing::Test {
   static ::testing::AssertionResult reported(int number, const Descriptor* value = nullptr) {
     if (error_number != number) return ::testing::AssertionFailure() << "error number " << error_number;
     if (value && !(error_value == *value))
-      return ::testing::AssertionFailure() << "offending value tag " << error_value.tag << " value " << error_value.value;
+      return ::testing::AssertionFailure()
+             << "offending value tag " << error_value.tag << " value " << error_value.value;
     return ::testing::AssertionSuccess();
   }
 };

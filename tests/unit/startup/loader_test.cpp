@@ -24,8 +24,12 @@ class CodeSection : public ::testing::Test {
   }
   void TearDown() override { program = saved_; }
 
-  void word(word_t w) { bytes_.insert(bytes_.end(), reinterpret_cast<uint8_t*>(&w), reinterpret_cast<uint8_t*>(&w) + 4); }
-  void half(uint16_t h) { bytes_.insert(bytes_.end(), reinterpret_cast<uint8_t*>(&h), reinterpret_cast<uint8_t*>(&h) + 2); }
+  void word(word_t w) {
+    bytes_.insert(bytes_.end(), reinterpret_cast<uint8_t*>(&w), reinterpret_cast<uint8_t*>(&w) + 4);
+  }
+  void half(uint16_t h) {
+    bytes_.insert(bytes_.end(), reinterpret_cast<uint8_t*>(&h), reinterpret_cast<uint8_t*>(&h) + 2);
+  }
   void desc(uint32_t tag, uint32_t value) {
     word(static_cast<word_t>(tag));
     word(static_cast<word_t>(value));
@@ -57,8 +61,8 @@ class PositionTables : public CodeSection {
     word(0);  // record count
     h.field_table = h.field_names = h.globals = h.global_names = h.statics = here();
     h.file_names = here();
-    word(10), word(0);   // from 10: "a.wrn" (offset 0)
-    word(50), word(6);   // from 50: "b.wrn" (offset 6)
+    word(10), word(0);  // from 10: "a.wrn" (offset 0)
+    word(50), word(6);  // from 50: "b.wrn" (offset 6)
     h.line_numbers = here();
     for (auto [pos, line] : {std::pair{10, 3}, {20, 4}, {40, 7}, {60, 9}}) word(pos), half(static_cast<uint16_t>(line));
     h.strings = here();
@@ -114,13 +118,13 @@ TEST_F(CodeSection, RelocatesGlobalsBlocksAndNames) {
   WcodeHeader h{};
   // Procedure Block at 0: 1 parameter, 1 local, 1 static; entry at offset 80.
   word(TypeProc), word(PROC_BLOCK_FIXED + 24), word(80), word(1), word(1), word(1), word(0);
-  desc(4, 0);                              // name "main"
-  desc(1, 5), desc(1, 7), desc(1, 9);      // "x", "y", "z"
+  desc(4, 0);                          // name "main"
+  desc(1, 5), desc(1, 7), desc(1, 9);  // "x", "y", "z"
   // Record constructor Block at 60: 2 fields, record number 1.
   const word_t record_block = here();
   word(TypeProc), word(PROC_BLOCK_FIXED + 16), word(0), word(2), word(-2), word(1), word(0);
-  desc(5, 11);                             // name "point"
-  desc(1, 5), desc(1, 7);                  // field names, left as stored
+  desc(5, 11);             // name "point"
+  desc(1, 5), desc(1, 7);  // field names, left as stored
   bytes_.resize(120);
   h.records = here();
   word(1);

@@ -28,8 +28,8 @@ TEST_F(Collector, StringsSlideDownAndSubstringsKeepTheirPlace) {
   make_string("dead");
   global(0) = make_string("hello world");
   global(1) = Descriptor::of_string(5, global(0).value + 6);  // "world"
-  global(2) = make_string("abc");                              // touches the end of "hello world"
-  global(3) = Descriptor::of_string(0, global(2).value + 3);   // empty, just past "abc"
+  global(2) = make_string("abc");                             // touches the end of "hello world"
+  global(3) = Descriptor::of_string(0, global(2).value + 3);  // empty, just past "abc"
   make_string("dead too");
   global(4) = make_string("tail");
 
@@ -241,7 +241,7 @@ TEST_F(Collector, SweepsTheStackAcrossProcedureExpressionAndGeneratorFrames) {
   addr_t base = main_stack + sizeof(CoexprBlock);
   StackBuilder s{base - 4};
   s.push(Descriptor{ProcTag, fake_proc});  // argument 0: not scanned
-  s.push(global(0));                    // argument 1
+  s.push(global(0));                       // argument 1
   addr_t pf = s.next();
   for (word_t w : {1, 0, 0, 0, static_cast<word_t>(base), 0, 0, 0}) s.push(w);
   s.push(global(1));  // local 0

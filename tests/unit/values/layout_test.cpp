@@ -45,7 +45,8 @@ TEST(BlockLayouts, TablesByTypeCode) {
   EXPECT_EQ(block_size_table[TypeTableElemVar], 32);
   for (uint32_t t : {TypeProc, TypeRecord, TypeListElem, TypeRefresh, TypeExternal})
     EXPECT_EQ(block_size_table[t], SIZE_FIELD) << t;
-  for (uint32_t t : {0u, 1u, 2u, uint32_t(TypeKeywordVar), uint32_t(TypeCoexpr)}) EXPECT_EQ(block_size_table[t], NO_BLOCK) << t;
+  for (uint32_t t : {0u, 1u, 2u, uint32_t(TypeKeywordVar), uint32_t(TypeCoexpr)})
+    EXPECT_EQ(block_size_table[t], NO_BLOCK) << t;
   // Descriptors begin at the named field; none for reals, csets and externals.
   EXPECT_EQ(first_desc_table[TypeList], 8);
   EXPECT_EQ(first_desc_table[TypeListElem], 20);

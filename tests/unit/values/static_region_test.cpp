@@ -110,8 +110,10 @@ TEST_F(StaticAllocator, GrowthStepIsFixedOnlyWhenStatincrIsGiven) {
       }
     }
     word_t collections = collections_static - start_collections;
-    if (fixed) EXPECT_GT(collections, 100);
-    else EXPECT_LT(collections, 40);
+    if (fixed)
+      EXPECT_GT(collections, 100);
+    else
+      EXPECT_LT(collections, 40);
     EXPECT_GE(static_region.size(), start_size + 200 * 4000);
   }
   static_increment_fixed = false;

@@ -126,8 +126,8 @@ TEST(Assembler, ConstantsStringsAndLines) {
 TEST(Assembler, RawEscapesBuildMalformedFiles) {
   std::vector<uint8_t> image;
   std::vector<wcas::Diagnostic> errors;
-  ASSERT_TRUE(wcas::assemble(".version \"W7.0.001\"\n.trace -1\n.header strings 7\n.word 1 2\n.truncate 110\n",
-                              image, errors));
+  ASSERT_TRUE(
+      wcas::assemble(".version \"W7.0.001\"\n.trace -1\n.header strings 7\n.word 1 2\n.truncate 110\n", image, errors));
   ASSERT_EQ(image.size(), 110u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&image[44])), "W7.0.001");
   EXPECT_EQ(wcode::get_word(image, 4), 0xffffffffu);

@@ -38,10 +38,11 @@ TEST(Disassembler, ProgramsComeBackByteForByte) {
 
 TEST(Disassembler, PrintsNamesLabelsAndConstants) {
   std::string text = round_trip(assemble_ok(wcode_fixtures::assorted_source));
-  for (const char* want : {".proc main", ".listparam rest", ".static count", ".cset C1 \"\\0aeiou\\xff\"",
-                           ".real R1 2.5", "PUSH_CSET_REL     C1", "STATIC_VAR_N      count", "FIELD             y",
-                           "ARG_VAR           rest", "GLOBAL_VAR_N      \"odd name\"", ".record other y z",
-                           ".global odd builtin 99", ".global s string \"str\"", ".file \"b.wrn\"", ".line 65535", ".trace -1"})
+  for (const char* want :
+       {".proc main", ".listparam rest", ".static count", ".cset C1 \"\\0aeiou\\xff\"", ".real R1 2.5",
+        "PUSH_CSET_REL     C1", "STATIC_VAR_N      count", "FIELD             y", "ARG_VAR           rest",
+        "GLOBAL_VAR_N      \"odd name\"", ".record other y z", ".global odd builtin 99", ".global s string \"str\"",
+        ".file \"b.wrn\"", ".line 65535", ".trace -1"})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
 }
 

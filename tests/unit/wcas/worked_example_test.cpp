@@ -10,8 +10,6 @@
 
 namespace {
 
-
-
 struct Row {
   uint32_t offset;
   Opcode op;
@@ -46,18 +44,42 @@ TEST(WorkedExample, SquaresListingAssemblesByteForByte) {
   for (uint32_t w : {6u, 44u, 44u, 0u, 1u, 0u, 0u}) x.word(w);
   x.desc(4, 12);  // "main"
   x.desc(5, 31);  // "total"
-  x.rows({{44, OP_EXPR_BEGIN_REL, {18}},  {50, OP_PUSH_NULL, {}},         {52, OP_LOCAL_VAR, {0}},
-          {58, OP_PUSH_INT, {0}},         {64, OP_ASSIGN, {}},            {66, OP_EXPR_END, {}},
-          {68, OP_EXPR_BEGIN_REL, {38}},  {74, OP_EXPR_BEGIN_NOFAIL, {}}, {76, OP_PUSH_NULL, {}},
-          {78, OP_LOCAL_VAR, {0}},        {84, OP_DUP_SLOT, {}},          {86, OP_GLOBAL_VAR_N, {1}},
-          {92, OP_PUSH_INT, {4}},         {98, OP_CALL, {1}},             {104, OP_ADD, {}},
-          {106, OP_ASSIGN, {}},           {108, OP_FAIL, {}},             {110, OP_EXPR_END, {}},
-          {112, OP_EXPR_BEGIN_REL, {30}}, {118, OP_GLOBAL_VAR_N, {2}},    {124, OP_PUSH_STR_REL, {16, 45}},
-          {134, OP_LOCAL_VAR, {0}},       {140, OP_CALL, {2}},            {146, OP_EXPR_END, {}},
-          {148, OP_EXPR_BEGIN_REL, {46}}, {154, OP_EXPR_BEGIN_NOFAIL, {}}, {156, OP_GLOBAL_VAR_N, {2}},
-          {162, OP_PUSH_INT, {3}},        {168, OP_LIMIT, {}},            {170, OP_GLOBAL_VAR_N, {1}},
-          {176, OP_PUSH_INT, {10}},       {182, OP_CALL, {1}},            {188, OP_LIMIT_SUSPEND, {}},
-          {190, OP_CALL, {1}},            {196, OP_FAIL, {}},             {198, OP_EXPR_END, {}},
+  x.rows({{44, OP_EXPR_BEGIN_REL, {18}},
+          {50, OP_PUSH_NULL, {}},
+          {52, OP_LOCAL_VAR, {0}},
+          {58, OP_PUSH_INT, {0}},
+          {64, OP_ASSIGN, {}},
+          {66, OP_EXPR_END, {}},
+          {68, OP_EXPR_BEGIN_REL, {38}},
+          {74, OP_EXPR_BEGIN_NOFAIL, {}},
+          {76, OP_PUSH_NULL, {}},
+          {78, OP_LOCAL_VAR, {0}},
+          {84, OP_DUP_SLOT, {}},
+          {86, OP_GLOBAL_VAR_N, {1}},
+          {92, OP_PUSH_INT, {4}},
+          {98, OP_CALL, {1}},
+          {104, OP_ADD, {}},
+          {106, OP_ASSIGN, {}},
+          {108, OP_FAIL, {}},
+          {110, OP_EXPR_END, {}},
+          {112, OP_EXPR_BEGIN_REL, {30}},
+          {118, OP_GLOBAL_VAR_N, {2}},
+          {124, OP_PUSH_STR_REL, {16, 45}},
+          {134, OP_LOCAL_VAR, {0}},
+          {140, OP_CALL, {2}},
+          {146, OP_EXPR_END, {}},
+          {148, OP_EXPR_BEGIN_REL, {46}},
+          {154, OP_EXPR_BEGIN_NOFAIL, {}},
+          {156, OP_GLOBAL_VAR_N, {2}},
+          {162, OP_PUSH_INT, {3}},
+          {168, OP_LIMIT, {}},
+          {170, OP_GLOBAL_VAR_N, {1}},
+          {176, OP_PUSH_INT, {10}},
+          {182, OP_CALL, {1}},
+          {188, OP_LIMIT_SUSPEND, {}},
+          {190, OP_CALL, {1}},
+          {196, OP_FAIL, {}},
+          {198, OP_EXPR_END, {}},
           {200, OP_PROC_FAIL, {}}},
          base);
   x.pad_to(base, 204);
@@ -66,14 +88,29 @@ TEST(WorkedExample, SquaresListingAssemblesByteForByte) {
   x.desc(7, 17);  // "squares"
   x.desc(5, 37);  // "limit"
   x.desc(1, 43);  // "i"
-  x.rows({{256, OP_EXPR_BEGIN_REL, {58}}, {262, OP_EXPR_BEGIN_NOFAIL, {}}, {264, OP_PUSH_NULL, {}},
-          {266, OP_LOCAL_VAR, {0}},       {272, OP_PUSH_NULL, {}},         {274, OP_PUSH_ONE, {}},
-          {276, OP_ARG_VAR, {0}},         {282, OP_PUSH_ONE, {}},          {284, OP_TO_BY, {}},
-          {286, OP_ASSIGN, {}},           {288, OP_DROP, {}},              {290, OP_EXPR_BEGIN_NOFAIL, {}},
-          {292, OP_EXPR_BEGIN_NOFAIL, {}}, {294, OP_PUSH_NULL, {}},        {296, OP_LOCAL_VAR, {0}},
-          {302, OP_LOCAL_VAR, {0}},       {308, OP_MULTIPLY, {}},          {310, OP_PROC_SUSPEND, {}},
-          {312, OP_FAIL, {}},             {314, OP_EXPR_END, {}},          {316, OP_FAIL, {}},
-          {318, OP_EXPR_END, {}},         {320, OP_PROC_FAIL, {}}},
+  x.rows({{256, OP_EXPR_BEGIN_REL, {58}},
+          {262, OP_EXPR_BEGIN_NOFAIL, {}},
+          {264, OP_PUSH_NULL, {}},
+          {266, OP_LOCAL_VAR, {0}},
+          {272, OP_PUSH_NULL, {}},
+          {274, OP_PUSH_ONE, {}},
+          {276, OP_ARG_VAR, {0}},
+          {282, OP_PUSH_ONE, {}},
+          {284, OP_TO_BY, {}},
+          {286, OP_ASSIGN, {}},
+          {288, OP_DROP, {}},
+          {290, OP_EXPR_BEGIN_NOFAIL, {}},
+          {292, OP_EXPR_BEGIN_NOFAIL, {}},
+          {294, OP_PUSH_NULL, {}},
+          {296, OP_LOCAL_VAR, {0}},
+          {302, OP_LOCAL_VAR, {0}},
+          {308, OP_MULTIPLY, {}},
+          {310, OP_PROC_SUSPEND, {}},
+          {312, OP_FAIL, {}},
+          {314, OP_EXPR_END, {}},
+          {316, OP_FAIL, {}},
+          {318, OP_EXPR_END, {}},
+          {320, OP_PROC_FAIL, {}}},
          base);
   x.pad_to(base, 328);  // padding and the zero word
   x.word(0);            // record count
@@ -81,7 +118,7 @@ TEST(WorkedExample, SquaresListingAssemblesByteForByte) {
   x.desc(0x90000006, 204);
   x.desc(0x90000006, uint32_t(-65));
   x.desc(4, 12), x.desc(7, 17), x.desc(5, 25);  // global names
-  x.desc(0, 0);                                  // file table {0, 0}
+  x.desc(0, 0);                                 // file table {0, 0}
   for (auto [pos, line] : std::vector<std::pair<uint32_t, uint16_t>>{
            {50, 10}, {74, 11}, {118, 12}, {154, 13}, {202, 14}, {262, 4}, {310, 5}, {322, 6}}) {
     x.word(pos);
@@ -94,11 +131,12 @@ TEST(WorkedExample, SquaresListingAssemblesByteForByte) {
 
   std::vector<uint8_t> image;
   std::vector<wcas::Diagnostic> errors;
-  ASSERT_TRUE(wcas::assemble(wcode_fixtures::squares_source, image, errors)) << errors.at(0).line << ": " << errors.at(0).message;
+  ASSERT_TRUE(wcas::assemble(wcode_fixtures::squares_source, image, errors))
+      << errors.at(0).line << ": " << errors.at(0).message;
   ASSERT_EQ(image.size(), x.bytes.size());
   for (size_t i = 0; i < image.size(); ++i)
-    ASSERT_EQ(int(image[i]), int(x.bytes[i])) << "first difference at file offset " << i << " (code offset "
-                                              << int64_t(i) - int64_t(base) << ")";
+    ASSERT_EQ(int(image[i]), int(x.bytes[i]))
+        << "first difference at file offset " << i << " (code offset " << int64_t(i) - int64_t(base) << ")";
 }
 
 }  // namespace
@@ -118,7 +156,8 @@ TEST(WorkedExample, CoexprListingHeaderAndTables) {
             (std::vector<uint32_t>{537, 0, 376, 380, 380, 380, 396, 412, 412, 420, 462}));
   EXPECT_EQ(m.globals, (std::vector<Descriptor>{wcode::proc_desc(0), wcode::builtin_desc(65)}));
   EXPECT_EQ(m.global_names, (std::vector<Descriptor>{{4, 11}, {5, 16}}));
-  EXPECT_EQ(m.lines, (std::vector<wcode::LineEntry>{{58, 4}, {130, 5}, {206, 6}, {266, 7}, {306, 8}, {334, 9}, {370, 10}}));
+  EXPECT_EQ(m.lines,
+            (std::vector<wcode::LineEntry>{{58, 4}, {130, 5}, {206, 6}, {266, 7}, {306, 8}, {334, 9}, {370, 10}}));
   const char strings[] = "coexpr.wrn\0main\0write\0gen\0label\0item \0 = \0results so far: \0after refresh: \0";
   EXPECT_EQ(m.strings, std::vector<uint8_t>(strings, strings + sizeof strings - 1));
   // Spot checks of the code against the listing: CO_CREATE L2 (+6) at 66,

@@ -118,10 +118,10 @@ TEST(WcodeEmitter, LabelsBlocksAndLineMarks) {
   std::string error;
   ASSERT_TRUE(b.resolve(error)) << error;
   const auto& c = b.code();
-  EXPECT_EQ(wcode::get_word(c, 4), 52u);               // size 36 + 2 names
-  EXPECT_EQ(wcode::get_word(c, 8), 92u);               // entry after the 40-byte cset
-  EXPECT_EQ(int32_t(wcode::get_word(c, 12)), -1);      // list parameter
-  EXPECT_EQ(wcode::get_word(c, 52 + 4), 2u);           // cset size
+  EXPECT_EQ(wcode::get_word(c, 4), 52u);                             // size 36 + 2 names
+  EXPECT_EQ(wcode::get_word(c, 8), 92u);                             // entry after the 40-byte cset
+  EXPECT_EQ(int32_t(wcode::get_word(c, 12)), -1);                    // list parameter
+  EXPECT_EQ(wcode::get_word(c, 52 + 4), 2u);                         // cset size
   EXPECT_EQ(wcode::get_half(c, 52 + 8 + 2 * 6), 1u << 1 | 1u << 2);  // a = 6 * 16 + 1, b = 6 * 16 + 2
   EXPECT_EQ(wcode::get_half(c, 52 + 8 + 2 * 2), 1u);
   EXPECT_EQ(int32_t(wcode::get_word(c, 94)), 110 - 98);  // rel: target - end of operand

@@ -10,7 +10,8 @@
 namespace {
 
 std::string code_of(const std::string& statement, const std::string& declarations = "") {
-  wrenc_test::Generated g = wrenc_test::generate(declarations + "\nprocedure main(a, b, c, d)\n" + statement + "\nend\n");
+  wrenc_test::Generated g =
+      wrenc_test::generate(declarations + "\nprocedure main(a, b, c, d)\n" + statement + "\nend\n");
   EXPECT_TRUE(g.ok) << statement << testing::PrintToString(g.messages);
   return g.statement();
 }
@@ -100,52 +101,58 @@ TEST(WrencCodegen, Operators) {
 }
 
 TEST(WrencCodegen, PrecedenceAndAssociativity) {
-  check({
-      {"-2 ^ 2", "PUSH_NULL; PUSH_INT -2; PUSH_INT 2; POWER"},
-      {"a ^ b ^ c", "PUSH_NULL; ARG_VAR 0; PUSH_NULL; ARG_VAR 1; ARG_VAR 2; POWER; POWER"},
-      {"a - b - c", "PUSH_NULL; PUSH_NULL; ARG_VAR 0; ARG_VAR 1; SUBTRACT; ARG_VAR 2; SUBTRACT"},
-      {"a + b * c", "PUSH_NULL; ARG_VAR 0; PUSH_NULL; ARG_VAR 1; ARG_VAR 2; MULTIPLY; ADD"},
-      {"a := b := c", "PUSH_NULL; ARG_VAR 0; PUSH_NULL; ARG_VAR 1; ARG_VAR 2; ASSIGN; ASSIGN"},
-      {"a || b < c", "PUSH_NULL; PUSH_NULL; ARG_VAR 0; ARG_VAR 1; CONCAT; ARG_VAR 2; NUM_LT"},
-      {"a < b < c", "PUSH_NULL; PUSH_NULL; ARG_VAR 0; ARG_VAR 1; NUM_LT; ARG_VAR 2; NUM_LT"},
-      {"not a = b", "PUSH_NULL; EXPR_BEGIN_REL L1; ARG_VAR 0; EXPR_END; FAIL; L1:; PUSH_NULL; ARG_VAR 1; NUM_EQ"},
-      {"!a \\ 3", "PUSH_INT 3; LIMIT; PUSH_NULL; ARG_VAR 0; ELEMENTS; LIMIT_SUSPEND"},
-      {"1 to 5 \\ 2", "PUSH_NULL; PUSH_ONE; PUSH_INT 2; LIMIT; PUSH_INT 5; LIMIT_SUSPEND; PUSH_ONE; TO_BY"},
-      {"a := b ? c", "PUSH_NULL; ARG_VAR 0; ARG_VAR 1; ASSIGN; SCAN_BEGIN; ARG_VAR 2; SCAN_END"},
-      {"a := 1 & b := 2", "PUSH_NULL; ARG_VAR 0; PUSH_ONE; ASSIGN; DROP; PUSH_NULL; ARG_VAR 1; PUSH_INT 2; ASSIGN"},
-      {"a | b := c",
-       "PUSH_NULL; EXPR_BEGIN_REL L1; ARG_VAR 0; EXPR_SUSPEND; JUMP_REL L2; L1:; ARG_VAR 1; L2:; ARG_VAR 2; ASSIGN"},
-      {"a to b | c", "PUSH_NULL; ARG_VAR 0; EXPR_BEGIN_REL L1; ARG_VAR 1; EXPR_SUSPEND; JUMP_REL L2; L1:; "
-                     "ARG_VAR 2; L2:; PUSH_ONE; TO_BY"},
-      {"a @ b \\ c", "ARG_VAR 2; LIMIT; ARG_VAR 0; ARG_VAR 1; CO_ACTIVATE; LIMIT_SUSPEND"},
-      {"a[b].y(c)", "PUSH_NULL; PUSH_NULL; ARG_VAR 0; ARG_VAR 1; SUBSCRIPT; FIELD 1; ARG_VAR 2; CALL 1"},
-      {"a := if b then c else d + 1",
-       "PUSH_NULL; ARG_VAR 0; EXPR_BEGIN_REL L1; ARG_VAR 1; EXPR_END; ARG_VAR 2; JUMP_REL L2; L1:; "
-       "PUSH_NULL; ARG_VAR 3; PUSH_ONE; ADD; L2:; ASSIGN"},
-  }, "record point(x, y)");
+  check(
+      {
+          {"-2 ^ 2", "PUSH_NULL; PUSH_INT -2; PUSH_INT 2; POWER"},
+          {"a ^ b ^ c", "PUSH_NULL; ARG_VAR 0; PUSH_NULL; ARG_VAR 1; ARG_VAR 2; POWER; POWER"},
+          {"a - b - c", "PUSH_NULL; PUSH_NULL; ARG_VAR 0; ARG_VAR 1; SUBTRACT; ARG_VAR 2; SUBTRACT"},
+          {"a + b * c", "PUSH_NULL; ARG_VAR 0; PUSH_NULL; ARG_VAR 1; ARG_VAR 2; MULTIPLY; ADD"},
+          {"a := b := c", "PUSH_NULL; ARG_VAR 0; PUSH_NULL; ARG_VAR 1; ARG_VAR 2; ASSIGN; ASSIGN"},
+          {"a || b < c", "PUSH_NULL; PUSH_NULL; ARG_VAR 0; ARG_VAR 1; CONCAT; ARG_VAR 2; NUM_LT"},
+          {"a < b < c", "PUSH_NULL; PUSH_NULL; ARG_VAR 0; ARG_VAR 1; NUM_LT; ARG_VAR 2; NUM_LT"},
+          {"not a = b", "PUSH_NULL; EXPR_BEGIN_REL L1; ARG_VAR 0; EXPR_END; FAIL; L1:; PUSH_NULL; ARG_VAR 1; NUM_EQ"},
+          {"!a \\ 3", "PUSH_INT 3; LIMIT; PUSH_NULL; ARG_VAR 0; ELEMENTS; LIMIT_SUSPEND"},
+          {"1 to 5 \\ 2", "PUSH_NULL; PUSH_ONE; PUSH_INT 2; LIMIT; PUSH_INT 5; LIMIT_SUSPEND; PUSH_ONE; TO_BY"},
+          {"a := b ? c", "PUSH_NULL; ARG_VAR 0; ARG_VAR 1; ASSIGN; SCAN_BEGIN; ARG_VAR 2; SCAN_END"},
+          {"a := 1 & b := 2", "PUSH_NULL; ARG_VAR 0; PUSH_ONE; ASSIGN; DROP; PUSH_NULL; ARG_VAR 1; PUSH_INT 2; ASSIGN"},
+          {"a | b := c",
+           "PUSH_NULL; EXPR_BEGIN_REL L1; ARG_VAR 0; EXPR_SUSPEND; JUMP_REL L2; L1:; ARG_VAR 1; L2:; ARG_VAR 2; "
+           "ASSIGN"},
+          {"a to b | c",
+           "PUSH_NULL; ARG_VAR 0; EXPR_BEGIN_REL L1; ARG_VAR 1; EXPR_SUSPEND; JUMP_REL L2; L1:; "
+           "ARG_VAR 2; L2:; PUSH_ONE; TO_BY"},
+          {"a @ b \\ c", "ARG_VAR 2; LIMIT; ARG_VAR 0; ARG_VAR 1; CO_ACTIVATE; LIMIT_SUSPEND"},
+          {"a[b].y(c)", "PUSH_NULL; PUSH_NULL; ARG_VAR 0; ARG_VAR 1; SUBSCRIPT; FIELD 1; ARG_VAR 2; CALL 1"},
+          {"a := if b then c else d + 1",
+           "PUSH_NULL; ARG_VAR 0; EXPR_BEGIN_REL L1; ARG_VAR 1; EXPR_END; ARG_VAR 2; JUMP_REL L2; L1:; "
+           "PUSH_NULL; ARG_VAR 3; PUSH_ONE; ADD; L2:; ASSIGN"},
+      },
+      "record point(x, y)");
 }
 
 TEST(WrencCodegen, InvocationSubscriptsListsAndFields) {
-  check({
-      {"a(b, , c)", "ARG_VAR 0; ARG_VAR 1; PUSH_NULL; ARG_VAR 2; CALL 3"},
-      {"a()", "ARG_VAR 0; CALL 0"},
-      {"a(,)", "ARG_VAR 0; PUSH_NULL; PUSH_NULL; CALL 2"},
-      {"(a, b)", "PUSH_MINUS_ONE; ARG_VAR 0; ARG_VAR 1; CALL 2"},
-      {"(a,)", "PUSH_MINUS_ONE; ARG_VAR 0; PUSH_NULL; CALL 2"},
-      {"(a)", "ARG_VAR 0"},
-      {"a[b]", "PUSH_NULL; ARG_VAR 0; ARG_VAR 1; SUBSCRIPT"},
-      {"a[b:c]", "PUSH_NULL; ARG_VAR 0; ARG_VAR 1; ARG_VAR 2; SECTION"},
-      {"a[b+:c]", "PUSH_NULL; ARG_VAR 0; ARG_VAR 1; DUP_SLOT; ARG_VAR 2; ADD; SECTION"},
-      {"a[b-:c]", "PUSH_NULL; ARG_VAR 0; ARG_VAR 1; DUP_SLOT; ARG_VAR 2; SUBTRACT; SECTION"},
-      {"a[2, 1]", "PUSH_NULL; PUSH_NULL; ARG_VAR 0; PUSH_INT 2; SUBSCRIPT; PUSH_ONE; SUBSCRIPT"},
-      {"a[b, c:d]", "PUSH_NULL; PUSH_NULL; ARG_VAR 0; ARG_VAR 1; SUBSCRIPT; ARG_VAR 2; ARG_VAR 3; SECTION"},
-      {"[a, b]", "PUSH_NULL; ARG_VAR 0; ARG_VAR 1; MAKE_LIST 2"},
-      {"[a,]", "PUSH_NULL; ARG_VAR 0; PUSH_NULL; MAKE_LIST 2"},
-      {"[]", "PUSH_NULL; MAKE_LIST 0"},
-      {"a.x", "PUSH_NULL; ARG_VAR 0; FIELD 0"},
-      {"a.z", "PUSH_NULL; ARG_VAR 0; FIELD 2"},
-      {"point(a)", "GLOBAL_VAR_N 1; ARG_VAR 0; CALL 1"},
-  }, "record point(x, y)\nrecord other(y, z)");
+  check(
+      {
+          {"a(b, , c)", "ARG_VAR 0; ARG_VAR 1; PUSH_NULL; ARG_VAR 2; CALL 3"},
+          {"a()", "ARG_VAR 0; CALL 0"},
+          {"a(,)", "ARG_VAR 0; PUSH_NULL; PUSH_NULL; CALL 2"},
+          {"(a, b)", "PUSH_MINUS_ONE; ARG_VAR 0; ARG_VAR 1; CALL 2"},
+          {"(a,)", "PUSH_MINUS_ONE; ARG_VAR 0; PUSH_NULL; CALL 2"},
+          {"(a)", "ARG_VAR 0"},
+          {"a[b]", "PUSH_NULL; ARG_VAR 0; ARG_VAR 1; SUBSCRIPT"},
+          {"a[b:c]", "PUSH_NULL; ARG_VAR 0; ARG_VAR 1; ARG_VAR 2; SECTION"},
+          {"a[b+:c]", "PUSH_NULL; ARG_VAR 0; ARG_VAR 1; DUP_SLOT; ARG_VAR 2; ADD; SECTION"},
+          {"a[b-:c]", "PUSH_NULL; ARG_VAR 0; ARG_VAR 1; DUP_SLOT; ARG_VAR 2; SUBTRACT; SECTION"},
+          {"a[2, 1]", "PUSH_NULL; PUSH_NULL; ARG_VAR 0; PUSH_INT 2; SUBSCRIPT; PUSH_ONE; SUBSCRIPT"},
+          {"a[b, c:d]", "PUSH_NULL; PUSH_NULL; ARG_VAR 0; ARG_VAR 1; SUBSCRIPT; ARG_VAR 2; ARG_VAR 3; SECTION"},
+          {"[a, b]", "PUSH_NULL; ARG_VAR 0; ARG_VAR 1; MAKE_LIST 2"},
+          {"[a,]", "PUSH_NULL; ARG_VAR 0; PUSH_NULL; MAKE_LIST 2"},
+          {"[]", "PUSH_NULL; MAKE_LIST 0"},
+          {"a.x", "PUSH_NULL; ARG_VAR 0; FIELD 0"},
+          {"a.z", "PUSH_NULL; ARG_VAR 0; FIELD 2"},
+          {"point(a)", "GLOBAL_VAR_N 1; ARG_VAR 0; CALL 1"},
+      },
+      "record point(x, y)\nrecord other(y, z)");
 }
 
 TEST(WrencCodegen, AlternationNotLimitationCompound) {
@@ -155,12 +162,14 @@ TEST(WrencCodegen, AlternationNotLimitationCompound) {
        "EXPR_BEGIN_REL L1; ARG_VAR 0; EXPR_SUSPEND; JUMP_REL L2; L1:; EXPR_BEGIN_REL L3; ARG_VAR 1; EXPR_SUSPEND; "
        "JUMP_REL L4; L3:; ARG_VAR 2; L2:; L4:"},
       {"|a", "L1:; EXPR_BEGIN_NOFAIL; ARG_VAR 0; SET_FAILURE L1; EXPR_SUSPEND"},
-      {"||a", "L1:; EXPR_BEGIN_NOFAIL; L2:; EXPR_BEGIN_NOFAIL; ARG_VAR 0; SET_FAILURE L2; EXPR_SUSPEND; "
-              "SET_FAILURE L1; EXPR_SUSPEND"},
+      {"||a",
+       "L1:; EXPR_BEGIN_NOFAIL; L2:; EXPR_BEGIN_NOFAIL; ARG_VAR 0; SET_FAILURE L2; EXPR_SUSPEND; "
+       "SET_FAILURE L1; EXPR_SUSPEND"},
       {"not a", "EXPR_BEGIN_REL L1; ARG_VAR 0; EXPR_END; FAIL; L1:; PUSH_NULL"},
       {"a \\ b", "ARG_VAR 1; LIMIT; ARG_VAR 0; LIMIT_SUSPEND"},
-      {"{a; ; b; c}", "EXPR_BEGIN_REL L1; ARG_VAR 0; EXPR_END; L1:; EXPR_BEGIN_REL L2; ARG_VAR 1; EXPR_END; L2:; "
-                      "ARG_VAR 2"},
+      {"{a; ; b; c}",
+       "EXPR_BEGIN_REL L1; ARG_VAR 0; EXPR_END; L1:; EXPR_BEGIN_REL L2; ARG_VAR 1; EXPR_END; L2:; "
+       "ARG_VAR 2"},
       {"{a;}", "EXPR_BEGIN_REL L1; ARG_VAR 0; EXPR_END; L1:; PUSH_NULL"},
       {"{}", "PUSH_NULL"},
       {"{a}", "ARG_VAR 0"},
@@ -191,8 +200,9 @@ TEST(WrencCodegen, Loops) {
       {"while a do b",
        "L1:; EXPR_BEGIN_NOFAIL; ARG_VAR 0; EXPR_END; EXPR_BEGIN_REL L1; ARG_VAR 1; EXPR_END; JUMP_REL L1; L2:"},
       {"while a", "L1:; EXPR_BEGIN_NOFAIL; ARG_VAR 0; EXPR_END; JUMP_REL L1; L2:"},
-      {"until a do b", "L1:; EXPR_BEGIN_REL L2; ARG_VAR 0; EXPR_END; FAIL; L2:; EXPR_BEGIN_REL L1; ARG_VAR 1; "
-                       "EXPR_END; JUMP_REL L1; L3:"},
+      {"until a do b",
+       "L1:; EXPR_BEGIN_REL L2; ARG_VAR 0; EXPR_END; FAIL; L2:; EXPR_BEGIN_REL L1; ARG_VAR 1; "
+       "EXPR_END; JUMP_REL L1; L3:"},
       {"until a", "L1:; EXPR_BEGIN_REL L1; ARG_VAR 0; EXPR_END; FAIL; L2:"},
       {"every a do b", "EXPR_BEGIN_NOFAIL; ARG_VAR 0; DROP; EXPR_BEGIN_NOFAIL; ARG_VAR 1; EXPR_END; FAIL; L1:"},
       {"every a", "EXPR_BEGIN_NOFAIL; ARG_VAR 0; FAIL; L1:"},
@@ -246,14 +256,15 @@ TEST(WrencCodegen, ReturnSuspendFailCreate) {
       {"fail", "PROC_FAIL"},
       {"suspend a", "EXPR_BEGIN_NOFAIL; ARG_VAR 0; PROC_SUSPEND; FAIL"},
       {"suspend a do b", "EXPR_BEGIN_NOFAIL; ARG_VAR 0; PROC_SUSPEND; EXPR_BEGIN_NOFAIL; ARG_VAR 1; EXPR_END; FAIL"},
-      {"create a", "CO_CREATE L1; JUMP_REL L2; L1:; EXPR_BEGIN_REL L3; ARG_VAR 0; CO_RETURN; FAIL; L3:; CO_FAIL; "
-                   "JUMP_REL L3; L2:"},
+      {"create a",
+       "CO_CREATE L1; JUMP_REL L2; L1:; EXPR_BEGIN_REL L3; ARG_VAR 0; CO_RETURN; FAIL; L3:; CO_FAIL; "
+       "JUMP_REL L3; L2:"},
   });
 }
 
 TEST(WrencCodegen, InitialClauseStatementsAndEnd) {
-  wrenc_test::Generated g = wrenc_test::generate(
-      "procedure main()\n  static n\n  initial n := 0\n  n +:= 1\n\n  ;\n  write(n)\nend\n");
+  wrenc_test::Generated g =
+      wrenc_test::generate("procedure main()\n  static n\n  initial n := 0\n  n +:= 1\n\n  ;\n  write(n)\nend\n");
   ASSERT_TRUE(g.ok) << testing::PrintToString(g.messages);
   EXPECT_EQ(g.listing("main", true),
             "ONCE L1; EXPR_BEGIN_REL L1 [3]; PUSH_NULL; STATIC_VAR_N 0; PUSH_INT 0; ASSIGN [3]; EXPR_END; L1:; "
@@ -334,9 +345,10 @@ TEST(WrencCodegen, NamesResolveInOrder) {
   }
   EXPECT_EQ(operands, alternatives + "LOCAL_VAR 1|");
   std::string p = g.listing("p");
-  EXPECT_EQ(p, "EXPR_BEGIN_REL L1; EXPR_BEGIN_REL L2; ARG_VAR 0; EXPR_SUSPEND; JUMP_REL L3; L2:; EXPR_BEGIN_REL L4; "
-               "STATIC_VAR_N 1; EXPR_SUSPEND; JUMP_REL L5; L4:; EXPR_BEGIN_REL L6; STATIC_VAR_N 2; EXPR_SUSPEND; "
-               "JUMP_REL L7; L6:; GLOBAL_VAR_N tab; L3:; L5:; L7:; EXPR_END; L1:; PROC_FAIL");
+  EXPECT_EQ(p,
+            "EXPR_BEGIN_REL L1; EXPR_BEGIN_REL L2; ARG_VAR 0; EXPR_SUSPEND; JUMP_REL L3; L2:; EXPR_BEGIN_REL L4; "
+            "STATIC_VAR_N 1; EXPR_SUSPEND; JUMP_REL L5; L4:; EXPR_BEGIN_REL L6; STATIC_VAR_N 2; EXPR_SUSPEND; "
+            "JUMP_REL L7; L6:; GLOBAL_VAR_N tab; L3:; L5:; L7:; EXPR_END; L1:; PROC_FAIL");
   ASSERT_EQ(g.code.procedures[0].undeclared.size(), 2u);
   EXPECT_EQ(g.code.procedures[0].undeclared[0].text, "u");
   EXPECT_EQ(g.code.procedures[0].undeclared[1].text, "v");

@@ -37,16 +37,22 @@ TEST(WrencDiagnostics, MessagesOfNewChecks) {
       {in_main("x := \xff 1"), {"t.wrn:3:6: error: illegal character \\xff"}},
       {in_main("x := caf\xc3\xa9"), {"t.wrn:3:9: error: illegal character '\xc3\xa9'"}},
       // Characters a terminal would show as nothing or as a blank.
-      {"\xef\xbb\xbfprocedure main()\nend\n", {"t.wrn:1:1: error: illegal character \\xef\\xbb\\xbf (a byte-order mark)"}},
-      {in_main("x :=\xc2\xa0" "1"), {"t.wrn:3:5: error: illegal character \\xc2\\xa0 (a no-break space)"}},
+      {"\xef\xbb\xbfprocedure main()\nend\n",
+       {"t.wrn:1:1: error: illegal character \\xef\\xbb\\xbf (a byte-order mark)"}},
+      {in_main("x :=\xc2\xa0"
+               "1"),
+       {"t.wrn:3:5: error: illegal character \\xc2\\xa0 (a no-break space)"}},
       {in_main("x := 1\xe2\x80\x8b"), {"t.wrn:3:7: error: illegal character \\xe2\\x80\\x8b (a zero-width space)"}},
       // Constructs open at the end of the file, the innermost named.
-      {"\n\nprocedure main()\n  write(1)\n", {"t.wrn:5:1: error: end of file before the \"end\" of procedure main at line 3"}},
+      {"\n\nprocedure main()\n  write(1)\n",
+       {"t.wrn:5:1: error: end of file before the \"end\" of procedure main at line 3"}},
       {in_main("") + "procedure f()\n  x := 1\n\n  if x then {\n  x := 2\n",
        {"t.wrn:10:1: error: end of file before the \"}\" matching \"{\" at line 8"}},
-      {"procedure main()\n  write(1,\n  2", {"t.wrn:3:4: error: end of file before the \")\" matching \"(\" at line 2"}},
+      {"procedure main()\n  write(1,\n  2",
+       {"t.wrn:3:4: error: end of file before the \")\" matching \"(\" at line 2"}},
       {"procedure main()\n  x := [1,", {"t.wrn:2:11: error: end of file before the \"]\" matching \"[\" at line 2"}},
-      {"procedure main()\n  x := case 1 of {\n 1: 2", {"t.wrn:3:6: error: end of file before the \"}\" matching \"{\" at line 2"}},
+      {"procedure main()\n  x := case 1 of {\n 1: 2",
+       {"t.wrn:3:6: error: end of file before the \"}\" matching \"{\" at line 2"}},
       {"record r(a,", {"t.wrn:1:12: error: end of file before the \")\" matching \"(\" at line 1"}},
       // The "end" of a procedure missing before the next declaration.
       {"procedure main()\n  write(1)\n\nprocedure f()\nend\n",
@@ -67,8 +73,10 @@ TEST(WrencDiagnostics, MessagesOfNewChecks) {
       {in_main("x +:= 3; x ~= 3; x <= 3; s ?=\"a\""), {}},
       {in_main("x := -=s"), {}},
       // Power written as cset intersection.
-      {in_main("x := 2 ** 3"), {"t.wrn:3:8: warning: \"**\" is the intersection of csets; did you mean \"^\" (power)?"}},
-      {in_main("x := -2.5 ** (3)"), {"t.wrn:3:11: warning: \"**\" is the intersection of csets; did you mean \"^\" (power)?"}},
+      {in_main("x := 2 ** 3"),
+       {"t.wrn:3:8: warning: \"**\" is the intersection of csets; did you mean \"^\" (power)?"}},
+      {in_main("x := -2.5 ** (3)"),
+       {"t.wrn:3:11: warning: \"**\" is the intersection of csets; did you mean \"^\" (power)?"}},
       {in_main("x := y ** 3; x := 'ab' ** 'bc'; x := \"12\" ** 1"), {}},
       // A line that begins with a binary operator after a complete line.
       {in_main("s := \"a\"\n    || \"b\""),
@@ -86,7 +94,8 @@ TEST(WrencDiagnostics, MessagesOfNewChecks) {
 }
 
 TEST(WrencDiagnostics, WarningsDoNotChangeTheOutput) {
-  for (auto [warned, plain] : {std::pair{"x +=3", "x + =3"}, {"x := 2 ** 3", "x := 2**3"}, {"x := y\n || x", "x := y\n (||x)"}}) {
+  for (auto [warned, plain] :
+       {std::pair{"x +=3", "x + =3"}, {"x := 2 ** 3", "x := 2**3"}, {"x := y\n || x", "x := y\n (||x)"}}) {
     wrenc_test::Translation a = wrenc_test::translate(in_main(warned)), b = wrenc_test::translate(in_main(plain));
     ASSERT_TRUE(a.ok && b.ok) << warned;
     EXPECT_FALSE(a.messages.empty()) << warned;
@@ -130,7 +139,8 @@ TEST(WrencDiagnostics, AHugeTokenIsCutInTheMessage) {
   std::string name(1 << 20, 'n');
   Messages got = messages_of("procedure main()\n  " + name + " " + name + "\nend\n");
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_TRUE(got[0].starts_with("t.wrn:2:1048580: error: expected \";\" or \"end\", found \"nnnn")) << got[0].substr(0, 80);
+  EXPECT_TRUE(got[0].starts_with("t.wrn:2:1048580: error: expected \";\" or \"end\", found \"nnnn"))
+      << got[0].substr(0, 80);
   EXPECT_TRUE(got[0].ends_with("...\"")) << got[0].substr(0, 80);
   EXPECT_LT(got[0].size(), 120u);
   EXPECT_LT(output_of("procedure main()\n  " + name + " " + name + "\nend\n").size(), 500u);
@@ -149,7 +159,10 @@ TEST(WrencDiagnostics, TooManyErrorsStopTranslation) {
 }
 
 TEST(WrencDiagnostics, InputThatIsNotTextStopsAfterAFewMessages) {
-  std::string binary("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\x01\0\0\0", 24);
+  std::string binary(
+      "\x7f"
+      "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\x01\0\0\0",
+      24);
   for (int i = 0; i < 5000; ++i) binary += char(i * 37 % 256);
   Messages got = messages_of(binary);
   ASSERT_EQ(got.size(), 4u);

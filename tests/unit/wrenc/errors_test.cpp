@@ -48,7 +48,9 @@ TEST(WrencErrors, LexicalErrors) {
       {"x := a&b", "7: unknown keyword &b"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(messages_of(in_main(c.body)), Messages{"t.wrn:2:" + c.message.substr(0, c.message.find(':')) + ": error:" + c.message.substr(c.message.find(':') + 1)}) << c.body;
+    EXPECT_EQ(messages_of(in_main(c.body)), Messages{"t.wrn:2:" + c.message.substr(0, c.message.find(':')) +
+                                                     ": error:" + c.message.substr(c.message.find(':') + 1)})
+        << c.body;
 }
 
 TEST(WrencErrors, SyntaxErrors) {
@@ -67,12 +69,15 @@ TEST(WrencErrors, SyntaxErrors) {
       {"procedure main(\nend", "t.wrn:2:1: error: expected identifier, found \"end\""},
       {"procedure main()\n", "t.wrn:2:1: error: end of file before the \"end\" of procedure main at line 1"},
       {"x := 1", "t.wrn:1:1: error: expected \"procedure\", \"record\" or \"global\", found \"x\""},
-      {in_main("x := case y of { 1 : 2; default : 3; default : 4 }"), "t.wrn:2:38: error: more than one default clause"},
+      {in_main("x := case y of { 1 : 2; default : 3; default : 4 }"),
+       "t.wrn:2:38: error: more than one default clause"},
       {in_main("s[]"), "t.wrn:2:3: error: expression expected"},
       {in_main("x. 1"), "t.wrn:2:4: error: expected identifier, found number 1"},
       {in_main("x.1"), "t.wrn:2:2: error: expected \";\" or \"end\", found number .1"},
-      {"procedure main()\n  x := 1\n  local y\nend", "t.wrn:3:3: error: declaration after initial clause or statements"},
-      {"procedure main()\n  initial 1\n  static y\nend", "t.wrn:3:3: error: declaration after initial clause or statements"},
+      {"procedure main()\n  x := 1\n  local y\nend",
+       "t.wrn:3:3: error: declaration after initial clause or statements"},
+      {"procedure main()\n  initial 1\n  static y\nend",
+       "t.wrn:3:3: error: declaration after initial clause or statements"},
       {"procedure main()\n  initial 1\n  initial 2\nend",
        "t.wrn:3:3: error: initial clause must precede the statements and occur once"},
       {"procedure main()\n  x := 1\n  initial 2\nend",
@@ -118,8 +123,8 @@ TEST(WrencErrors, DeclarationErrors) {
 }
 
 TEST(WrencErrors, NamesDeclaredTwiceAcrossFiles) {
-  wrenc_test::Translation t = wrenc_test::translate(
-      {{"a.wrn", "procedure main() end\nprocedure f() end\n"}, {"b.wrn", "\nrecord f(x)\n"}});
+  wrenc_test::Translation t =
+      wrenc_test::translate({{"a.wrn", "procedure main() end\nprocedure f() end\n"}, {"b.wrn", "\nrecord f(x)\n"}});
   EXPECT_FALSE(t.ok);
   EXPECT_EQ(t.messages, Messages{"b.wrn:2:8: error: f declared twice"});
 }
@@ -141,8 +146,8 @@ TEST(WrencErrors, TranslationErrors) {
   };
   for (const Case& c : cases) {
     Messages got = messages_of("procedure main()\nlocal x, c\n" + c.body + "\nend\nrecord r(y)\n");
-    EXPECT_EQ(got, Messages{"t.wrn:3:" + c.message.substr(0, c.message.find(':')) + ": error:" +
-                            c.message.substr(c.message.find(':') + 1)})
+    EXPECT_EQ(got, Messages{"t.wrn:3:" + c.message.substr(0, c.message.find(':')) +
+                            ": error:" + c.message.substr(c.message.find(':') + 1)})
         << c.body;
   }
   // Loops inside a create body are its own.
@@ -165,9 +170,10 @@ TEST(WrencErrors, TooManyArguments) {
 }
 
 TEST(WrencErrors, Warnings) {
-  EXPECT_EQ(messages_of("procedure main()\n  x := 1\n  y := x + z\n  x := z\nend\n"),
-            (Messages{"t.wrn:2:3: warning: x undeclared; taken as local", "t.wrn:3:3: warning: y undeclared; taken as local",
-                      "t.wrn:3:12: warning: z undeclared; taken as local"}));
+  EXPECT_EQ(
+      messages_of("procedure main()\n  x := 1\n  y := x + z\n  x := z\nend\n"),
+      (Messages{"t.wrn:2:3: warning: x undeclared; taken as local", "t.wrn:3:3: warning: y undeclared; taken as local",
+                "t.wrn:3:12: warning: z undeclared; taken as local"}));
   EXPECT_EQ(messages_of("procedure main()\n  suspend 1 | 2\nend\nprocedure g()\n  suspend 1\nend\n"),
             Messages{"t.wrn:2:3: warning: suspend in main ends the program"});
 }

@@ -94,11 +94,13 @@ TEST(WrencFuzz, MutatedPrograms) {
 
 TEST(WrencFuzz, TokenSoup) {
   const char* const words[] = {
-      "procedure", "main", "(", ")", "end", "record", "global", "local", "static", "initial", "x", "y", "f",
-      "1", "2.5", "16rFF", "\"s\"", "'c'", "&pos", "&fail", ":=", "+:=", "@:=", "?:=", "|", "||", "&", "?",
-      "\\", "@", "^", "!", "*", "-", ".", "[", "]", "{", "}", ",", ";", ":", "+:", "-:", "if", "then", "else",
-      "case", "of", "default", "while", "until", "every", "do", "repeat", "next", "break", "return", "fail",
-      "suspend", "create", "not", "to", "by", "\n", "\n", "<->", "===", "~==",
+      "procedure", "main",  "(",     ")",   "end",    "record", "global", "local",  "static", "initial",
+      "x",         "y",     "f",     "1",   "2.5",    "16rFF",  "\"s\"",  "'c'",    "&pos",   "&fail",
+      ":=",        "+:=",   "@:=",   "?:=", "|",      "||",     "&",      "?",      "\\",     "@",
+      "^",         "!",     "*",     "-",   ".",      "[",      "]",      "{",      "}",      ",",
+      ";",         ":",     "+:",    "-:",  "if",     "then",   "else",   "case",   "of",     "default",
+      "while",     "until", "every", "do",  "repeat", "next",   "break",  "return", "fail",   "suspend",
+      "create",    "not",   "to",    "by",  "\n",     "\n",     "<->",    "===",    "~==",
   };
   std::mt19937 rng(777);
   for (int round = 0; round < 3000; ++round) {

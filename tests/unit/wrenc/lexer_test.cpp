@@ -2,7 +2,6 @@
 // and cset literals.
 #include <gtest/gtest.h>
 
-
 #include "wrenc/diagnostics.h"
 #include "wrenc/lexer.h"
 #include "wrenc_support.h"
@@ -117,8 +116,10 @@ TEST(WrencLexer, NumericLiteralValues) {
     std::vector<Token> t = lex_ok(c.source);
     ASSERT_EQ(t.size(), 2u) << c.source;
     EXPECT_EQ(t[0].kind, c.kind) << c.source;
-    if (c.kind == T::Int) EXPECT_EQ(t[0].int_value, c.integer) << c.source;
-    else EXPECT_EQ(t[0].real_value, c.real) << c.source;
+    if (c.kind == T::Int)
+      EXPECT_EQ(t[0].int_value, c.integer) << c.source;
+    else
+      EXPECT_EQ(t[0].real_value, c.real) << c.source;
   }
 }
 
@@ -132,8 +133,12 @@ TEST(WrencLexer, StringAndCsetLiterals) {
       {R"('"')", "\""},
       {R"("\b\d\e\f\l\n\r\t\v\'\"\\")", "\b\x7f\x1b\f\n\n\r\t\v'\"\\"},
       {R"("\101\60\0")", std::string("A0\0", 3)},
-      {R"("\08")", std::string("\0" "8", 2)},
-      {R"("\377\1234")", "\xff\x53" "4"},
+      {R"("\08")", std::string("\0"
+                               "8",
+                               2)},
+      {R"("\377\1234")",
+       "\xff\x53"
+       "4"},
       {R"("\x41\x4a\x4Bc\x7e")", "AJKc~"},
       {R"("\^a\^A\^[\^?")", "\x01\x01\x1b\x1f"},
       {R"("\q\ ")", "q "},

@@ -188,7 +188,12 @@ end
 352 PROC_FAIL
 )",
     {594, 0, 360, 364, 364, 364, 412, 460, 460, 468, 522},
-    {{ProcTag, 0}, {ProcTag, uint32_t(-29)}, {ProcTag, uint32_t(-33)}, {ProcTag, uint32_t(-59)}, {ProcTag, uint32_t(-63)}, {ProcTag, uint32_t(-65)}},
+    {{ProcTag, 0},
+     {ProcTag, uint32_t(-29)},
+     {ProcTag, uint32_t(-33)},
+     {ProcTag, uint32_t(-59)},
+     {ProcTag, uint32_t(-63)},
+     {ProcTag, uint32_t(-65)}},
     {{66, 4}, {94, 5}, {118, 6}, {172, 7}, {220, 8}, {266, 9}, {282, 6}, {290, 11}, {354, 12}},
     std::string("words.wrn\0main\0many\0move\0tab\0upto\0write\0line\0w\0n\0the quick brown fox\0: \0", 72),
 };

@@ -73,7 +73,9 @@ std::string ir_text(const wrenc::ProcCode& pc, size_t from, size_t to, bool mark
       case wrenc::Fix::Label: s += " " + name(ins.operand[0]); break;
       case wrenc::Fix::Constant: s += " C" + std::to_string(ins.operand[0]); break;
       case wrenc::Fix::Builtin: s += " " + std::string(wcode::builtin_names[ins.operand[0]]); break;
-      case wrenc::Fix::Literal: s += " " + std::to_string(ins.operand[0]) + ",#" + std::to_string(ins.operand[1]); break;
+      case wrenc::Fix::Literal:
+        s += " " + std::to_string(ins.operand[0]) + ",#" + std::to_string(ins.operand[1]);
+        break;
       case wrenc::Fix::None:
         for (int k = 0; k < opcode_info[ins.op].operand_count; ++k) s += " " + std::to_string(ins.operand[k]);
         break;
@@ -200,8 +202,7 @@ std::string check_module(const wcode::Module& m) {
           case Operand::Stroff:
             if (v < 0 || size_t(v) + size_t(ins.operand[0]) > m.strings.size()) bad << at << ": string " << v << "\n";
             break;
-          default:
-            break;
+          default: break;
         }
       }
       if (ins.opcode == OP_LOCAL_VAR && (ins.operand[0] < 0 || ins.operand[0] >= spec.local_count))
