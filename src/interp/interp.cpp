@@ -315,7 +315,11 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         pc += 4;
         args = desc_below_top(sp, 1);
         PUSH_FOR_OP(Descriptor::of_integer(field));
-        if (ROUTINE(2, fast_path::field(desc_at(args)))) {
+        // The fast path neither raises nor collects, so publishes nothing;
+        // field_reference after it finds the operation recorded.
+        cur_args = args;
+        cur_op = op;
+        if (fast_path::field(desc_at(args))) {
           sp = second_word(args);
           VM_NEXT;
         }
