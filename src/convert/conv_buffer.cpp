@@ -103,8 +103,7 @@ void stock_conv_buffers(int count) {
 addr_t ConvBuffer::take() { return acquire(false); }
 ConvBuffer::ConvBuffer(Permanent) : addr_(acquire(true)) {}
 
-ConvBuffer::~ConvBuffer() {
-  if (!addr_) return;
-  if (header(addr_)->owner) unlink_in_use(addr_);
-  push_free(addr_);
+void ConvBuffer::give_back(addr_t b) {
+  if (header(b)->owner) unlink_in_use(b);
+  push_free(b);
 }

@@ -37,7 +37,10 @@ class ConvBuffer {
   // For a buffer that lives as long as the program (a static object).
   struct Permanent {};
   explicit ConvBuffer(Permanent);
-  ~ConvBuffer();
+  // Inline, since most locals never took a buffer.
+  ~ConvBuffer() {
+    if (addr_) give_back(addr_);
+  }
   ConvBuffer(const ConvBuffer&) = delete;
   ConvBuffer& operator=(const ConvBuffer&) = delete;
   addr_t addr() const {
@@ -48,6 +51,7 @@ class ConvBuffer {
 
  private:
   static addr_t take();
+  static void give_back(addr_t b);
   mutable addr_t addr_ = 0;
 };
 
