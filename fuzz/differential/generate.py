@@ -99,7 +99,7 @@ class Gen:
         return self.pick("i", "j", "g1", "g2", "s1", "L[1]", "r.a", "&random", "&trace" if self.chance(0.2) else "k")
 
     def statement(self):
-        kind = self.r.randint(0, 34)
+        kind = self.r.randint(0, 35)
         v = self.int_var()
         if kind == 0:
             by = " by " + self.pick("1", "2", "-1", "3", "0" if self.chance(0.1) else "2") if self.chance(0.5) else ""
@@ -216,6 +216,11 @@ class Gen:
             return "every %s := %s do { every %s := %s to %s do { if %s %s %s then %s; writes(%s, \",\", %s, \" \") } }; write()" % (
                 v, self.generator(), "k" if v == "j" else "j", v, self.small(0, 6), v, self.pick(*COMPARE),
                 self.small(), self.pick("break", "next"), v, v)
+        if kind == 34:
+            strings = lambda: self.pick("s[1:(1 to %s)]" % self.small(1, 12), "s[(1 to 9):0]", "!L", "(%s | %s)" % (
+                self.pick(*STRINGS), self.pick(*STRINGS)), "repl(\"abcdefgh\", 1 to 3)", "(\"\\xff\" | \"a\\x00\" | \"a\")")
+            return "every (x := %s) & (k := %s) & x %s k do writes(image(x), \" \"); write()" % (
+                strings(), strings(), self.pick("<<", "<<=", "==", "~==", ">>=", ">>"))
         return self.write_stmt()
 
     def hashed_keys_stmt(self):

@@ -226,6 +226,12 @@ struct Output {
     if (buffer) buffer[length] = x;
     ++length;
   }
+  // count copies of x at once: a run of blanks may be 32767 long for each
+  // tab, so measuring must not take one step a blank.
+  void fill(uint8_t x, uint64_t count) {
+    if (buffer) std::memset(buffer + length, x, count);
+    length += count;
+  }
 };
 
 // Runs the expansion, writing through out when it is not null; the length.
@@ -235,8 +241,8 @@ uint64_t expand(const uint8_t* s, uint32_t n, const TabStops& stops, uint8_t* ou
   for (uint32_t k = 0; k < n; ++k) {
     uint8_t x = s[k];
     if (x == '\t') {
-      int64_t t = stops.next_after(c);
-      while (c < t) put(' '), ++c;
+      const int64_t t = stops.next_after(c);
+      if (t > c) put.fill(' ', uint64_t(t - c)), c = t;
     } else {
       put(x);
       c = column_after(x, c);
@@ -255,10 +261,10 @@ uint64_t compress(const uint8_t* s, uint32_t n, const TabStops& stops, uint8_t* 
       while (k + run < n && s[k + run] == ' ') ++run;
       const int64_t t = c + run;
       if (run == 1 || (stops.next_after(c) == c + 1 && stops.next_after(c + 1) > t)) {
-        for (uint32_t r = 0; r < run; ++r) put(' ');
+        put.fill(' ', run);
       } else {
         for (int64_t nt; (nt = stops.next_after(c)) <= t;) put('\t'), c = nt;
-        while (c < t) put(' '), ++c;
+        if (t > c) put.fill(' ', uint64_t(t - c));
       }
       c = t;
       k += run - 1;
