@@ -9,7 +9,7 @@ std::string_view kind_text(T kind) {
     WRENC_RESERVED(WRENC_TEXT)
     WRENC_SYMBOLS(WRENC_TEXT)
 #undef WRENC_TEXT
-        default : return "";
+    default: return "";
   }
 }
 
