@@ -90,37 +90,7 @@ bool is_continuation_op(T k) {
 
 bool is_number(const Node* n) { return n && (n->kind == NK::Int || n->kind == NK::Real); }
 
-// Tokens that, where an operand is expected, stand for one prefix operator
-// per character.
-bool is_prefix(T k) {
-  switch (k) {
-    case T::Bar:
-    case T::Bang:
-    case T::Star:
-    case T::Plus:
-    case T::Minus:
-    case T::Dot:
-    case T::Slash:
-    case T::Backslash:
-    case T::NumEq:
-    case T::Query:
-    case T::Tilde:
-    case T::At:
-    case T::Caret:
-    case T::Concat:
-    case T::ListConcat:
-    case T::Inter:
-    case T::Union:
-    case T::Diff:
-    case T::StrEq:
-    case T::Equiv:
-    case T::NumNe:
-    case T::StrNe:
-    case T::NotEquiv: return true;
-    default: return false;
-  }
-}
-
+// The opcode of prefix operator c.
 Opcode prefix_opcode(char c) {
   switch (c) {
     case '!': return OP_ELEMENTS;

@@ -45,7 +45,39 @@ bool is_ender(T k) {
   }
 }
 
+// Tokens that, where an operand is expected, stand for one prefix operator
+// per character.
+bool is_prefix(T k) {
+  switch (k) {
+    case T::Bar:
+    case T::Bang:
+    case T::Star:
+    case T::Plus:
+    case T::Minus:
+    case T::Dot:
+    case T::Slash:
+    case T::Backslash:
+    case T::NumEq:
+    case T::Query:
+    case T::Tilde:
+    case T::At:
+    case T::Caret:
+    case T::Concat:
+    case T::ListConcat:
+    case T::Inter:
+    case T::Union:
+    case T::Diff:
+    case T::StrEq:
+    case T::Equiv:
+    case T::NumNe:
+    case T::StrNe:
+    case T::NotEquiv: return true;
+    default: return false;
+  }
+}
+
 bool begins_expression(T k) {
+  if (is_prefix(k)) return true;
   switch (k) {
     case T::Ident:
     case T::Int:
@@ -68,30 +100,7 @@ bool begins_expression(T k) {
     case T::While:
     case T::LParen:
     case T::LBrack:
-    case T::LBrace:
-    case T::Bang:
-    case T::Star:
-    case T::Plus:
-    case T::Minus:
-    case T::Dot:
-    case T::Slash:
-    case T::Backslash:
-    case T::NumEq:
-    case T::Query:
-    case T::Tilde:
-    case T::At:
-    case T::Caret:
-    case T::Bar:
-    case T::Concat:
-    case T::ListConcat:
-    case T::Inter:
-    case T::Union:
-    case T::Diff:
-    case T::StrEq:
-    case T::Equiv:
-    case T::NumNe:
-    case T::StrNe:
-    case T::NotEquiv: return true;
+    case T::LBrace: return true;
     default: return false;
   }
 }

@@ -8,28 +8,31 @@
 
 namespace wrenc {
 
+// clang-format off
 // Reserved words: X(Kind, "text").
-#define WRENC_RESERVED(X)                                                                                             \
-  X(Break, "break")                                                                                                   \
-  X(By, "by")                                                                                                         \
-  X(Case, "case") X(Create, "create") X(Default, "default") X(Do, "do") X(Else, "else") X(End, "end")                 \
-      X(Every, "every") X(Fail, "fail") X(Global, "global") X(If, "if") X(Initial, "initial") X(Local, "local")       \
-          X(Next, "next") X(Not, "not") X(Of, "of") X(Procedure, "procedure") X(Record, "record") X(Repeat, "repeat") \
-              X(Return, "return") X(Static, "static") X(Suspend, "suspend") X(Then, "then") X(To, "to")               \
-                  X(Until, "until") X(While, "while")
+#define WRENC_RESERVED(X)                                                        \
+  X(Break, "break") X(By, "by") X(Case, "case") X(Create, "create")             \
+  X(Default, "default") X(Do, "do") X(Else, "else") X(End, "end")               \
+  X(Every, "every") X(Fail, "fail") X(Global, "global") X(If, "if")             \
+  X(Initial, "initial") X(Local, "local") X(Next, "next") X(Not, "not")         \
+  X(Of, "of") X(Procedure, "procedure") X(Record, "record") X(Repeat, "repeat") \
+  X(Return, "return") X(Static, "static") X(Suspend, "suspend") X(Then, "then") \
+  X(To, "to") X(Until, "until") X(While, "while")
 
 // Symbols other than the augmented assignments: X(Kind, "text").
-#define WRENC_SYMBOLS(X)                                                                                               \
-  X(Swap, ":=:")                                                                                                       \
-  X(Assign, ":=")                                                                                                      \
-  X(RevSwap, "<->") X(RevAssign, "<-") X(StrLe, "<<=") X(StrLt, "<<") X(NumLe, "<=") X(NumLt, "<") X(StrGe, ">>=")     \
-      X(StrGt, ">>") X(NumGe, ">=") X(NumGt, ">") X(Equiv, "===") X(StrEq, "==") X(NumEq, "=") X(NotEquiv, "~===")     \
-          X(StrNe, "~==") X(NumNe, "~=") X(Tilde, "~") X(ListConcat, "|||") X(Concat, "||") X(Bar, "|") X(Union, "++") \
-              X(PlusColon, "+:") X(Plus, "+") X(Diff, "--") X(MinusColon, "-:") X(Minus, "-") X(Inter, "**")           \
-                  X(Star, "*") X(Slash, "/") X(Backslash, "\\") X(Percent, "%") X(Caret, "^") X(Bang, "!")             \
-                      X(Query, "?") X(At, "@") X(Amp, "&") X(Dot, ".") X(Comma, ",") X(Semi, ";") X(Colon, ":")        \
-                          X(LParen, "(") X(RParen, ")") X(LBrack, "[") X(RBrack, "]") X(LBrace, "{") X(RBrace, "}")
+#define WRENC_SYMBOLS(X)                                                             \
+  X(Swap, ":=:") X(Assign, ":=") X(RevSwap, "<->") X(RevAssign, "<-")               \
+  X(StrLe, "<<=") X(StrLt, "<<") X(NumLe, "<=") X(NumLt, "<") X(StrGe, ">>=")       \
+  X(StrGt, ">>") X(NumGe, ">=") X(NumGt, ">") X(Equiv, "===") X(StrEq, "==")        \
+  X(NumEq, "=") X(NotEquiv, "~===") X(StrNe, "~==") X(NumNe, "~=") X(Tilde, "~")    \
+  X(ListConcat, "|||") X(Concat, "||") X(Bar, "|") X(Union, "++")                   \
+  X(PlusColon, "+:") X(Plus, "+") X(Diff, "--") X(MinusColon, "-:") X(Minus, "-")   \
+  X(Inter, "**") X(Star, "*") X(Slash, "/") X(Backslash, "\\") X(Percent, "%")      \
+  X(Caret, "^") X(Bang, "!") X(Query, "?") X(At, "@") X(Amp, "&") X(Dot, ".")       \
+  X(Comma, ",") X(Semi, ";") X(Colon, ":") X(LParen, "(") X(RParen, ")")            \
+  X(LBrack, "[") X(RBrack, "]") X(LBrace, "{") X(RBrace, "}")
 
+// clang-format on
 enum class T : uint8_t {
   EndOfFile,
   Ident,
@@ -68,5 +71,8 @@ bool is_ender(T kind);
 bool is_beginner(T kind);
 // Beginners of an expression proper (without default/initial/local/static).
 bool begins_expression(T kind);
+// Tokens that, where an operand is expected, stand for one prefix operator
+// per character.
+bool is_prefix(T kind);
 
 }  // namespace wrenc
