@@ -18,6 +18,9 @@
 #   # options: WORDS        options for wrenc (such as -t)
 #   # args: WORDS           the program's command-line arguments
 #   # stdin: TEXT           the next line of the program's standard input
+#   # timeout: SECONDS      how long the run may take (default 60): for a
+#                           program that the collection-stress build makes
+#                           slow
 #
 # One blank after the colon is part of the marker; further blanks belong to
 # TEXT. The program is translated in its own folder under its base name, so
@@ -69,10 +72,12 @@ marked expect >"$work/stdout.expected"
 marked expect-stderr >"$work/stderr.expected"
 expected_status=$(marked expect-status | head -n 1)
 expected_status=${expected_status:-0}
+seconds=$(marked timeout | head -n 1)
+seconds=${seconds:-60}
 
 # TMPDIR is the test's own folder, for programs that write scratch files.
 # shellcheck disable=SC2086  # args are words
-(cd "$dir" && TMPDIR="$work" timeout 60 "$wrun" "$work/prog.wcx" $args <"$work/stdin" >"$work/stdout" 2>"$work/stderr")
+(cd "$dir" && TMPDIR="$work" timeout "$seconds" "$wrun" "$work/prog.wcx" $args <"$work/stdin" >"$work/stdout" 2>"$work/stderr")
 run_status=$?
 
 if ! diff -u "$work/stdout.expected" "$work/stdout" >"$work/diff"; then
