@@ -179,7 +179,7 @@ inline int16_t subscript(Descriptor* args) {
   const ListElemBlock* elements = at<ListElemBlock>(e);
   store_desc(&args[3], pushed);
   store_desc(&args[1], list);
-  store_desc(&args[0], list_slot_variable(e, (elements->first + p - 1) % elements->slots));
+  store_desc(&args[0], list_slot_variable(e, list_slot_index(elements, p - 1)));
   return RC_VALUE;
 }
 
