@@ -381,19 +381,24 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       VM_CASE(PROC_RETURN) {
         Descriptor* slot0 = desc_at(ab);
         const ProcBlock* block = slot_proc_block(ab);
-        Descriptor v = load_desc(desc_at(desc_below_top(sp, 0)));
-        if (v.is_trapped()) {
+        // The value moves as one pair; only a variable needs looking at.
+        const uint64_t v = load_pair(desc_below_top(sp, 0));
+        if (!(low_word(v) & VariableFlag)) [[likely]] {
+          store_pair(ab, v);
+        } else if (low_word(v) & TrappedFlag) {
           // A typed store: deref_escaping reads the slot's words, which a
-          // store_desc does not alias.
-          *slot0 = v;
+          // pair store does not alias.
+          *slot0 = load_desc(desc_at(desc_below_top(sp, 0)));
           if (PROTECT(deref_escaping(slot0)) == ST_ERROR) {
             PROTECT(run_error(0, nullptr));
             goto fail;
           }
         } else {
           // A plain variable is dereferenced here as deref_escaping would.
-          if (v.is_variable() && on_running_stack(v.value, sp)) v = load_desc(v.target());
-          store_desc(slot0, v);
+          // The procedure's own arguments and locals lie between ab and sp.
+          const addr_t place = static_cast<addr_t>(high_word(v));
+          const bool escapes = (place >= ab && place <= sp) || on_running_stack(place, sp);
+          store_pair(ab, escapes ? load_pair(place) : v);
         }
         call_depth -= 1;
         if (trace_enabled()) PROTECT(trace_return(block, slot0));
