@@ -16,7 +16,10 @@ uint64_t mix(uint64_t x) {
 
 SetElemBlock* elem(addr_t e) { return at<SetElemBlock>(e); }
 
-constexpr size_t CHUNK = 512;
+constexpr size_t CHUNK = 64;
+// How many lower hash numbers of a bucket link_before_run tries in the
+// dense range before it searches.
+constexpr int DENSE_STEPS = 4;
 }  // namespace
 
 // Follows values_equivalent: strings by their characters, reals by value
@@ -229,6 +232,14 @@ void HashIndex::set_pred(addr_t element, addr_t pred) {
 }
 
 Descriptor* HashIndex::link_before_run(Descriptor* buckets, word_t h) {
+  // In the dense range the hash numbers of h's bucket below h are h - 37,
+  // h - 74, ...: the nearest run among the first few is the one, with no
+  // search of the sorted hash numbers.
+  if (h >= 0 && static_cast<size_t>(h) < runs_by_hash_.size()) {
+    word_t g = h - BUCKETS;
+    for (int step = 0; step < DENSE_STEPS && g >= 0; ++step, g -= BUCKETS)
+      if (!runs_by_hash_[static_cast<size_t>(g)].empty()) return &elem(runs_by_hash_[static_cast<size_t>(g)].tail)->link;
+  }
   word_t lower;
   if (hashes_[bucket_of(h)].below(h, &lower)) return &elem(run_of(lower)->tail)->link;
   return &buckets[bucket_of(h)];
