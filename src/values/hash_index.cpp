@@ -194,8 +194,13 @@ addr_t HashIndex::find(const Descriptor& key, word_t h) {
   // An integer key in the dense range is there or nowhere.
   if (addr_t* slot = dense_slot(key)) return *slot;
   const uint32_t kh = key_hash(key);
+  // Strings, the usual keys, are compared here without the general call.
+  auto same = [&key](const Descriptor& m) {
+    if (!key.is_string() || !m.is_string()) return values_equivalent(m, key) != 0;
+    return m.length() == key.length() && same_chars(m.char_ptr(), key.char_ptr(), key.length());
+  };
   Key* k = keys_.find(kh, [&](const Key& k) {
-    return k.key_hash == kh && elem(k.element)->hash == h && values_equivalent(elem(k.element)->member, key);
+    return k.key_hash == kh && elem(k.element)->hash == h && same(elem(k.element)->member);
   });
   return k ? k->element : 0;
 }
@@ -238,7 +243,8 @@ Descriptor* HashIndex::link_before_run(Descriptor* buckets, word_t h) {
   if (h >= 0 && static_cast<size_t>(h) < runs_by_hash_.size()) {
     word_t g = h - BUCKETS;
     for (int step = 0; step < DENSE_STEPS && g >= 0; ++step, g -= BUCKETS)
-      if (!runs_by_hash_[static_cast<size_t>(g)].empty()) return &elem(runs_by_hash_[static_cast<size_t>(g)].tail)->link;
+      if (!runs_by_hash_[static_cast<size_t>(g)].empty())
+        return &elem(runs_by_hash_[static_cast<size_t>(g)].tail)->link;
   }
   word_t lower;
   if (hashes_[bucket_of(h)].below(h, &lower)) return &elem(run_of(lower)->tail)->link;
