@@ -137,20 +137,20 @@ struct Outcome {
 // or the stack at sp has not the room.
 [[gnu::always_inline]] inline site_forms::Form* form_at(addr_t at, addr_t pc, site_forms::Shape shape, addr_t sp,
                                                        addr_t limit) {
-  uint32_t index = site_forms::index_at(at);
-  if (index < site_forms::FIRST_FORM) [[unlikely]] {
-    if (index == site_forms::NEVER) return nullptr;
-    index = site_forms::read_site(at, pc, shape);
-    if (index < site_forms::FIRST_FORM) return nullptr;
+  site_forms::Form* f = &site_forms::form_at(at);
+  if (f->state != site_forms::FITS) [[unlikely]] {
+    if (f->state == site_forms::NEVER) return nullptr;
+    f = &site_forms::read_site(at, pc, shape);
+    if (f->state != site_forms::FITS) return nullptr;
   }
   if (sp + EXPRESSION_ROOM > limit) return nullptr;
-  return &site_forms::form_of(index);
+  return f;
 }
 
-// Ends a fused form at the site at: its outcome o with slot 0 at r.
-[[gnu::always_inline]] inline bool settled(const Outcome& o, site_forms::Form& f, addr_t at, addr_t r) {
+// Ends the fused form f: its outcome o with slot 0 at r.
+[[gnu::always_inline]] inline bool settled(const Outcome& o, site_forms::Form& f, addr_t r) {
   if (o.rc == FAST_PATH_NOT_TAKEN) {
-    site_forms::declined(at, f);
+    site_forms::declined(f);
     return false;
   }
   site_forms::taken(f);
@@ -169,7 +169,7 @@ struct Outcome {
   const Descriptor var = load_desc(&slot[1]);
   const Outcome o = var.is_variable() && !var.is_trapped() ? update(*f, var, slot, pf, ab)
                                                            : Outcome{FAST_PATH_NOT_TAKEN, 0, 0};
-  if (!settled(o, *f, pc - 2, r)) return false;
+  if (!settled(o, *f, r)) return false;
   sp = second_word(r);
   pc = o.pc;
   return true;
@@ -183,7 +183,7 @@ struct Outcome {
   if (!f) return FAST_PATH_NOT_TAKEN;
   const addr_t r = sp + 4;
   const Outcome o = expression(*f, desc_at(r), pf, ab);
-  if (!settled(o, *f, pc - 2, r)) return FAST_PATH_NOT_TAKEN;
+  if (!settled(o, *f, r)) return FAST_PATH_NOT_TAKEN;
   sp = second_word(r);
   pc = o.pc;
   return o.rc;
@@ -199,7 +199,7 @@ struct Outcome {
   if (!f) return FAST_PATH_NOT_TAKEN;
   const addr_t r = sp + 4 * ExprFrame::words + 4;
   const Outcome o = expression(*f, desc_at(r), pf, ab);
-  if (!settled(o, *f, pc - 2, r)) return FAST_PATH_NOT_TAKEN;
+  if (!settled(o, *f, r)) return FAST_PATH_NOT_TAKEN;
   pc = o.pc + 2;
   return o.rc;
 }
@@ -235,23 +235,39 @@ struct Outcome {
 
 namespace fused {
 
-// The iterations of a counted loop whose body is one fused statement and
-// FAIL (every v := i to j do e), run one after another after a step of the
-// loop's frame g left pc at the body: the statement's failure, or the FAIL
-// after it, resumes g at once, as failure would. Returns true when the
-// last step found the range ended, which leaves the resumption of g to
-// the failure path; else pc is at the body, to run as instructions.
-[[gnu::always_inline]] inline bool counted_loop_body(addr_t g, addr_t& sp, addr_t& pc, addr_t& ef, addr_t limit,
-                                                     addr_t pf, addr_t ab) {
-  if (read_half(pc) != OP_EXPR_BEGIN_NOFAIL) return false;
-  const uint32_t index = site_forms::index_at(pc);
-  if (index < site_forms::FIRST_FORM || read_half(site_forms::form_of(index).end + 2) != OP_FAIL) return false;
+// Where counted_loop_run left the loop: failed for failure into the loop's
+// frame whose step did not fit, which the failure path then takes.
+struct LoopRun {
+  addr_t sp, pc, ef;
+  bool failed;
+};
+
+// After a step of the counted loop whose frame g is the newest generator,
+// with pc at the next instruction: runs the fused form there and, while it
+// fails (a comparison, or a statement and the FAIL that ends a loop's
+// body), the loop's next step and the form again, with no dispatch in
+// between. Stops, the form's outcome kept, at anything else.
+[[gnu::noinline]] inline LoopRun counted_loop_run(addr_t g, addr_t sp, addr_t pc, addr_t ef, addr_t limit, addr_t pf,
+                                                  addr_t ab) {
   for (;;) {
     FETCH_CHECK(pc);
-    addr_t q = pc + 2;
-    if (statement(sp, q, limit, pf, ab) == FAST_PATH_NOT_TAKEN) return false;
-    if (!counted_loop_step(g, sp, pc, ef, limit)) return true;
+    const int16_t op = static_cast<int16_t>(read_half(pc));
+    addr_t next = pc + 2;
+    if (op == OP_EXPR_BEGIN_NOFAIL) {
+      const int16_t r = statement(sp, next, limit, pf, ab);
+      if (r == FAST_PATH_NOT_TAKEN) break;
+      if (r == RC_VALUE && read_half(next) != OP_FAIL) return {sp, next, ef, false};
+    } else if (op == OP_PUSH_NULL) {
+      addr_t top = sp;
+      const int16_t r = pushed_expression(top, next, limit, pf, ab);
+      if (r == FAST_PATH_NOT_TAKEN) break;
+      if (r == RC_VALUE) return {top, next, ef, false};
+    } else {
+      break;
+    }
+    if (!counted_loop_step(g, sp, pc, ef, limit)) return {sp, pc, ef, true};
   }
+  return {sp, pc, ef, false};
 }
 
 }  // namespace fused

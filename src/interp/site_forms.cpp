@@ -91,20 +91,20 @@ bool read_expression(addr_t pc, int16_t then, Form& f, bool& maybe) {
 
 bool make_table() {
   forget();
-  index_table = static_cast<uint32_t*>(std::calloc(program.records / 2 + 1, sizeof *index_table));
-  if (!index_table) return false;
   // (calloc: pages of the table below the code area are never touched.)
-  index_end = program.records;
+  table = static_cast<Form*>(std::calloc(program.records / 2 + 1, sizeof *table));
+  if (!table) return false;
+  table_end = program.records;
   table_code_base = program.code_base;
   return true;
 }
 
 }  // namespace
 
-uint32_t read_site(addr_t at, addr_t pc, Shape shape) {
-  if ((!index_table || table_code_base != program.code_base || index_end != program.records) && !make_table())
-    return UNREAD;
-  if (at >= index_end) return UNREAD;
+Form& read_site(addr_t at, addr_t pc, Shape shape) {
+  if ((!table || table_code_base != program.code_base || table_end != program.records) && !make_table())
+    return const_cast<Form&>(unread_form);
+  if (at >= table_end) return const_cast<Form&>(unread_form);
   Form f{};
   bool maybe = false;
   bool fits;
@@ -116,33 +116,15 @@ uint32_t read_site(addr_t at, addr_t pc, Shape shape) {
   } else {
     fits = read_expression(pc, 0, f, maybe);
   }
-  uint32_t index = maybe ? UNREAD : NEVER;
-  if (fits) {
-    index = UNREAD;  // also when there is no memory for it
-    if (forms_read == forms_room) {
-      const uint32_t room = forms_room ? 2 * forms_room : 64;
-      if (Form* grown = static_cast<Form*>(std::realloc(forms, room * sizeof(Form)))) {
-        forms = grown;
-        forms_room = room;
-      }
-    }
-    if (forms_read < forms_room) {
-      forms[forms_read] = f;
-      index = FIRST_FORM + forms_read++;
-    }
-  }
-  index_table[at >> 1] = index;
-  return index;
+  f.state = fits ? FITS : maybe ? UNREAD : NEVER;
+  return table[at >> 1] = f;
 }
 
 void forget() {
-  std::free(index_table);
-  index_table = nullptr;
-  index_end = 0;
+  std::free(table);
+  table = nullptr;
+  table_end = 0;
   table_code_base = 0;
-  std::free(forms);
-  forms = nullptr;
-  forms_read = forms_room = 0;
 }
 
 }  // namespace site_forms

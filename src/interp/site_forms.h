@@ -34,6 +34,7 @@ struct Node {
 enum FormKind : uint8_t { OPERATION, ASSIGN, UPDATE, UPDATE_REST };
 
 struct Form {
+  uint8_t state;  // UNREAD, NEVER or FITS
   FormKind kind;
   uint8_t declines;  // runs in a row whose values did not fit
   int16_t op;        // the operator; OP_ASSIGN for ASSIGN
@@ -47,30 +48,32 @@ struct Form {
 // of v op:= x after a DUP_SLOT.
 enum class Shape : uint8_t { EXPRESSION, STATEMENT, UPDATE };
 
-// Per halfword of the code: UNREAD, NEVER, or FIRST_FORM + the index of
-// its Form. A site stays UNREAD while one of its pushes is a GLOBAL_VAR_N
-// or STATIC_VAR_N, which becomes a push the form can take when it runs.
-enum : uint32_t { UNREAD = 0, NEVER = 1, FIRST_FORM = 2 };
+// A site stays UNREAD while one of its pushes is a GLOBAL_VAR_N or
+// STATIC_VAR_N, which becomes a push the form can take when it runs.
+enum : uint8_t { UNREAD = 0, NEVER = 1, FITS = 2 };
 
 // A form that declined this many times in a row (operands that are not
 // integers, reals as a rule) costs more to try than it saves: NEVER.
 constexpr uint8_t DECLINES = 16;
 
-inline uint32_t* index_table = nullptr;
-inline addr_t index_end = 0;  // the table covers the image below this
-inline Form* forms = nullptr;  // forms_read of them, in room for forms_room
-inline uint32_t forms_read = 0, forms_room = 0;
+// One Form per halfword of the image below table_end, where a site's form
+// is found with no load on the way (a look-up through an index would add
+// one to every fused step's chain of loads).
+inline Form* table = nullptr;
+inline addr_t table_end = 0;
+inline const Form unread_form{};  // the form of every site outside the table
 
-[[gnu::always_inline]] inline uint32_t index_at(addr_t at) { return at < index_end ? index_table[at >> 1] : UNREAD; }
-[[gnu::always_inline]] inline Form& form_of(uint32_t index) { return forms[index - FIRST_FORM]; }
+[[gnu::always_inline]] inline Form& form_at(addr_t at) {
+  return at < table_end ? table[at >> 1] : const_cast<Form&>(unread_form);  // never written: not FITS
+}
 
 // Reads the site at, as shape from pc (just past the site's instruction);
-// returns its new index.
-uint32_t read_site(addr_t at, addr_t pc, Shape shape);
+// returns its form, whose state is UNREAD when it could not be kept.
+Form& read_site(addr_t at, addr_t pc, Shape shape);
 
 // The site's form did not fit its values this time.
-inline void declined(addr_t at, Form& f) {
-  if (++f.declines >= DECLINES) index_table[at >> 1] = NEVER;
+inline void declined(Form& f) {
+  if (++f.declines >= DECLINES) f.state = NEVER;
 }
 [[gnu::always_inline]] inline void taken(Form& f) {
   if (f.declines) f.declines = 0;
