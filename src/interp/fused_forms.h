@@ -97,40 +97,53 @@ struct Outcome {
   store_desc(var.target(), value);
 }
 
-// The rest of v op:= x after the DUP_SLOT: x, op (+ - * / %), ASSIGN, as
-// form f holds it. slot is slot 0 of the ASSIGN, var the variable v (the
-// DUP_SLOT's). The arithmetic's own slots, above, are left unwritten.
-[[gnu::always_inline]] inline Outcome update(const site_forms::Form& f, const Descriptor& var, Descriptor* slot,
-                                             addr_t pf, addr_t ab) {
+// The rest of v op:= x after the DUP_SLOT: x, op (+ - * / %: f's, given
+// as op), ASSIGN, as form f holds it. slot is slot 0 of the ASSIGN, var the
+// variable v (the DUP_SLOT's). The arithmetic's own slots, above, are left
+// unwritten.
+[[gnu::always_inline]] inline Outcome update(const site_forms::Form& f, int op, const Descriptor& var,
+                                             Descriptor* slot, addr_t pf, addr_t ab) {
   Descriptor x, result;
   if (!operand_value<2>(f.second, 0, x, pf, ab) ||
-      fast_path::integer_operation(f.op, load_desc(var.target()), x, result) != RC_VALUE)
+      fast_path::integer_operation(op, load_desc(var.target()), x, result) != RC_VALUE)
     return {FAST_PATH_NOT_TAKEN, 0, 0};
   assign_plain(slot, var, result);
   return {RC_VALUE, OP_ASSIGN, f.end};
 }
 
-// Form f of an expression whose slot 0 its PUSH_NULL would push at slot:
-// two operands and an arithmetic operator or a numeric comparison, v := x,
-// or v op:= x.
-[[gnu::always_inline]] inline Outcome expression(const site_forms::Form& f, Descriptor* slot, addr_t pf, addr_t ab) {
-  if (f.kind == site_forms::UPDATE)
-    return update(f, Descriptor::of_var(leaf_place(f.first[0], pf, ab)), slot, pf, ab);
-  const Outcome none{FAST_PATH_NOT_TAKEN, 0, 0};
-  Descriptor first, second;
-  if (f.kind == site_forms::ASSIGN) {
-    if (!operand_value<1>(f.second, 0, second, pf, ab)) return none;
-    assign_plain(slot, Descriptor::of_var(leaf_place(f.first[0], pf, ab)), second);
-    return {RC_VALUE, OP_ASSIGN, f.end};
+// Form f of Kind of an expression whose slot 0 its PUSH_NULL would push at
+// slot: two operands and an arithmetic operator or a numeric comparison
+// (f's, given as op), v := x, or v op:= x.
+template <site_forms::FormKind Kind>
+[[gnu::always_inline]] inline Outcome expression_of(const site_forms::Form& f, int op, Descriptor* slot, addr_t pf,
+                                                    addr_t ab) {
+  if constexpr (Kind == site_forms::UPDATE) {
+    return update(f, op, Descriptor::of_var(leaf_place(f.first[0], pf, ab)), slot, pf, ab);
+  } else {
+    const Outcome none{FAST_PATH_NOT_TAKEN, 0, 0};
+    Descriptor first, second;
+    if constexpr (Kind == site_forms::ASSIGN) {
+      if (!operand_value<1>(f.second, 0, second, pf, ab)) return none;
+      assign_plain(slot, Descriptor::of_var(leaf_place(f.first[0], pf, ab)), second);
+      return {RC_VALUE, OP_ASSIGN, f.end};
+    } else {
+      if (!operand_value<1>(f.first, 0, first, pf, ab) || !operand_value<1>(f.second, 0, second, pf, ab)) return none;
+      Descriptor result;
+      const int16_t rc = fast_path::integer_operation(op, first, second, result);
+      if (rc == FAST_PATH_NOT_TAKEN) return none;
+      store_desc(&slot[0], result);
+      store_desc(&slot[1], first);
+      store_desc(&slot[2], second);
+      return {rc, static_cast<int16_t>(op), f.end};
+    }
   }
-  if (!operand_value<1>(f.first, 0, first, pf, ab) || !operand_value<1>(f.second, 0, second, pf, ab)) return none;
-  Descriptor result;
-  const int16_t rc = fast_path::integer_operation(f.op, first, second, result);
-  if (rc == FAST_PATH_NOT_TAKEN) return none;
-  store_desc(&slot[0], result);
-  store_desc(&slot[1], first);
-  store_desc(&slot[2], second);
-  return {rc, f.op, f.end};
+}
+
+// Form f of an expression, as expression_of (not UPDATE_REST).
+[[gnu::always_inline]] inline Outcome expression(const site_forms::Form& f, Descriptor* slot, addr_t pf, addr_t ab) {
+  if (f.kind == site_forms::UPDATE) return expression_of<site_forms::UPDATE>(f, f.op, slot, pf, ab);
+  if (f.kind == site_forms::ASSIGN) return expression_of<site_forms::ASSIGN>(f, f.op, slot, pf, ab);
+  return expression_of<site_forms::OPERATION>(f, f.op, slot, pf, ab);
 }
 
 // The form of the site at, read as shape from pc; null when it has none
@@ -167,7 +180,7 @@ struct Outcome {
   const addr_t r = desc_below_top(sp, 1);
   Descriptor* slot = desc_at(r);
   const Descriptor var = load_desc(&slot[1]);
-  const Outcome o = var.is_variable() && !var.is_trapped() ? update(*f, var, slot, pf, ab)
+  const Outcome o = var.is_variable() && !var.is_trapped() ? update(*f, f->op, var, slot, pf, ab)
                                                            : Outcome{FAST_PATH_NOT_TAKEN, 0, 0};
   if (!settled(o, *f, r)) return false;
   sp = second_word(r);
@@ -242,32 +255,79 @@ struct LoopRun {
   bool failed;
 };
 
+// The registers and the places counted_loop_run works with.
+struct LoopPlaces {
+  addr_t g, sp, pc, ef, pf, ab;
+};
+
+// The iterations of counted_loop_run for body form f of Kind at the slot 0
+// r, with op f's operator (a constant, so that its test folds).
+template <site_forms::FormKind Kind, int Op>
+[[gnu::noinline]] LoopRun counted_loop_iterations(const LoopPlaces& at, site_forms::Form& f, addr_t r,
+                                                  bool is_statement) {
+  const LoopRun here{at.sp, at.pc, at.ef, false};
+  const addr_t args = desc_below_top(at.g - 4, 3), copy = at.g + 4 * GenFrame::words;
+  Descriptor* slot = desc_at(args);
+  const word_t k = load_desc(&slot[3]).integer(), j = load_desc(&slot[2]).integer();
+  word_t i = load_desc(&slot[1]).integer();
+  // v, a plain variable, as the step checked; nothing here writes its slot.
+  const Descriptor var = load_desc(desc_at(args - 8));
+  const addr_t pf = at.pf, ab = at.ab;
+  for (;;) {
+    FETCH_CHECK(at.pc);
+    const Outcome o = expression_of<Kind>(f, Op, desc_at(r), pf, ab);
+    if (!settled(o, f, r)) return here;
+    if (o.rc == RC_VALUE && !is_statement) return {second_word(r), o.pc, at.ef, false};
+    // The step, as counted_loop_step.
+    word_t next;
+    if (__builtin_add_overflow(i, k, &next) || (k > 0 ? next > j : next < j)) return {at.sp, at.pc, at.ef, true};
+    const Descriptor value = Descriptor::of_integer(next);
+    store_desc(&slot[0], value);
+    store_desc(&slot[1], value);
+    assign_plain(desc_at(copy), var, value);
+    cur_op = OP_ASSIGN;
+    cur_args = copy;
+    i = next;
+  }
+}
+
+// counted_loop_iterations for f's operator, one of Ops (else as f holds it).
+template <site_forms::FormKind Kind, int... Ops>
+[[gnu::always_inline]] inline LoopRun iterations_for_op(const LoopPlaces& at, site_forms::Form& f, addr_t r,
+                                                        bool is_statement) {
+  LoopRun run;
+  if (!((f.op == Ops && (run = counted_loop_iterations<Kind, Ops>(at, f, r, is_statement), true)) || ...))
+    run = counted_loop_iterations<Kind, 0>(at, f, r, is_statement);
+  return run;
+}
+
 // After a step of the counted loop whose frame g is the newest generator,
 // with pc at the next instruction: runs the fused form there and, while it
 // fails (a comparison, or a statement and the FAIL that ends a loop's
 // body), the loop's next step and the form again, with no dispatch in
-// between. Stops, the form's outcome kept, at anything else.
+// between. Stops, the form's outcome kept, at anything else. What the step
+// checked of the frame and the stack holds while only the form and the
+// step run: neither writes the frame, the range's bounds or the stack
+// below the step's copy.
 [[gnu::noinline]] inline LoopRun counted_loop_run(addr_t g, addr_t sp, addr_t pc, addr_t ef, addr_t limit, addr_t pf,
                                                   addr_t ab) {
-  for (;;) {
-    FETCH_CHECK(pc);
-    const int16_t op = static_cast<int16_t>(read_half(pc));
-    addr_t next = pc + 2;
-    if (op == OP_EXPR_BEGIN_NOFAIL) {
-      const int16_t r = statement(sp, next, limit, pf, ab);
-      if (r == FAST_PATH_NOT_TAKEN) break;
-      if (r == RC_VALUE && read_half(next) != OP_FAIL) return {sp, next, ef, false};
-    } else if (op == OP_PUSH_NULL) {
-      addr_t top = sp;
-      const int16_t r = pushed_expression(top, next, limit, pf, ab);
-      if (r == FAST_PATH_NOT_TAKEN) break;
-      if (r == RC_VALUE) return {top, next, ef, false};
-    } else {
-      break;
-    }
-    if (!counted_loop_step(g, sp, pc, ef, limit)) return {sp, pc, ef, true};
+  const LoopRun here{sp, pc, ef, false};
+  const bool is_statement = read_half(pc) == OP_EXPR_BEGIN_NOFAIL;
+  if (!is_statement && read_half(pc) != OP_PUSH_NULL) return here;
+  site_forms::Form* f =
+      form_at(pc, pc + 2, is_statement ? site_forms::Shape::STATEMENT : site_forms::Shape::EXPRESSION, sp, limit);
+  if (!f || (is_statement && read_half(f->end + 2) != OP_FAIL)) return here;
+  const addr_t r = is_statement ? sp + 4 * ExprFrame::words + 4 : sp + 4;
+  const LoopPlaces at{g, sp, pc, ef, pf, ab};
+  using namespace site_forms;
+  switch (f->kind) {
+    case UPDATE:
+      return iterations_for_op<UPDATE, OP_ADD, OP_SUBTRACT, OP_MULTIPLY>(at, *f, r, is_statement);
+    case ASSIGN: return counted_loop_iterations<ASSIGN, OP_ASSIGN>(at, *f, r, is_statement);
+    default:
+      return iterations_for_op<OPERATION, OP_NUM_EQ, OP_NUM_NE, OP_NUM_LT, OP_NUM_LE, OP_NUM_GT, OP_NUM_GE, OP_ADD>(
+          at, *f, r, is_statement);
   }
-  return {sp, pc, ef, false};
 }
 
 }  // namespace fused
