@@ -11,6 +11,7 @@
 // interpreter reads below the top is always a Descriptor the code pushed.
 #include "interp/verifier.h"
 
+#include <algorithm>
 #include <bit>
 #include <cinttypes>
 #include <cstdio>
@@ -40,13 +41,15 @@ constexpr uint32_t WORD_MAX_COUNT = 32767;  // counts are passed on in 16 bits
 enum Bound : uint8_t { NO_BOUND, ARGUMENT, LOCAL, GLOBAL, STATIC, FIELD, COUNT, BOUND_KINDS };
 constexpr const char* bound_names[BOUND_KINDS] = {nullptr, "argument", "local", "global", "static", "field", "count"};
 
-// Everything the walk needs of one opcode, in one small entry.
-struct Rule {
+// Everything the walk needs of one opcode, in one entry of 8 bytes (an
+// index is then a shift).
+struct alignas(8) Rule {
   uint8_t length = 0;  // 0: not an instruction of a file
   uint8_t pops = 0;    // plus the count operand when count_pops
   uint8_t pushes = 0;
   bool count_pops = false;
-  bool simple = false;  // no frame change, no other operand check, falls through
+  bool simple = false;          // no frame change, no other operand check, falls through
+  bool other_operands = false;  // checked by check_operands
   Bound bound = NO_BOUND;
 };
 
@@ -82,6 +85,7 @@ std::array<Rule, MAX_OPCODE + 1> make_rules() {
     }
     const bool other_operands =
         op == OP_KEYWORD || op == OP_PUSH_STR_REL || op == OP_PUSH_CSET_REL || op == OP_PUSH_REAL_REL;
+    r.other_operands = other_operands;
     r.simple = e.frame == FrameUse::None && e.flow == Flow::Next && !e.procedure_only && !other_operands;
   }
   return t;
@@ -225,19 +229,69 @@ struct NodeHash {
   }
 };
 
-// The newest frame's node and the Descriptors it holds, in one word so that
-// it is copied whole.
+// The newest frame's node and the Descriptors it holds (8 bytes, copied
+// whole).
 struct State {
-  uint64_t word;
-  static State of(int32_t node, uint32_t height) { return {uint64_t(uint32_t(node)) << 32 | height}; }
-  int32_t node() const { return int32_t(word >> 32); }
-  uint32_t height() const { return uint32_t(word); }
-  void set_height(uint32_t h) { word = (word & ~uint64_t(UINT32_MAX)) | h; }
+  int32_t node_;
+  uint32_t height_;
+  static State of(int32_t node, uint32_t height) { return {node, height}; }
+  int32_t node() const { return node_; }
+  uint32_t height() const { return height_; }
+  void set_height(uint32_t h) { height_ = h; }
   bool operator==(const State&) const = default;
 };
 
 struct OffsetHash {
   size_t operator()(uint32_t k) const { return mix(k); }
+};
+
+// The states of the current procedure's instructions. Its code follows its
+// entry in the files the tools write, so a dense window from the entry
+// holds them; an offset outside the window goes to a hash table.
+class StateTable {
+ public:
+  void clear(uint32_t base) {
+    std::fill(valid_.begin(), valid_.begin() + (used_ + 63) / 64, 0);
+    used_ = 0;
+    base_ = base;
+    far_.clear();
+    far_count_ = 0;
+  }
+  const State* find(uint32_t at) {
+    const uint32_t i = at - base_;  // wraps below the entry
+    if (i < window_.size() && (valid_[i / 64] >> (i % 64) & 1)) return &window_[i];
+    return far_count_ ? far_.find(at) : nullptr;
+  }
+  // Inserts at (not present) with s.
+  void insert(uint32_t at, State s) {
+    const uint32_t i = at - base_;
+    if (i >= window_.size() && !grow(i)) {
+      far_.insert(at, s);
+      ++far_count_;
+      return;
+    }
+    window_[i] = s;
+    valid_[i / 64] |= uint64_t(1) << (i % 64);
+    if (i >= used_) used_ = i + 1;
+  }
+
+ private:
+  // The window doubles while an offset reached lies just past it; one far
+  // away (a hostile file) stays out, so the window is at most twice the
+  // code of the procedure reached so far.
+  bool grow(uint32_t i) {
+    const size_t size = std::max<size_t>(window_.size(), 4096);
+    if (i >= 2 * size) return false;
+    window_.resize(2 * size);
+    valid_.resize(2 * size / 64, 0);
+    return true;
+  }
+  std::vector<State> window_;
+  std::vector<uint64_t> valid_;  // bit i % 64 of word i / 64: window_[i] holds a state
+  uint32_t used_ = 0;            // the window's entries past this are not valid
+  uint32_t base_ = 0;
+  StampedTable<uint32_t, State, OffsetHash> far_;
+  size_t far_count_ = 0;
 };
 
 struct Procedure {
@@ -275,7 +329,7 @@ class Verifier {
       for (uint32_t p = 0; p < procedures_.size(); ++p) {
         uint32_t entry = static_cast<uint32_t>(read_field(procedures_[p].block, offsetof(ProcBlock, entry)));
         current_ = p;
-        start_procedure();
+        start_procedure(entry);
         if (entry >= in_.code.size()) refuse(procedures_[p].block, "entry " + hex(entry) + " is outside the code");
         reach(procedures_[p].block, entry, State::of(PROCEDURE_BASE, 0), "entry");
         drain();
@@ -295,12 +349,12 @@ class Verifier {
 
   // Node ids and instruction states are local to a procedure (a target in
   // another procedure is refused).
-  void start_procedure() {
+  void start_procedure(uint32_t entry) {
     nodes_.clear();
     nodes_.push_back({-1, 0, Entry::Procedure});
     nodes_.push_back({-1, 0, Entry::Coexpr});
     node_ids_.clear();
-    states_.clear();
+    states_.clear(entry);
     limits_[ARGUMENT] = uint64_t(procedures_[current_].params);
     limits_[LOCAL] = uint64_t(procedures_[current_].locals);
   }
@@ -366,9 +420,10 @@ class Verifier {
   }
 
   void claim_procedure(uint32_t block, size_t global) {
-    const std::string which = "global " + std::to_string(global) + ": procedure Block " + hex(block);
+    // The message is made only for a refusal: this runs for every global.
+    auto which = [&] { return "global " + std::to_string(global) + ": procedure Block " + hex(block); };
     if (block % 4 || uint64_t(block) + PROC_BLOCK_FIXED > in_.code.size())
-      throw Refusal{block, which + " is not inside the code"};
+      throw Refusal{block, which() + " is not inside the code"};
     if (block_starts_.test(block) && read_field(block, offsetof(ProcBlock, type)) == TypeProc)
       return;  // named by an earlier global
     const word_t params = read_field(block, offsetof(ProcBlock, param_count));
@@ -376,21 +431,21 @@ class Verifier {
     const word_t statics = read_field(block, offsetof(ProcBlock, static_count));
     const word_t first_static = read_field(block, offsetof(ProcBlock, first_static));
     if (read_field(block, offsetof(ProcBlock, type)) != TypeProc)
-      throw Refusal{block, which + " is not a procedure Block"};
+      throw Refusal{block, which() + " is not a procedure Block"};
     uint64_t names = 0;
     const bool record = locals == -2;
     if (record) {
-      if (params < 0 || params > int64_t(WORD_MAX_COUNT)) throw Refusal{block, which + ": bad field count"};
+      if (params < 0 || params > int64_t(WORD_MAX_COUNT)) throw Refusal{block, which() + ": bad field count"};
     } else {
       if (params < -int64_t(WORD_MAX_COUNT) || params > int64_t(WORD_MAX_COUNT) || locals < 0 || statics < 0 ||
           first_static < 0 || uint64_t(first_static) + uint64_t(statics) > in_.statics.size())
-        throw Refusal{block, which + ": bad parameter, local or static counts"};
+        throw Refusal{block, which() + ": bad parameter, local or static counts"};
       names = uint64_t(params < 0 ? -params : params) + uint64_t(locals) + uint64_t(statics);
     }
     const uint64_t size = PROC_BLOCK_FIXED + 8 * names;
-    if (block + size > in_.code.size()) throw Refusal{block, which + " runs past the code"};
+    if (block + size > in_.code.size()) throw Refusal{block, which() + " runs past the code"};
     if (uint32_t(read_field(block, offsetof(ProcBlock, size))) != size && !record)
-      throw Refusal{block, which + ": size word does not match its names"};
+      throw Refusal{block, which() + ": size word does not match its names"};
     claim_block(block, uint32_t(size), block);
     if (!record) procedures_.push_back({block, params < 0 ? -params : params, locals});
   }
@@ -434,7 +489,7 @@ class Verifier {
 
   // Whether the instruction at target is reached for the first time (it is
   // then decoded, checked and given state s).
-  bool claim(uint32_t from, int64_t target, State s, const char* what) {
+  [[gnu::always_inline]] bool claim(uint32_t from, int64_t target, State s, const char* what) {
     if (target < 0 || target >= int64_t(in_.code.size())) refuse_target(from, what, target, " is outside the code");
     const uint32_t at = uint32_t(target);
     if (starts_.test(at)) {
@@ -443,13 +498,17 @@ class Verifier {
       if (!(*seen == s)) refuse_target(from, "the stack at", at, " differs between the paths that reach it");
       return false;
     }
-    if (used_.test(at) || uint64_t(at) + 2 > in_.code.size()) refuse_target(from, what, at, " is not an instruction");
-    const int op = static_cast<int16_t>(in_.code[at] | in_.code[at + 1] << 8);
+    if (uint64_t(at) + 2 > in_.code.size()) refuse_target(from, what, at, " is not an instruction");
+    const int op = opcode_at(at);
     const uint32_t length = uint32_t(op) <= MAX_OPCODE ? rules_[op].length : 0;
-    if (!length || uint64_t(at) + length > in_.code.size()) refuse_instruction(at, op, 0);
-    if (used_.any_short(at + 1, length - 1))
+    // One test of the instruction's bytes; the refusal then tells which
+    // check failed first.
+    if (!length || uint64_t(at) + length > in_.code.size() || used_.any_short(at, length)) {
+      if (used_.test(at)) refuse_target(from, what, at, " is not an instruction");
+      if (!length || uint64_t(at) + length > in_.code.size()) refuse_instruction(at, op, 0);
       for (uint32_t k = at + 1; k < at + length; ++k)
         if (used_.test(k)) refuse_instruction(at, op, k);
+    }
     starts_.set(at);
     used_.set_short(at, length);
     states_.insert(at, s);
@@ -472,13 +531,21 @@ class Verifier {
   // instruction not yet reached.
   void walk(uint32_t at, State s) {
     for (;;) {
-      const int op = static_cast<int16_t>(in_.code[at] | in_.code[at + 1] << 8);
+      const int op = opcode_at(at);
       const Rule& r = rules_[op];  // op was accepted when reached
       if (r.bound != NO_BOUND) {
         const uint32_t v = static_cast<uint32_t>(operand(at, 0));
         if (v >= limits_[r.bound]) refuse_bound(at, r.bound, v);
       }
-      if (!r.simple) return step(at, op, s);
+      if (!r.simple) {
+        // Goes on with what the step reached last, as drain() would.
+        step(at, op, s);
+        if (!has_next_) return;
+        has_next_ = false;
+        at = next_.at;
+        s = next_.state;
+        continue;
+      }
       take(at, s, r.pops + (r.count_pops ? static_cast<uint32_t>(operand(at, 0)) : 0));
       s.set_height(s.height() + r.pushes);
       const uint32_t next = at + r.length;
@@ -520,6 +587,13 @@ class Verifier {
     refuse(at, std::string(bound_names[b]) + " " + std::to_string(int32_t(v)) + " is out of range");
   }
 
+  // One 16-bit load: the opcode is on the walk's longest chain of loads.
+  int opcode_at(uint32_t at) const {
+    int16_t op;
+    std::memcpy(&op, in_.code.data() + at, 2);
+    return op;
+  }
+
   int32_t operand(uint32_t at, int i) const {
     return static_cast<int32_t>(get_word(in_.code, at + 2 + 4 * uint32_t(i)));
   }
@@ -546,9 +620,7 @@ class Verifier {
         const uint32_t bytes = cset ? sizeof(CsetBlock) : sizeof(RealBlock);
         const char* what = cset ? "cset" : "real";
         if (target < 0 || target % 4 || target + bytes > int64_t(in_.code.size()))
-          refuse(at, std::string(what) + " Block " +
-                         (target < 0 ? "-" + hex(uint64_t(-target)) : hex(uint64_t(target))) +
-                         " is not an aligned Block inside the code");
+          refuse_target(at, cset ? "cset Block" : "real Block", target, " is not an aligned Block inside the code");
         const uint32_t b = uint32_t(target);
         if (get_word(in_.code, b) != (cset ? TypeCset : TypeReal))
           refuse(at, std::string(what) + " Block " + hex(b) + " does not have its type");
@@ -571,7 +643,7 @@ class Verifier {
     const uint32_t next = at + r.length;
     const int64_t target =
         r.length > 2 ? int64_t(next) + operand(at, r.length / 4 - 1) : 0;  // a rel operand is the last
-    check_operands(at, op);
+    if (r.other_operands) check_operands(at, op);
     const StackEffect e = stack_effects[op];
     if (e.procedure_only && root(s.node()) != PROCEDURE_BASE)
       refuse(at, std::string(opcode_info[op].name) + " inside a co-expression body");
@@ -626,10 +698,10 @@ class Verifier {
   }
 
   const CodeToVerify& in_;
-  Bits used_;                                         // owned by an instruction or a Block
-  Bits starts_;                                       // an instruction starts here
-  Bits block_starts_;                                 // a Block starts here
-  StampedTable<uint32_t, State, OffsetHash> states_;  // the current procedure's instructions
+  Bits used_;          // owned by an instruction or a Block
+  Bits starts_;        // an instruction starts here
+  Bits block_starts_;  // a Block starts here
+  StateTable states_;  // the current procedure's instructions
   std::vector<Pending> pending_;
   Pending next_{};
   bool has_next_ = false;
