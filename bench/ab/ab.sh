@@ -3,9 +3,10 @@
 # is translated by each build's wrenc, then the two run alternately, pinned
 # to one CPU, RUNS times (default 5). Prints the median wall-clock seconds
 # of each and the ratio new/old.
-#   bench/ab/ab.sh OLD_BUILD_DIR NEW_BUILD_DIR PROGRAM.wren|.wrn [INPUT] ...
-# A program NAME.wren or NAME.wrn reads NAME.in (beside it) as its argument
-# when that file exists; BENCH_TEXT names the input of wordfreq and scan.
+#   bench/ab/ab.sh OLD_BUILD_DIR NEW_BUILD_DIR PROGRAM.wren|.wrn ...
+# A program NAME.wren or NAME.wrn gets the file NAME.in (beside it) as its
+# argument when that file exists; BENCH_TEXT names the input of wordfreq and
+# scan.
 # CPU (default 2) is the processor to pin to.
 set -u
 old=$1 new=$2
@@ -28,6 +29,7 @@ for src in "$@"; do
   name=${name%.*}
   args=()
   case $name in wordfreq | scan) args=("${BENCH_TEXT:?set BENCH_TEXT to the text file of the kit}") ;; esac
+  if [ -f "${src%.*}.in" ]; then args=("${src%.*}.in"); fi
   "$old/wrenc" -o "$tmp/$name.old.wcx" "$src" || continue
   "$new/wrenc" -o "$tmp/$name.new.wcx" "$src" || continue
   to=() tn=()

@@ -3,10 +3,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <istream>
 #include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace command_line {
 
@@ -88,17 +91,36 @@ bool read_input(const std::string& name, std::istream& standard_input, size_t li
   return read_all(in, name, limit, beyond, text, problem);
 }
 
-bool write_output(const std::string& name, std::string_view bytes, std::ostream& standard_output) {
+bool write_output(const std::string& name, std::string_view bytes, std::ostream& standard_output,
+                  std::string& problem) {
   if (name == STANDARD_STREAM) {
     standard_output.write(bytes.data(), std::streamsize(bytes.size()));
     standard_output.flush();
-    return bool(standard_output);
+    if (standard_output) return true;
+    problem = "cannot write standard output";
+    return false;
   }
-  std::ofstream file(name, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), std::streamsize(bytes.size()));
-  file.close();
-  if (file) return true;
-  std::remove(name.c_str());
+  // POSIX calls, so that the reason is the errno of the call that failed.
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int reason = errno;
+  if (fd >= 0) {
+    struct stat st;
+    // Only a regular file is removed when cut short: never a device or a pipe.
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    size_t done = 0;
+    errno = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+    reason = done < bytes.size() ? (errno ? errno : ENOSPC) : 0;
+    if (::close(fd) != 0 && reason == 0) reason = errno;
+    if (reason == 0) return true;
+    if (regular) std::remove(name.c_str());
+  }
+  problem = "cannot write " + name + ": " + std::strerror(reason);
   return false;
 }
 

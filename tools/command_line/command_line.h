@@ -73,8 +73,10 @@ bool read_input(const std::string& name, std::istream& standard_input, size_t li
                 std::string& text, std::string& problem);
 
 // Writes the bytes to the file name, or to standard_output for "-". A file
-// that is not written whole is removed.
-bool write_output(const std::string& name, std::string_view bytes, std::ostream& standard_output);
+// that is not written whole is removed. False with "cannot write NAME" and
+// the system's reason in problem if it fails.
+bool write_output(const std::string& name, std::string_view bytes, std::ostream& standard_output,
+                  std::string& problem);
 
 // The name with its last extension replaced by ext (".wcx"), or with ext
 // appended when it has none.

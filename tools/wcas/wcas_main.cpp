@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     // A malformed file is still listed, byte for byte, but it is no program.
     if (output.empty()) output = command_line::STANDARD_STREAM;
     if (command_line::is_same_file(output, input)) return fail("the output file " + output + " is also the input file");
-    if (!command_line::write_output(output, listing, std::cout)) return fail("cannot write " + output);
+    if (std::string problem; !command_line::write_output(output, listing, std::cout, problem)) return fail(problem);
     return error.empty() ? 0 : fail(shown_input + ": " + error);
   }
 
@@ -100,7 +100,6 @@ int main(int argc, char** argv) {
   }
   if (command_line::is_same_file(output, input)) return fail("the output file " + output + " is also the input file");
   std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
-  if (!command_line::write_output(output, bytes, std::cout))
-    return fail("cannot write " + output + ": " + std::strerror(errno));
+  if (std::string problem; !command_line::write_output(output, bytes, std::cout, problem)) return fail(problem);
   return 0;
 }

@@ -84,9 +84,10 @@ int run_command(const Command& command, std::istream& in, std::ostream& out, std
   wcode::Module module;
   if (!translate(sources, command.trace, diag, module)) return 1;
   std::vector<uint8_t> bytes = wcode::encode(module);
-  if (!command_line::write_output(command.output, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, out)) {
-    bool standard_output = command.output == command_line::STANDARD_STREAM;
-    err << "wrenc: cannot write " << (standard_output ? "standard output" : command.output) << "\n";
+  std::string problem;
+  if (!command_line::write_output(command.output, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, out,
+                                  problem)) {
+    err << "wrenc: " << problem << "\n";
     return 1;
   }
   return 0;

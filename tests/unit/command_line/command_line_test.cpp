@@ -2,6 +2,11 @@
 // default output file.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+
 #include "command_line/command_line.h"
 
 namespace {
@@ -66,3 +71,33 @@ TEST(CommandLine, ExtensionReplaced) {
 }
 
 }  // namespace
+
+// A failed write names the system's reason, and removes a cut-short file
+// only when it is a regular file: a device given as the output stays.
+TEST(CommandLine, WriteFailuresGiveTheReason) {
+  const auto dir = std::filesystem::temp_directory_path() / ("write_output_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ostringstream standard_output;
+  struct Case {
+    std::string name;
+    const char* reason;
+  } cases[] = {
+      {dir.string(), "Is a directory"},
+      {(dir / "no/such.wcx").string(), "No such file or directory"},
+      {"/dev/full", "No space left on device"},
+  };
+  for (const auto& c : cases) {
+    std::string problem;
+    EXPECT_FALSE(command_line::write_output(c.name, "bytes", standard_output, problem)) << c.name;
+    EXPECT_EQ(problem, "cannot write " + c.name + ": " + c.reason);
+  }
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+
+  std::string problem;
+  const auto good = (dir / "good.wcx").string();
+  EXPECT_TRUE(command_line::write_output(good, "bytes", standard_output, problem));
+  EXPECT_EQ(std::filesystem::file_size(good), 5u);
+  EXPECT_TRUE(command_line::write_output("-", "bytes", standard_output, problem));
+  EXPECT_EQ(standard_output.str(), "bytes");
+  std::filesystem::remove_all(dir);
+}
