@@ -101,7 +101,7 @@ class Gen:
         return self.pick("i", "j", "g1", "g2", "s1", "L[1]", "r.a", "&random", "&trace" if self.chance(0.2) else "k")
 
     def statement(self):
-        kind = self.r.randint(0, 48)
+        kind = self.r.randint(0, 51)
         v = self.int_var()
         if kind == 0:
             by = " by " + self.pick("1", "2", "-1", "3", "0" if self.chance(0.1) else "2") if self.chance(0.5) else ""
@@ -252,9 +252,51 @@ class Gen:
                 self.pick("perm([1, 2, 3], 1)[2]", "relay(%s)" % self.small(0, 4), "relay2(%s)" % self.small(0, 4),
                           "queens(%s, 1, [])" % self.small(1, 5), "walk(%s)" % self.pick("L", "T", "S", "r", "s", "[[1, [2]], 3]")),
                 self.small(1, 12))
+        if kind == 48:
+            return self.large_table_stmt()
+        if kind == 49:
+            return self.churn_stmt()
+        if kind == 50:
+            return self.lines_scan_stmt()
         return self.write_stmt()
 
     # --- the paths speed work changes -------------------------------------
+    def large_table_stmt(self):
+        """Tables and sets large enough for long chains, then shrunk: the order of !T must not change."""
+        n = self.pick("500", "1500", "3000")
+        key = self.pick("k", "\"k\" || k", "k * 37", "-k", "k * 65536", "string(k % 97)", "k / 3.0")
+        return self.pick(
+            "T := table(0); every k := 1 to %s do T[%s] +:= k; every k := 1 to %s by %s do delete(T, %s); "
+            "k := 0; every x := !T do k := (k * 31 + x) %% 1000003; write(*T, \" \", k)" % (
+                n, key, n, self.pick("2", "3", "7"), key),
+            "S := set(); every k := 1 to %s do insert(S, %s); every k := 1 to %s by 2 do delete(S, %s); "
+            "every writes(image(!S) \\ 12, \" \"); write(*S)" % (n, key, n, key),
+            "T := table(); every k := 1 to %s do T[%s] := k %% 10; x := sort(T, %s); write(*x, \" \", image(x[1]), \" \", image(x[-1]))" % (
+                n, key, self.pick("3", "4")),
+            "T := table(); every k := 1 to %s do T[%s] := k; every k := 1 to %s do T[%s] | writes(\"missing \", k); write(*T)" % (
+                n, key, n, key),
+        )
+
+    def churn_stmt(self):
+        """Many short-lived reals, strings, lists and co-expressions, so that collections happen inside loops."""
+        n = self.pick("200", "1000", "3000")
+        return self.pick(
+            "x := 0.5; every k := 1 to %s do x := x * 0.999 + k / 1000.0; write(image(x))" % n,
+            "x := \"\"; every k := 1 to %s do x ||:= k; write(*x, \" \", x[-5:0])" % n,
+            "x := []; every k := 1 to %s do put(x, [k, k * 0.5]); k := 0; every k +:= (!x)[1]; write(k, \" \", image(x[-1][2]))" % n,
+            "every k := 1 to %s / 10 do { C := create (k to k + 2); @C }; write(image(@C))" % n,
+            "x := table(); every k := 1 to %s do x[k %% 50] := R(k, k || \"\"); write(x[7].a, \" \", x[7].b)" % n,
+        )
+
+    def lines_scan_stmt(self):
+        """Lines read back from a file and scanned for words, as a word count does."""
+        return ("x := (getenv(\"TMPDIR\") | \".\") || \"/words\"; k := open(x, \"w\"); "
+                "every write(k, %s); close(k); k := open(x); T := table(0); "
+                "while line := read(k) do line ? while tab(upto(&lcase)) do T[tab(many(&lcase))] +:= 1; close(k); "
+                "every writes(image(!sort(T, %s)), \" \"); write()" % (
+                    self.pick("\"the cat and the hat\" | \"\" | \"  a b  a\" | \"x\"", "(\"hello world\" | \"a,b,,c\" | s)", "repl(\"ab cd \", 1 to 5)"),
+                    self.pick("3", "4", "1")))
+
     def aug_target(self):
         """Every kind of variable an augmented assignment in a loop can name."""
         return self.pick("i", "j", "k", "g1", "g2", "s1", "x", "T[%s]" % self.pick("1", '"a"', "k", "i"),
@@ -588,7 +630,7 @@ class Gen:
         nproc = self.r.randint(1, 3)
         names = ["work%d" % k for k in range(nproc)]
         for name in names:
-            lines += ["procedure %s(i, j)" % name, "   local k, x, L, T, S, r, s, w0, w1, w2, w3, w4", "   static s1",
+            lines += ["procedure %s(i, j)" % name, "   local k, x, L, T, S, r, s, line, w0, w1, w2, w3, w4", "   static s1",
                       "   initial s1 := %s" % self.small(),
                       "   L := [1, 2, 3]; T := table(0); S := set(); r := R(1, \"b\"); s := %s" % self.pick(*STRINGS),
                       "   C := create gen(3)"]
