@@ -365,7 +365,7 @@ class Gen:
                 subj, self.pick('"a"', '"b"', '""', '"c"', '"bc"'), self.small(-1, 2)),
             "%s ? { every writes(image(tab(bal(%s, '(', ')'))), &pos, \" \"); write(image(&subject[&pos:0])) }" % (subj, c),
             "%s ? every writes(image(move(1 to %s) || tab(%s)), \" \"); write()" % (subj, self.small(0, 4), self.small(-2, 5)),
-            "%s ? while tab(upto(%s)) do T[tab(many(%s))] +:= 1; every writes(image(!sort(T, %s)), \" \"); write()" % (
+            "T := table(0); %s ? while tab(upto(%s)) do T[tab(many(%s))] +:= 1; every writes(image(!sort(T, %s)), \" \"); write()" % (
                 subj, c, c, self.pick("3", "4")),
             "%s ? { tab(%s); (%s ? (tab(%s) & write(&pos, image(&subject)))) | write(\"inner\"); write(&pos) }" % (
                 subj, self.small(0, 4), self.pick(*STRINGS), self.small(-2, 5)),
@@ -622,7 +622,9 @@ class Gen:
             "",
             # Suspension from inside a scanning expression.
             "procedure scanword(s)",
-            "   s ? while tab(upto(&lcase ++ &ucase)) do suspend tab(many(&lcase ++ &ucase))",
+            "   local w",
+            # The word is taken before suspending: resuming tab would put &pos back and loop forever.
+            "   s ? while tab(upto(&lcase ++ &ucase)) do { w := tab(many(&lcase ++ &ucase)); suspend w }",
             "   return &pos",
             "end",
             "",
