@@ -78,7 +78,7 @@ int request_fd = -1, status_fd = -1;
 // Whole pages of the counter section become shared with the children, so
 // that what a child covers counts for the input.
 void share_counters() {
-  if (!__start___sancov_cntrs || __stop___sancov_cntrs <= __start___sancov_cntrs) return;
+  if (!__start___sancov_cntrs || +__stop___sancov_cntrs <= +__start___sancov_cntrs) return;
   const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
   const uintptr_t from = (uintptr_t(__start___sancov_cntrs) + page - 1) & ~(page - 1);
   const uintptr_t to = uintptr_t(__stop___sancov_cntrs) & ~(page - 1);

@@ -2,7 +2,9 @@
 // and where.
 #include "builtins/files.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "builtins/arguments.h"
 #include "convert/convert.h"
@@ -38,6 +40,21 @@ int read_piece(FILE* s, char* buf, bool* continued) {
   int n = 0;
   *continued = false;
   for (;;) {
+#ifdef __GLIBC__
+    // What the stream has buffered is searched and copied whole, moving its
+    // read pointer as getc_unlocked would; getc_unlocked refills it.
+    const char* ahead = s->_IO_read_ptr;
+    const size_t take = std::min<size_t>(static_cast<size_t>(s->_IO_read_end - ahead), LINE_PIECE - n);
+    if (take > 0) {
+      const char* newline = static_cast<const char*>(std::memchr(ahead, '\n', take));
+      const size_t got = newline ? static_cast<size_t>(newline - ahead) : take;
+      std::memcpy(buf + n, ahead, got);
+      n += static_cast<int>(got);
+      s->_IO_read_ptr += newline ? got + 1 : got;
+      if (newline) return n;
+      continue;
+    }
+#endif
     int c = getc_unlocked(s);
     if (c == EOF) return n == 0 ? -1 : n;
     if (c == '\n') return n;

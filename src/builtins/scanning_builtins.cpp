@@ -56,6 +56,16 @@ bool cset_arg(Descriptor* d, CsetArg* out) {
 // Returns 1 when the range exists, 0 when a position is out of range, -1
 // after a reported error.
 [[gnu::always_inline]] inline int analysis_args(Descriptor* args, int k, ConvBuffer& buf, Range* r) {
+  // All three defaulted, the common form in a scan: &pos to the end.
+  if (args[k].is_null() && args[k + 1].is_null() && args[k + 2].is_null()) {
+    const Descriptor subject = keyword_value(keyword_subject);
+    const word_t p = keyword_int(keyword_pos), end = static_cast<word_t>(subject.length()) + 1;
+    if (p >= 1 && p <= end) {
+      args[k] = subject;
+      *r = {p, end, false};
+      return 1;
+    }
+  }
   int16_t s = CV_SAME;
   if (args[k].is_null()) {
     args[k] = keyword_value(keyword_subject);

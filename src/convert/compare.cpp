@@ -45,27 +45,6 @@ int16_t num_compare(Descriptor* a, Descriptor* b, Descriptor* r) {
   return three_way(ra, rb);
 }
 
-namespace {
-template <class T>
-T load(const uint8_t* p) {
-  T v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-// Table keys are short strings as a rule, and hash chains hold many of
-// equal length: two overlapping word loads from each end compare them
-// without the library call.
-bool same_chars(const uint8_t* a, const uint8_t* b, uint32_t n) {
-  if (n > 16) return std::memcmp(a, b, n) == 0;
-  if (n >= 8) return load<uint64_t>(a) == load<uint64_t>(b) && load<uint64_t>(a + n - 8) == load<uint64_t>(b + n - 8);
-  if (n >= 4) return load<uint32_t>(a) == load<uint32_t>(b) && load<uint32_t>(a + n - 4) == load<uint32_t>(b + n - 4);
-  for (uint32_t i = 0; i < n; ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-}  // namespace
-
 int16_t values_equivalent(const Descriptor& a, const Descriptor& b) {
   if (a == b) return 1;
   if (a.is_string() && b.is_string())
@@ -123,7 +102,8 @@ word_t hash_number(const Descriptor& d) {
     uint32_t n = d.length();
     const uint8_t* p = d.char_ptr();
     word_t h = 0;
-    for (uint32_t i = 0; i < n && i < 10; ++i) h += p[i];
+    const uint32_t m = n < 10 ? n : 10;  // the first ten characters count
+    for (uint32_t i = 0; i < m; ++i) h += p[i];
     return h + static_cast<word_t>(n & 255);
   }
   if (d.is_integer()) return d.integer();

@@ -145,7 +145,24 @@ inline int16_t lex_compare(const Descriptor& a, const Descriptor& b) {
 // -1, 0, 1, or ST_ERROR (102 recorded, or new_real failed); *r gets b's value.
 int16_t num_compare(Descriptor* a, Descriptor* b, Descriptor* r);
 int16_t values_equivalent(const Descriptor& a, const Descriptor& b);  // 1 or 0
-int16_t order(const Descriptor& d);                                   // class 0..12
+// Whether n characters at a and at b are the same. Table keys are short
+// strings as a rule, and hash chains hold many of equal length: two
+// overlapping word loads from each end compare them without a library call.
+inline bool same_chars(const uint8_t* a, const uint8_t* b, uint32_t n) {
+  auto load = [](const uint8_t* p, auto v) {
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  if (n > 16) return std::memcmp(a, b, n) == 0;
+  if (n >= 8)
+    return load(a, uint64_t{}) == load(b, uint64_t{}) && load(a + n - 8, uint64_t{}) == load(b + n - 8, uint64_t{});
+  if (n >= 4)
+    return load(a, uint32_t{}) == load(b, uint32_t{}) && load(a + n - 4, uint32_t{}) == load(b + n - 4, uint32_t{});
+  for (uint32_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+int16_t order(const Descriptor& d);  // class 0..12
 // Values of the classes from this one on are ordered by Block address.
 constexpr int16_t FIRST_ADDRESS_ORDER_CLASS = 5;
 int16_t anycmp(const Descriptor& a, const Descriptor& b);      // -1, 0, 1

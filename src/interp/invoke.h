@@ -153,10 +153,39 @@ inline bool frame_fits(addr_t sp, word_t locals, addr_t limit) {
   return INV_DONE;
 }
 
+// Replaces the plain variables among arguments 1 .. n of slot by their
+// values; false at the first trapped one (those before it are replaced).
+[[gnu::always_inline]] inline bool replace_plain_arguments(Descriptor* slot, int16_t n) {
+  for (int i = 1; i <= n; ++i) {
+    const Descriptor d = load_desc(&slot[i]);
+    if (!d.is_variable()) continue;
+    if (d.is_trapped()) return false;
+    store_desc(&slot[i], load_desc(d.target()));
+  }
+  return true;
+}
+
+// Enters the wcode procedure block with its n arguments at args, once
+// its frame and locals are known to fit above sp: pushes the frame and the
+// null locals, and points the registers at the procedure.
+[[gnu::always_inline]] inline void enter_procedure(const ProcBlock* block, int16_t n, addr_t args, addr_t& sp,
+                                                   addr_t& pc, addr_t& ef, addr_t& gf, addr_t& pf, addr_t& ab) {
+  const word_t locals = block->local_count;
+  const addr_t frame = sp + 4;
+  push_proc_frame(sp, n, {pf, ef, gf, ab, pc}, interp_depth);
+  ab = args;
+  pf = frame;
+  pc = static_cast<addr_t>(block->entry);
+  ef = 0;
+  gf = 0;
+  for (word_t i = 0; i < locals; ++i) push_desc(sp, null_desc);
+  call_depth += 1;
+}
+
 // The common call, made with the loop's own registers. The callee (slot 0
 // at args, or the plain variable there, as a global procedure's name is) is
-// a wcode procedure with fixed parameters, entered when tracing is off and
-// its frame fits: INV_DONE. Or it is a built-in (a record constructor
+// a wcode procedure given exactly its parameters, entered when tracing is
+// off and its frame fits: INV_DONE. Or it is a built-in (a record constructor
 // included), whose arguments are adjusted when the nulls fit below the push
 // limit: INV_FIXED or INV_VARARGS, with *count set, for the loop to call.
 // No argument may be a trapped variable. Either ends as prepare_call would.
@@ -176,36 +205,26 @@ inline bool frame_fits(addr_t sp, word_t locals, addr_t limit) {
   const ProcBlock* block = callee.block<ProcBlock>();
   const int16_t params = static_cast<int16_t>(block->param_count);
   const word_t locals = block->local_count;
-  const addr_t top = n < params ? sp + 8 * (params - n) : params >= 0 ? second_word(args + 8 * params) : sp;
+  // A wcode procedure is entered here only when given exactly its
+  // parameters (the arguments then end at sp); prepare_call adjusts others.
   if (locals >= 0) {
-    if (params < 0 || trace_enabled() || !frame_fits(top, locals, limit)) return 0;
-  } else if (top > limit) {
-    return 0;
+    if (n != params || trace_enabled() || !frame_fits(sp, locals, limit)) return 0;
+    if (!replace_plain_arguments(slot, n)) return 0;
+    store_desc(&slot[0], callee);
+    cur_args = args;
+    cur_nargs = n;
+    enter_procedure(block, n, args, sp, pc, ef, gf, pf, ab);
+    return INV_DONE;
   }
-  for (int i = 1; i <= n; ++i) {
-    const Descriptor d = load_desc(&slot[i]);
-    if (!d.is_variable()) continue;
-    if (d.is_trapped()) return 0;
-    store_desc(&slot[i], load_desc(d.target()));
-  }
+  const addr_t top = n < params ? sp + 8 * (params - n) : params >= 0 ? second_word(args + 8 * params) : sp;
+  if (top > limit) return 0;
+  if (!replace_plain_arguments(slot, n)) return 0;
   store_desc(&slot[0], callee);
   for (; n < params; ++n) push_desc(sp, null_desc);
   sp = top;
   if (params >= 0) n = params;
   cur_args = args;
   cur_nargs = n;
-  if (locals < 0) {
-    *count = n;
-    return params == -1 || locals == -2 ? INV_VARARGS : INV_FIXED;
-  }
-  const addr_t frame = sp + 4;
-  push_proc_frame(sp, n, {pf, ef, gf, ab, pc}, interp_depth);
-  ab = args;
-  pf = frame;
-  pc = static_cast<addr_t>(block->entry);
-  ef = 0;
-  gf = 0;
-  for (word_t i = 0; i < locals; ++i) push_desc(sp, null_desc);
-  call_depth += 1;
-  return INV_DONE;
+  *count = n;
+  return params == -1 || locals == -2 ? INV_VARARGS : INV_FIXED;
 }

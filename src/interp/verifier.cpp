@@ -11,6 +11,7 @@
 // interpreter reads below the top is always a Descriptor the code pushed.
 #include "interp/verifier.h"
 
+#include <algorithm>
 #include <bit>
 #include <cinttypes>
 #include <cstdio>
@@ -240,6 +241,55 @@ struct OffsetHash {
   size_t operator()(uint32_t k) const { return mix(k); }
 };
 
+// The states of the current procedure's instructions. Its code follows its
+// entry in the files the tools write, so a dense window from the entry
+// holds them; an offset outside the window goes to a hash table.
+class StateTable {
+ public:
+  void clear(uint32_t base) {
+    std::fill(valid_.begin(), valid_.begin() + (used_ + 63) / 64, 0);
+    used_ = 0;
+    base_ = base;
+    far_.clear();
+    far_count_ = 0;
+  }
+  const State* find(uint32_t at) {
+    const uint32_t i = at - base_;  // wraps below the entry
+    if (i < window_.size() && (valid_[i / 64] >> (i % 64) & 1)) return &window_[i];
+    return far_count_ ? far_.find(at) : nullptr;
+  }
+  // Inserts at (not present) with s.
+  void insert(uint32_t at, State s) {
+    const uint32_t i = at - base_;
+    if (i >= window_.size() && !grow(i)) {
+      far_.insert(at, s);
+      ++far_count_;
+      return;
+    }
+    window_[i] = s;
+    valid_[i / 64] |= uint64_t(1) << (i % 64);
+    if (i >= used_) used_ = i + 1;
+  }
+
+ private:
+  // The window doubles while an offset reached lies just past it; one far
+  // away (a hostile file) stays out, so the window is at most twice the
+  // code of the procedure reached so far.
+  bool grow(uint32_t i) {
+    const size_t size = std::max<size_t>(window_.size(), 4096);
+    if (i >= 2 * size) return false;
+    window_.resize(2 * size);
+    valid_.resize(2 * size / 64, 0);
+    return true;
+  }
+  std::vector<State> window_;
+  std::vector<uint64_t> valid_;  // bit i % 64 of word i / 64: window_[i] holds a state
+  uint32_t used_ = 0;            // the window's entries past this are not valid
+  uint32_t base_ = 0;
+  StampedTable<uint32_t, State, OffsetHash> far_;
+  size_t far_count_ = 0;
+};
+
 struct Procedure {
   uint32_t block;
   word_t params, locals;
@@ -275,7 +325,7 @@ class Verifier {
       for (uint32_t p = 0; p < procedures_.size(); ++p) {
         uint32_t entry = static_cast<uint32_t>(read_field(procedures_[p].block, offsetof(ProcBlock, entry)));
         current_ = p;
-        start_procedure();
+        start_procedure(entry);
         if (entry >= in_.code.size()) refuse(procedures_[p].block, "entry " + hex(entry) + " is outside the code");
         reach(procedures_[p].block, entry, State::of(PROCEDURE_BASE, 0), "entry");
         drain();
@@ -295,12 +345,12 @@ class Verifier {
 
   // Node ids and instruction states are local to a procedure (a target in
   // another procedure is refused).
-  void start_procedure() {
+  void start_procedure(uint32_t entry) {
     nodes_.clear();
     nodes_.push_back({-1, 0, Entry::Procedure});
     nodes_.push_back({-1, 0, Entry::Coexpr});
     node_ids_.clear();
-    states_.clear();
+    states_.clear(entry);
     limits_[ARGUMENT] = uint64_t(procedures_[current_].params);
     limits_[LOCAL] = uint64_t(procedures_[current_].locals);
   }
@@ -366,9 +416,10 @@ class Verifier {
   }
 
   void claim_procedure(uint32_t block, size_t global) {
-    const std::string which = "global " + std::to_string(global) + ": procedure Block " + hex(block);
+    // The message is made only for a refusal: this runs for every global.
+    auto which = [&] { return "global " + std::to_string(global) + ": procedure Block " + hex(block); };
     if (block % 4 || uint64_t(block) + PROC_BLOCK_FIXED > in_.code.size())
-      throw Refusal{block, which + " is not inside the code"};
+      throw Refusal{block, which() + " is not inside the code"};
     if (block_starts_.test(block) && read_field(block, offsetof(ProcBlock, type)) == TypeProc)
       return;  // named by an earlier global
     const word_t params = read_field(block, offsetof(ProcBlock, param_count));
@@ -376,21 +427,21 @@ class Verifier {
     const word_t statics = read_field(block, offsetof(ProcBlock, static_count));
     const word_t first_static = read_field(block, offsetof(ProcBlock, first_static));
     if (read_field(block, offsetof(ProcBlock, type)) != TypeProc)
-      throw Refusal{block, which + " is not a procedure Block"};
+      throw Refusal{block, which() + " is not a procedure Block"};
     uint64_t names = 0;
     const bool record = locals == -2;
     if (record) {
-      if (params < 0 || params > int64_t(WORD_MAX_COUNT)) throw Refusal{block, which + ": bad field count"};
+      if (params < 0 || params > int64_t(WORD_MAX_COUNT)) throw Refusal{block, which() + ": bad field count"};
     } else {
       if (params < -int64_t(WORD_MAX_COUNT) || params > int64_t(WORD_MAX_COUNT) || locals < 0 || statics < 0 ||
           first_static < 0 || uint64_t(first_static) + uint64_t(statics) > in_.statics.size())
-        throw Refusal{block, which + ": bad parameter, local or static counts"};
+        throw Refusal{block, which() + ": bad parameter, local or static counts"};
       names = uint64_t(params < 0 ? -params : params) + uint64_t(locals) + uint64_t(statics);
     }
     const uint64_t size = PROC_BLOCK_FIXED + 8 * names;
-    if (block + size > in_.code.size()) throw Refusal{block, which + " runs past the code"};
+    if (block + size > in_.code.size()) throw Refusal{block, which() + " runs past the code"};
     if (uint32_t(read_field(block, offsetof(ProcBlock, size))) != size && !record)
-      throw Refusal{block, which + ": size word does not match its names"};
+      throw Refusal{block, which() + ": size word does not match its names"};
     claim_block(block, uint32_t(size), block);
     if (!record) procedures_.push_back({block, params < 0 ? -params : params, locals});
   }
@@ -434,7 +485,7 @@ class Verifier {
 
   // Whether the instruction at target is reached for the first time (it is
   // then decoded, checked and given state s).
-  bool claim(uint32_t from, int64_t target, State s, const char* what) {
+  [[gnu::always_inline]] bool claim(uint32_t from, int64_t target, State s, const char* what) {
     if (target < 0 || target >= int64_t(in_.code.size())) refuse_target(from, what, target, " is outside the code");
     const uint32_t at = uint32_t(target);
     if (starts_.test(at)) {
@@ -443,13 +494,17 @@ class Verifier {
       if (!(*seen == s)) refuse_target(from, "the stack at", at, " differs between the paths that reach it");
       return false;
     }
-    if (used_.test(at) || uint64_t(at) + 2 > in_.code.size()) refuse_target(from, what, at, " is not an instruction");
+    if (uint64_t(at) + 2 > in_.code.size()) refuse_target(from, what, at, " is not an instruction");
     const int op = static_cast<int16_t>(in_.code[at] | in_.code[at + 1] << 8);
     const uint32_t length = uint32_t(op) <= MAX_OPCODE ? rules_[op].length : 0;
-    if (!length || uint64_t(at) + length > in_.code.size()) refuse_instruction(at, op, 0);
-    if (used_.any_short(at + 1, length - 1))
+    // One test of the instruction's bytes; the refusal then tells which
+    // check failed first.
+    if (!length || uint64_t(at) + length > in_.code.size() || used_.any_short(at, length)) {
+      if (used_.test(at)) refuse_target(from, what, at, " is not an instruction");
+      if (!length || uint64_t(at) + length > in_.code.size()) refuse_instruction(at, op, 0);
       for (uint32_t k = at + 1; k < at + length; ++k)
         if (used_.test(k)) refuse_instruction(at, op, k);
+    }
     starts_.set(at);
     used_.set_short(at, length);
     states_.insert(at, s);
@@ -478,7 +533,15 @@ class Verifier {
         const uint32_t v = static_cast<uint32_t>(operand(at, 0));
         if (v >= limits_[r.bound]) refuse_bound(at, r.bound, v);
       }
-      if (!r.simple) return step(at, op, s);
+      if (!r.simple) {
+        // Goes on with what the step reached last, as drain() would.
+        step(at, op, s);
+        if (!has_next_) return;
+        has_next_ = false;
+        at = next_.at;
+        s = next_.state;
+        continue;
+      }
       take(at, s, r.pops + (r.count_pops ? static_cast<uint32_t>(operand(at, 0)) : 0));
       s.set_height(s.height() + r.pushes);
       const uint32_t next = at + r.length;
@@ -626,10 +689,10 @@ class Verifier {
   }
 
   const CodeToVerify& in_;
-  Bits used_;                                         // owned by an instruction or a Block
-  Bits starts_;                                       // an instruction starts here
-  Bits block_starts_;                                 // a Block starts here
-  StampedTable<uint32_t, State, OffsetHash> states_;  // the current procedure's instructions
+  Bits used_;          // owned by an instruction or a Block
+  Bits starts_;        // an instruction starts here
+  Bits block_starts_;  // a Block starts here
+  StateTable states_;  // the current procedure's instructions
   std::vector<Pending> pending_;
   Pending next_{};
   bool has_next_ = false;

@@ -147,8 +147,10 @@ class HashIndex {
     for (addr_t& e : by_integer_)
       if (e) e = moved(e);
     auto move_run = [&](Run& r) {
-      r.head = moved(r.head);
-      r.tail = moved(r.tail);
+      const addr_t head = r.head;
+      r.head = moved(head);
+      // Most runs are one element: one search serves both ends.
+      r.tail = r.tail == head ? r.head : moved(r.tail);
     };
     runs_.for_each(move_run);
     for (Run& r : runs_by_hash_)

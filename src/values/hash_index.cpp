@@ -16,7 +16,10 @@ uint64_t mix(uint64_t x) {
 
 SetElemBlock* elem(addr_t e) { return at<SetElemBlock>(e); }
 
-constexpr size_t CHUNK = 512;
+constexpr size_t CHUNK = 64;
+// How many lower hash numbers of a bucket link_before_run tries in the
+// dense range before it searches.
+constexpr int DENSE_STEPS = 4;
 }  // namespace
 
 // Follows values_equivalent: strings by their characters, reals by value
@@ -191,8 +194,13 @@ addr_t HashIndex::find(const Descriptor& key, word_t h) {
   // An integer key in the dense range is there or nowhere.
   if (addr_t* slot = dense_slot(key)) return *slot;
   const uint32_t kh = key_hash(key);
+  // Strings, the usual keys, are compared here without the general call.
+  auto same = [&key](const Descriptor& m) {
+    if (!key.is_string() || !m.is_string()) return values_equivalent(m, key) != 0;
+    return m.length() == key.length() && same_chars(m.char_ptr(), key.char_ptr(), key.length());
+  };
   Key* k = keys_.find(kh, [&](const Key& k) {
-    return k.key_hash == kh && elem(k.element)->hash == h && values_equivalent(elem(k.element)->member, key);
+    return k.key_hash == kh && elem(k.element)->hash == h && same(elem(k.element)->member);
   });
   return k ? k->element : 0;
 }
@@ -229,6 +237,15 @@ void HashIndex::set_pred(addr_t element, addr_t pred) {
 }
 
 Descriptor* HashIndex::link_before_run(Descriptor* buckets, word_t h) {
+  // In the dense range the hash numbers of h's bucket below h are h - 37,
+  // h - 74, ...: the nearest run among the first few is the one, with no
+  // search of the sorted hash numbers.
+  if (h >= 0 && static_cast<size_t>(h) < runs_by_hash_.size()) {
+    word_t g = h - BUCKETS;
+    for (int step = 0; step < DENSE_STEPS && g >= 0; ++step, g -= BUCKETS)
+      if (!runs_by_hash_[static_cast<size_t>(g)].empty())
+        return &elem(runs_by_hash_[static_cast<size_t>(g)].tail)->link;
+  }
   word_t lower;
   if (hashes_[bucket_of(h)].below(h, &lower)) return &elem(run_of(lower)->tail)->link;
   return &buckets[bucket_of(h)];

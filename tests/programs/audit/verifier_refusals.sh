@@ -119,6 +119,33 @@ verify "procedure main, offset 0x2a: global 5 is out of range" <<'W'
         EXPR_END
 L1:     PROC_FAIL
 W
+# Code far from its procedure's entry (past data the walk skips), where the
+# states of its instructions are kept apart from the entry's neighbourhood:
+# two paths joining there must still be compared, and agree or not.
+for padding in 10000 40000; do
+  bytes=$(printf ' 0%.0s' $(seq "$padding"))
+  join=$(printf '0x%x' $((padding + 0x32)))
+  for joining in "PUSH_NULL:procedure main, offset $(printf '0x%x' $((padding + 0x30))): the stack at $join differs between the paths that reach it" \
+                 "EXPR_END:accepted"; do
+    verify_far() {
+      cat <<W
+.proc main
+        EXPR_BEGIN_REL L1
+        JUMP_REL L2
+        .byte$bytes
+L2:     ${joining%%:*}
+L1:     PROC_FAIL
+W
+    }
+    if [ "${joining#*:}" = accepted ]; then
+      { printf '.file "t.wrn"\n.global main proc\n'; verify_far; } >"$tmp/t.wcs"
+      "$wcas" -o "$tmp/t.wcx" "$tmp/t.wcs" && (cd "$tmp" && "$wrun" t.wcx >/dev/null 2>"$tmp/err") && [ ! -s "$tmp/err" ] ||
+        fail "far code joining with equal stacks after $padding bytes is refused: $(cat "$tmp/err")"
+    else
+      verify "${joining#*:}" < <(verify_far)
+    fi
+  done
+done
 verify "global 1 holds a value a file cannot hold" <<'W'
 .global s string "abc"
 .proc main

@@ -27,6 +27,41 @@ perl -ne 'chomp; print length($_), ":", $_, "\n"' "$tmp/in.txt" >"$tmp/want.txt"
 "$wrun" "$tmp/echo.wcx" <"$tmp/in.txt" >"$tmp/out.txt" 2>"$tmp/err.txt" || fail "echo run: $(cat "$tmp/err.txt")"
 cmp -s "$tmp/want.txt" "$tmp/out.txt" || fail "long lines do not come back exact"
 
+# read between reads, where and seek: each starts where the last left off,
+# NULs and carriage returns stay in the line, a piece ends mid-buffer.
+cat >"$tmp/mixed.wrn" <<'WREN'
+procedure main(args)
+   local f, s
+   f := open(args[1])
+   while s := read(f) do {
+      write(image(s[1:10] | s), " ", *s, " ", where(f))
+      write(image(reads(f, 3)) | "-", " ", where(f))
+   }
+   seek(f, -6)
+   write(image(read(f)), " ", where(f))
+   write(image(read(f)) | "eof", " ", where(f))
+   seek(f, 4)
+   write(image(read(f)), " ", image(read(f)), " ", where(f))
+end
+WREN
+"$wrenc" -o "$tmp/mixed.wcx" "$tmp/mixed.wrn" || exit 2
+{ printf 'ab\0cd\r\nsecond line\n\n\0\nxyz'; perl -e 'print "q" x 2049, "\n", "r" x 2050, "tail"'; } >"$tmp/mixed.txt"
+cat >"$tmp/want.txt" <<'OUT'
+"ab\000cd\r" 6 8
+"sec" 11
+"ond line" 8 20
+"\n\000\n" 23
+"xyzqqqqqq" 2052 2076
+"rrr" 2079
+"rrrrrrrrr" 2051 4130
+- 4130
+"rrtail" 4130
+eof 4130
+"cd\r" "second line" 20
+OUT
+"$wrun" "$tmp/mixed.wcx" "$tmp/mixed.txt" >"$tmp/out.txt" 2>"$tmp/err.txt" || fail "mixed run: $(cat "$tmp/err.txt")"
+cmp -s "$tmp/want.txt" "$tmp/out.txt" || fail "read between reads, where and seek: $(diff "$tmp/want.txt" "$tmp/out.txt")"
+
 WRUN_MAX_IMAGE=64M timeout 60 "$wrun" "$tmp/endless.wcx" >"$tmp/out.txt" 2>"$tmp/err.txt"
 status=$?
 [ $status = 1 ] || fail "an endless line ends with status $status, not 1"
