@@ -290,6 +290,17 @@ class Gen:
 
     def lines_scan_stmt(self):
         """Lines read back from a file and scanned for words, as a word count does."""
+        if self.chance(0.4):
+            # Lines about as long as a read buffer, a last line without its
+            # newline, carriage returns and empty lines.
+            return ("x := (getenv(\"TMPDIR\") | \".\") || \"/long\"; k := open(x, \"w\"); "
+                    "every writes(k, %s, %s); writes(k, %s); close(k); k := open(x); "
+                    "while line := read(k) do writes(*line, image(line[-2:0]) | \"\", \" \"); close(k); write()" % (
+                        self.pick("repl(\"ab\", (1 | 2047 | 2048 | 2049 | 4095 | 4096 | 8200))",
+                                  "repl(\"x\", %s to %s)" % (self.pick("510", "1022", "4094", "8190"), self.pick("514", "1026", "4098", "8194")),
+                                  "(\"\" | \"a\" | \"\\r\" | \"b\\r\")"),
+                        self.pick("\"\\n\"", "\"\\n\"", "\"\\r\\n\"", "\"\\n\\n\""),
+                        self.pick("\"\"", "\"tail\"", "repl(\"z\", 5000)", "\"\\n\"")))
         return ("x := (getenv(\"TMPDIR\") | \".\") || \"/words\"; k := open(x, \"w\"); "
                 "every write(k, %s); close(k); k := open(x); T := table(0); "
                 "while line := read(k) do line ? while tab(upto(&lcase)) do T[tab(many(&lcase))] +:= 1; close(k); "
