@@ -149,21 +149,21 @@ RoutineCode bi_map(Descriptor* args) {
 
 // ---- detab and entab: tabs to blanks and runs of blanks to tabs, with tab stops
 // given as columns. The result length is measured before anything is
-// written, so the output always fits the reservation. Stops are 16-bit
-// values, but columns are counted in 64 bits: a line may be longer than
-// 32767 columns, and 16-bit columns wrapped there (wrong strings, and an
-// endless loop in entab).
+// written, so the output always fits the reservation. Stops keep their whole
+// integer value and columns are counted in 64 bits, so no stop or column
+// wraps: 16-bit ones gave wrong strings past column 32767, an endless loop
+// in entab, and stops beyond 65535 taken modulo 65536.
 
 namespace {
 struct TabStops {
-  std::vector<int16_t> explicit_stops;
-  int16_t interval = 8;
-  int16_t base = 1;
+  std::vector<int64_t> explicit_stops;
+  int64_t interval = 8;
+  int64_t base = 1;
 
   // Always beyond c.
   int64_t next_after(int64_t c) const {
     if (c >= base) return c + interval - (c - base) % interval;
-    for (int16_t t : explicit_stops)
+    for (int64_t t : explicit_stops)
       if (t > c) return t;
     return 1;
   }
@@ -195,7 +195,7 @@ bool tab_args(int16_t nargs, Descriptor* args, ConvBuffer& buf, TabStops* stops,
     return false;
   }
   *converted = cv == CV_NEW;
-  int16_t prev = 1;
+  int64_t prev = 1;
   for (int k = 2; k <= nargs; ++k) {
     word_t t;
     if (conv_integer(&args[k], &t) == CV_FAIL) {
@@ -203,30 +203,28 @@ bool tab_args(int16_t nargs, Descriptor* args, ConvBuffer& buf, TabStops* stops,
       return false;
     }
     args[k] = Descriptor::of_integer(t);
-    int16_t t16 = static_cast<int16_t>(t);
-    int16_t d = static_cast<int16_t>(t16 - prev);
+    const int64_t d = t - prev;
     if (d <= 0) {
       run_error(210, &args[k]);
       return false;
     }
-    stops->explicit_stops.push_back(t16);
+    stops->explicit_stops.push_back(t);
     stops->interval = d;
-    prev = t16;
+    prev = t;
   }
-  if (!stops->explicit_stops.empty())
-    stops->base = static_cast<int16_t>(stops->explicit_stops.back() - stops->interval);
+  if (!stops->explicit_stops.empty()) stops->base = stops->explicit_stops.back() - stops->interval;
   return true;
 }
 
 // The result being written, or only measured when there is no buffer.
 struct Output {
   uint8_t* buffer;
-  uint64_t length = 0;  // tabs expand up to 32767-fold
+  uint64_t length = 0;  // a tab may expand to almost 2^31 blanks
   void operator()(uint8_t x) {
     if (buffer) buffer[length] = x;
     ++length;
   }
-  // count copies of x at once: a run of blanks may be 32767 long for each
+  // count copies of x at once: a run of blanks may be 2^31 long for each
   // tab, so measuring must not take one step a blank.
   void fill(uint8_t x, uint64_t count) {
     if (buffer) std::memset(buffer + length, x, count);

@@ -230,6 +230,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
   int16_t rc = 0;
   word_t failure = 0;     // of the expression frame being opened
   word_t frame_kind = 0;  // of the loop-run generator being suspended
+  uint64_t returned = 0;  // the value a procedure returns, as a pair
 
   for (;;) {
     FETCH_CHECK(pc);
@@ -379,25 +380,31 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       }
 
       VM_CASE(PROC_RETURN) {
-        Descriptor* slot0 = desc_at(ab);
-        const ProcBlock* block = slot_proc_block(ab);
-        Descriptor v = load_desc(desc_at(desc_below_top(sp, 0)));
-        if (v.is_trapped()) {
+        // The value moves as one pair; only a variable needs looking at.
+        const uint64_t v = load_pair(desc_below_top(sp, 0));
+        if (!(low_word(v) & VariableFlag)) [[likely]] {
+          returned = v;
+        } else if (low_word(v) & TrappedFlag) {
+          Descriptor* slot0 = desc_at(ab);
+          const ProcBlock* block = slot_proc_block(ab);
           // A typed store: deref_escaping reads the slot's words, which a
-          // store_desc does not alias.
-          *slot0 = v;
+          // pair store does not alias.
+          *slot0 = load_desc(desc_at(desc_below_top(sp, 0)));
           if (PROTECT(deref_escaping(slot0)) == ST_ERROR) {
             PROTECT(run_error(0, nullptr));
             goto fail;
           }
+          call_depth -= 1;
+          if (trace_enabled()) PROTECT(trace_return(block, slot0));
+          goto proc_return_check;
         } else {
           // A plain variable is dereferenced here as deref_escaping would.
-          if (v.is_variable() && on_running_stack(v.value, sp)) v = load_desc(v.target());
-          store_desc(slot0, v);
+          // The procedure's own arguments and locals lie between ab and sp.
+          const addr_t place = static_cast<addr_t>(high_word(v));
+          const bool escapes = (place >= ab && place <= sp) || on_running_stack(place, sp);
+          returned = escapes ? load_pair(place) : v;
         }
-        call_depth -= 1;
-        if (trace_enabled()) PROTECT(trace_return(block, slot0));
-        goto proc_return_check;
+        goto proc_return_value;
       }
       VM_CASE(PROC_FAIL) {
         call_depth -= 1;
@@ -439,6 +446,15 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       VM_CASE(EXPR_BEGIN) {
         failure = operand(pc);
         pc += 4;
+        // The return of an argument or a local: nothing in it can fail, so
+        // it needs no frame, when its two pushes would fit.
+        if (const int16_t next = static_cast<int16_t>(read_half(pc));
+            (next == OP_ARG_VAR || next == OP_LOCAL_VAR) && read_half(pc + 6) == OP_PROC_RETURN && sp + 16 <= limit) {
+          const word_t i = operand(pc + 2);
+          returned = load_pair(next == OP_ARG_VAR ? arg_var_place(ab, i) : local_var_place(pf, i));
+          pc += 8;
+          goto proc_return_value;
+        }
         goto expr_begin_rest;
       }
       VM_CASE(EXPR_BEGIN_NOFAIL) {
@@ -710,6 +726,13 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
     ef = frame_word(ef, ExprFrame::saved_expr);
     VM_NEXT;
 
+  // The procedure returns the value in returned, through its slot 0.
+  proc_return_value : {
+    const ProcBlock* block = slot_proc_block(ab);
+    store_pair(ab, returned);
+    call_depth -= 1;
+    if (trace_enabled()) PROTECT(trace_return(block, desc_at(ab)));
+  }
   proc_return_check:
     DEPTH_CHECK(frame_word(pf, ProcFrame::depth), RC_UNWIND_RETURN);
     sp = second_word(ab);
@@ -739,7 +762,14 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
     {
       addr_t g = gf;
       word_t gkind = frame_word(g, GenFrame::kind);
-      if (gkind == GEN_TO_BY && fused::counted_loop_step(g, sp, pc, ef, limit)) VM_NEXT;
+      if (gkind == GEN_TO_BY && fused::counted_loop_step(g, sp, pc, ef, limit)) {
+        const fused::LoopRun run = fused::counted_loop_run(g, sp, pc, ef, limit, pf, ab);
+        sp = run.sp;
+        pc = run.pc;
+        ef = run.ef;
+        if (run.failed) goto fail;
+        VM_NEXT;
+      }
       if (gkind == GEN_PROC) {
         ab = frame_word(g, GenFrame::saved_arg_base);
         if (trace_enabled()) PROTECT(trace_resume(slot_proc_block(ab)));

@@ -41,13 +41,15 @@ constexpr uint32_t WORD_MAX_COUNT = 32767;  // counts are passed on in 16 bits
 enum Bound : uint8_t { NO_BOUND, ARGUMENT, LOCAL, GLOBAL, STATIC, FIELD, COUNT, BOUND_KINDS };
 constexpr const char* bound_names[BOUND_KINDS] = {nullptr, "argument", "local", "global", "static", "field", "count"};
 
-// Everything the walk needs of one opcode, in one small entry.
-struct Rule {
+// Everything the walk needs of one opcode, in one entry of 8 bytes (an
+// index is then a shift).
+struct alignas(8) Rule {
   uint8_t length = 0;  // 0: not an instruction of a file
   uint8_t pops = 0;    // plus the count operand when count_pops
   uint8_t pushes = 0;
   bool count_pops = false;
-  bool simple = false;  // no frame change, no other operand check, falls through
+  bool simple = false;          // no frame change, no other operand check, falls through
+  bool other_operands = false;  // checked by check_operands
   Bound bound = NO_BOUND;
 };
 
@@ -83,6 +85,7 @@ std::array<Rule, MAX_OPCODE + 1> make_rules() {
     }
     const bool other_operands =
         op == OP_KEYWORD || op == OP_PUSH_STR_REL || op == OP_PUSH_CSET_REL || op == OP_PUSH_REAL_REL;
+    r.other_operands = other_operands;
     r.simple = e.frame == FrameUse::None && e.flow == Flow::Next && !e.procedure_only && !other_operands;
   }
   return t;
@@ -226,14 +229,15 @@ struct NodeHash {
   }
 };
 
-// The newest frame's node and the Descriptors it holds, in one word so that
-// it is copied whole.
+// The newest frame's node and the Descriptors it holds (8 bytes, copied
+// whole).
 struct State {
-  uint64_t word;
-  static State of(int32_t node, uint32_t height) { return {uint64_t(uint32_t(node)) << 32 | height}; }
-  int32_t node() const { return int32_t(word >> 32); }
-  uint32_t height() const { return uint32_t(word); }
-  void set_height(uint32_t h) { word = (word & ~uint64_t(UINT32_MAX)) | h; }
+  int32_t node_;
+  uint32_t height_;
+  static State of(int32_t node, uint32_t height) { return {node, height}; }
+  int32_t node() const { return node_; }
+  uint32_t height() const { return height_; }
+  void set_height(uint32_t h) { height_ = h; }
   bool operator==(const State&) const = default;
 };
 
@@ -495,7 +499,7 @@ class Verifier {
       return false;
     }
     if (uint64_t(at) + 2 > in_.code.size()) refuse_target(from, what, at, " is not an instruction");
-    const int op = static_cast<int16_t>(in_.code[at] | in_.code[at + 1] << 8);
+    const int op = opcode_at(at);
     const uint32_t length = uint32_t(op) <= MAX_OPCODE ? rules_[op].length : 0;
     // One test of the instruction's bytes; the refusal then tells which
     // check failed first.
@@ -527,7 +531,7 @@ class Verifier {
   // instruction not yet reached.
   void walk(uint32_t at, State s) {
     for (;;) {
-      const int op = static_cast<int16_t>(in_.code[at] | in_.code[at + 1] << 8);
+      const int op = opcode_at(at);
       const Rule& r = rules_[op];  // op was accepted when reached
       if (r.bound != NO_BOUND) {
         const uint32_t v = static_cast<uint32_t>(operand(at, 0));
@@ -583,6 +587,13 @@ class Verifier {
     refuse(at, std::string(bound_names[b]) + " " + std::to_string(int32_t(v)) + " is out of range");
   }
 
+  // One 16-bit load: the opcode is on the walk's longest chain of loads.
+  int opcode_at(uint32_t at) const {
+    int16_t op;
+    std::memcpy(&op, in_.code.data() + at, 2);
+    return op;
+  }
+
   int32_t operand(uint32_t at, int i) const {
     return static_cast<int32_t>(get_word(in_.code, at + 2 + 4 * uint32_t(i)));
   }
@@ -609,9 +620,7 @@ class Verifier {
         const uint32_t bytes = cset ? sizeof(CsetBlock) : sizeof(RealBlock);
         const char* what = cset ? "cset" : "real";
         if (target < 0 || target % 4 || target + bytes > int64_t(in_.code.size()))
-          refuse(at, std::string(what) + " Block " +
-                         (target < 0 ? "-" + hex(uint64_t(-target)) : hex(uint64_t(target))) +
-                         " is not an aligned Block inside the code");
+          refuse_target(at, cset ? "cset Block" : "real Block", target, " is not an aligned Block inside the code");
         const uint32_t b = uint32_t(target);
         if (get_word(in_.code, b) != (cset ? TypeCset : TypeReal))
           refuse(at, std::string(what) + " Block " + hex(b) + " does not have its type");
@@ -634,7 +643,7 @@ class Verifier {
     const uint32_t next = at + r.length;
     const int64_t target =
         r.length > 2 ? int64_t(next) + operand(at, r.length / 4 - 1) : 0;  // a rel operand is the last
-    check_operands(at, op);
+    if (r.other_operands) check_operands(at, op);
     const StackEffect e = stack_effects[op];
     if (e.procedure_only && root(s.node()) != PROCEDURE_BASE)
       refuse(at, std::string(opcode_info[op].name) + " inside a co-expression body");

@@ -119,6 +119,18 @@ verify "procedure main, offset 0x2a: global 5 is out of range" <<'W'
         EXPR_END
 L1:     PROC_FAIL
 W
+# Constant Blocks named before the code, and misaligned.
+for constant in "51 -256 cset Block -0xd0" "75 2 real Block 0x32"; do
+  set -- $constant
+  verify "procedure main, offset 0x2a: $3 $4 $5 is not an aligned Block inside the code" <<W
+.proc main
+        EXPR_BEGIN_REL L1
+        .half $1
+        .word $2
+        EXPR_END
+L1:     PROC_FAIL
+W
+done
 # Code far from its procedure's entry (past data the walk skips), where the
 # states of its instructions are kept apart from the entry's neighbourhood:
 # two paths joining there must still be compared, and agree or not.
