@@ -4,8 +4,11 @@
 // the instructions then run one by one: whenever an operand is not a plain
 // integer, a result would overflow, or a push would need the stack check.
 #pragma once
+#include <bit>
 #include <cstdint>
-#include <cstdlib>
+
+#include "interp/fetch_check.h"
+#include "interp/site_forms.h"
 
 #include "interp/loop_generators.h"
 #include "interp/opcodes.h"
@@ -21,11 +24,16 @@
 
 namespace fused {
 
+// The word of the instructions ASSIGN; DROP, read at once.
+constexpr word_t ASSIGN_DROP = static_cast<word_t>(
+    std::endian::native == std::endian::little ? uint32_t(OP_ASSIGN) | uint32_t(OP_DROP) << 16
+                                               : uint32_t(OP_ASSIGN) << 16 | uint32_t(OP_DROP));
+
 // ASSIGN; DROP with the stack as it stands: the assignment of a generator's
 // result (on top) to a plain variable below it, as in every v := a to b.
 // pc is at the ASSIGN; on success it is past the DROP.
 [[gnu::always_inline]] inline bool assign_drop(addr_t& sp, addr_t& pc) {
-  if (read_half(pc) != OP_ASSIGN || read_half(pc + 2) != OP_DROP) return false;
+  if (read_word(pc) != ASSIGN_DROP) return false;
   addr_t a = desc_below_top(sp, 2);
   Descriptor* slot = desc_at(a);
   if (load_desc(&slot[2]).is_variable() || fast_path::assign(slot) != RC_VALUE) return false;
@@ -47,168 +55,29 @@ namespace fused {
 // their deepest stack: a frame and twelve Descriptors).
 constexpr addr_t EXPRESSION_ROOM = 16 + 8 * 12;
 
-// The Descriptor a push of a constant or of a plain variable leaves; pc is
-// at the push and moves past it. False for any other instruction. (Tests,
-// not a switch: see integer_operation.) pf and ab are as for the places,
-// here and below.
-[[gnu::always_inline]] inline bool pushed(addr_t& pc, Descriptor& d, addr_t pf, addr_t ab) {
-  const int16_t op = static_cast<int16_t>(read_half(pc));
-  if (op == OP_LOCAL_VAR) {
-    d = Descriptor::of_var(local_var_place(pf, read_word(pc + 2)));
-  } else if (op == OP_PUSH_INT) {
-    d = Descriptor::of_integer(read_word(pc + 2));
-  } else if (op == OP_ARG_VAR) {
-    d = Descriptor::of_var(arg_var_place(ab, read_word(pc + 2)));
-  } else if (op == OP_PUSH_ONE || op == OP_PUSH_MINUS_ONE) {
-    d = Descriptor::of_integer(op == OP_PUSH_ONE ? 1 : -1);
-    pc += 2;
-    return true;
-  } else if (op == OP_GLOBAL_VAR || op == OP_STATIC_VAR) {
-    d = Descriptor::of_var(static_cast<addr_t>(read_word(pc + 2)));
-  } else {
-    return false;
-  }
-  pc += 6;
-  return true;
+// The place of a leaf that is not a constant.
+[[gnu::always_inline]] inline addr_t leaf_place(const site_forms::Node& n, addr_t pf, addr_t ab) {
+  return (n.kind == site_forms::LOCAL ? pf : n.kind == site_forms::ARGUMENT ? ab : 0) + static_cast<addr_t>(n.n);
 }
 
-[[gnu::always_inline]] inline bool is_arithmetic(int16_t op) {
-  return op == OP_ADD || op == OP_SUBTRACT || op == OP_MULTIPLY || op == OP_DIVIDE || op == OP_REMAINDER;
-}
-// The operators that can end a fused expression.
-[[gnu::always_inline]] inline bool is_final(int16_t op) {
-  return op == OP_ASSIGN || is_arithmetic(op) || (op >= OP_NUM_EQ && op <= OP_NUM_NE);
-}
-
-// The value of an operand the loop would leave in a slot: a push, or with
-// Depth > 0 an arithmetic operation on two operands of Depth - 1 (PUSH_NULL,
-// the operands, the operator). pc moves past it.
+// The value of node i of an operand tree as the loop would leave it in a
+// slot: a leaf's (a plain variable dereferenced), or with Depth > 0 an
+// arithmetic operator's on its two operands of Depth - 1. False when an
+// operator declines its operands.
 template <int Depth>
-[[gnu::always_inline]] inline bool operand_value(addr_t& pc, Descriptor& value, addr_t pf, addr_t ab) {
+[[gnu::always_inline]] inline bool operand_value(const site_forms::Node* tree, int i, Descriptor& value, addr_t pf,
+                                                 addr_t ab) {
+  const site_forms::Node& n = tree[i];
   if constexpr (Depth > 0) {
-    if (read_half(pc) == OP_PUSH_NULL) {
-      addr_t q = pc + 2;
+    if (n.op) {
       Descriptor a, b;
-      if (!operand_value<Depth - 1>(q, a, pf, ab) || !operand_value<Depth - 1>(q, b, pf, ab)) return false;
-      const int16_t op = static_cast<int16_t>(read_half(q));
-      if (!is_arithmetic(op) || fast_path::integer_operation(op, a, b, value) != RC_VALUE) return false;
-      pc = q + 2;
-      return true;
+      if (!operand_value<Depth - 1>(tree, 2 * i + 1, a, pf, ab) || !operand_value<Depth - 1>(tree, 2 * i + 2, b, pf, ab))
+        return false;
+      return fast_path::integer_operation(n.op, a, b, value) == RC_VALUE;
     }
   }
-  Descriptor d;
-  return pushed(pc, d, pf, ab) && fast_path::plain_value(d, value);
-}
-
-// An expression is taken only when the instruction after it is then (any
-// when 0): nothing is stored before that is known.
-[[gnu::always_inline]] inline bool followed_by(addr_t pc, int16_t then) { return !then || read_half(pc) == then; }
-
-// ---- Sites read once ----------------------------------------------------
-// A PUSH_NULL or EXPR_BEGIN_NOFAIL whose instructions can never be a fused
-// expression is read once, when it is first not taken, and marked, so that
-// afterwards it costs one test; one whose instructions fit is tried until
-// its values have declined DECLINES times in a row (operands that are not
-// integers, reals as a rule, where trying costs more than it saves), and
-// is then marked so too. A mark is a hint only (an unmarked site is simply
-// tried), and the
-// code is never rewritten into or out of a fused form, except that a
-// GLOBAL_VAR_N or STATIC_VAR_N becomes a push when it first runs: a site
-// that needs one is left unmarked.
-// FITS + n: fits, and its values declined the last n times.
-enum SiteMark : uint8_t { UNREAD, NEVER, FITS };
-constexpr uint8_t DECLINES = 16;
-
-// One mark per halfword of the image below end, the end of the code
-// area, so that a look-up needs no base: the code area and the boot code
-// below it are all there is to mark.
-// (calloc: pages of marks never written, below the code area, take no
-// memory.)
-inline uint8_t* site_mark_table = nullptr;
-inline addr_t site_mark_end = 0;
-inline addr_t site_mark_code_base = 0;
-
-[[gnu::always_inline]] inline uint8_t site_mark(addr_t at) {
-  return at < site_mark_end ? site_mark_table[at >> 1] : UNREAD;
-}
-
-// The length of the push at pc that pushed() takes; 0 for any other
-// instruction, and maybe set for one that can become such a push.
-inline addr_t push_shape(addr_t pc, bool& maybe) {
-  addr_t q = pc;
-  Descriptor unused;
-  if (pushed(q, unused, 0, 0)) return q - pc;  // no place is looked at
-  const int16_t op = static_cast<int16_t>(read_half(pc));
-  if (op == OP_GLOBAL_VAR_N || op == OP_STATIC_VAR_N) maybe = true;
-  return 0;
-}
-// The end of the instructions of an operand operand_value<Depth> takes; 0
-// when they are none.
-template <int Depth>
-inline addr_t operand_shape(addr_t pc, bool& maybe) {
-  if constexpr (Depth > 0) {
-    if (read_half(pc) == OP_PUSH_NULL) {
-      addr_t q = operand_shape<Depth - 1>(pc + 2, maybe);
-      if (q) q = operand_shape<Depth - 1>(q, maybe);
-      return q && is_arithmetic(static_cast<int16_t>(read_half(q))) ? q + 2 : 0;
-    }
-  }
-  const addr_t n = push_shape(pc, maybe);
-  return n ? pc + n : 0;
-}
-// The mark of the expression at pc (just past its PUSH_NULL) followed by
-// then, as expression() reads it.
-// The rest of v op:= x after its DUP_SLOT (at pc), as update() reads it.
-inline bool update_fits(addr_t pc, int16_t then, bool& maybe) {
-  const addr_t e = operand_shape<2>(pc, maybe);
-  return e && is_arithmetic(static_cast<int16_t>(read_half(e))) && read_half(e + 2) == OP_ASSIGN &&
-         followed_by(e + 4, then);
-}
-inline SiteMark expression_shape(addr_t pc, int16_t then) {
-  bool maybe = false, fits;
-  addr_t q = operand_shape<1>(pc, maybe);
-  if (q && read_half(pc) != OP_PUSH_NULL && read_half(q) == OP_DUP_SLOT) {
-    fits = update_fits(q + 2, then, maybe);
-  } else {
-    if (q) q = operand_shape<1>(q, maybe);
-    fits = q && is_final(static_cast<int16_t>(read_half(q))) && followed_by(q + 2, then);
-  }
-  return fits ? FITS : maybe ? UNREAD : NEVER;
-}
-// What follows a site: an expression (at a PUSH_NULL or EXPR_BEGIN_NOFAIL),
-// or the rest of v op:= x (at a DUP_SLOT).
-enum class Shape : uint8_t { EXPRESSION, UPDATE };
-
-// Marks the site at, whose expression begins at pc (0: there is none),
-// after it was not taken.
-[[gnu::cold, gnu::noinline]] inline void read_site(addr_t at, addr_t pc, int16_t then, Shape shape) {
-  if (site_mark_code_base != program.code_base || site_mark_end != program.records) {
-    // A program loaded since: marks of its own.
-    std::free(site_mark_table);
-    site_mark_table = static_cast<uint8_t*>(std::calloc(program.records / 2 + 1, 1));
-    site_mark_code_base = program.code_base;
-    site_mark_end = site_mark_table ? program.records : 0;
-  }
-  if (at >= site_mark_end) return;
-  bool maybe = false;
-  site_mark_table[at >> 1] = !pc                      ? NEVER
-                             : shape == Shape::UPDATE ? (update_fits(pc, then, maybe) ? FITS
-                                                         : maybe                      ? UNREAD
-                                                                                      : NEVER)
-                                                      : expression_shape(pc, then);
-}
-
-// The site at, whose mark was mark, was not taken: read it, or count the
-// decline.
-inline void declined(addr_t at, uint8_t mark, addr_t pc, int16_t then, Shape shape = Shape::EXPRESSION) {
-  if (mark == UNREAD)
-    read_site(at, pc, then, shape);
-  else
-    site_mark_table[at >> 1] = mark + 1 - FITS >= DECLINES ? uint8_t(NEVER) : uint8_t(mark + 1);
-}
-// It was taken: its run of declines ends.
-[[gnu::always_inline]] inline void taken(addr_t at, uint8_t mark) {
-  if (mark > FITS) site_mark_table[at >> 1] = FITS;
+  value = n.kind == site_forms::CONSTANT ? Descriptor::of_integer(n.n) : load_desc(desc_at(leaf_place(n, pf, ab)));
+  return true;
 }
 
 // Where a fused expression ended: rc RC_VALUE or RC_FAIL as its last
@@ -228,68 +97,92 @@ struct Outcome {
   store_desc(var.target(), value);
 }
 
-// The rest of v op:= x after the DUP_SLOT: x, op (+ - * / %), ASSIGN. slot
-// is slot 0 of the ASSIGN, var the variable v (the DUP_SLOT's). The
-// arithmetic's own slots, above, are left unwritten.
-[[gnu::always_inline]] inline Outcome update(addr_t pc, const Descriptor& var, Descriptor* slot, int16_t then,
-                                             addr_t pf, addr_t ab) {
-  const Outcome none{FAST_PATH_NOT_TAKEN, 0, pc};
+// The rest of v op:= x after the DUP_SLOT: x, op (+ - * / %: f's, given
+// as op), ASSIGN, as form f holds it. slot is slot 0 of the ASSIGN, var the
+// variable v (the DUP_SLOT's). The arithmetic's own slots, above, are left
+// unwritten.
+[[gnu::always_inline]] inline Outcome update(const site_forms::Form& f, int op, const Descriptor& var,
+                                             Descriptor* slot, addr_t pf, addr_t ab) {
   Descriptor x, result;
-  if (!var.is_variable() || var.is_trapped() || !operand_value<2>(pc, x, pf, ab)) return none;
-  const int16_t op = static_cast<int16_t>(read_half(pc));
-  if (!is_arithmetic(op) || read_half(pc + 2) != OP_ASSIGN || !followed_by(pc + 4, then) ||
+  if (!operand_value<2>(f.second, 0, x, pf, ab) ||
       fast_path::integer_operation(op, load_desc(var.target()), x, result) != RC_VALUE)
-    return none;
+    return {FAST_PATH_NOT_TAKEN, 0, 0};
   assign_plain(slot, var, result);
-  return {RC_VALUE, OP_ASSIGN, pc + 4};
+  return {RC_VALUE, OP_ASSIGN, f.end};
 }
 
-// The expression whose slot 0 a PUSH_NULL (pc just past it) would push at
-// slot: two operands and an arithmetic operator or a numeric comparison,
-// v := x, or v op:= x; followed by then.
-[[gnu::always_inline]] inline Outcome expression(addr_t pc, Descriptor* slot, int16_t then, addr_t pf, addr_t ab) {
-  const Outcome none{FAST_PATH_NOT_TAKEN, 0, pc};
-  addr_t q = pc;
-  Descriptor first, second;
-  if (read_half(q) == OP_PUSH_NULL) {
-    if (!operand_value<1>(q, first, pf, ab)) return none;
+// Form f of Kind of an expression whose slot 0 its PUSH_NULL would push at
+// slot: two operands and an arithmetic operator or a numeric comparison
+// (f's, given as op), v := x, or v op:= x.
+template <site_forms::FormKind Kind>
+[[gnu::always_inline]] inline Outcome expression_of(const site_forms::Form& f, int op, Descriptor* slot, addr_t pf,
+                                                    addr_t ab) {
+  if constexpr (Kind == site_forms::UPDATE) {
+    return update(f, op, Descriptor::of_var(leaf_place(f.first[0], pf, ab)), slot, pf, ab);
   } else {
-    if (!pushed(q, first, pf, ab)) return none;
-    if (read_half(q) == OP_DUP_SLOT) return update(q + 2, first, slot, then, pf, ab);
+    const Outcome none{FAST_PATH_NOT_TAKEN, 0, 0};
+    Descriptor first, second;
+    if constexpr (Kind == site_forms::ASSIGN) {
+      if (!operand_value<1>(f.second, 0, second, pf, ab)) return none;
+      assign_plain(slot, Descriptor::of_var(leaf_place(f.first[0], pf, ab)), second);
+      return {RC_VALUE, OP_ASSIGN, f.end};
+    } else {
+      if (!operand_value<1>(f.first, 0, first, pf, ab) || !operand_value<1>(f.second, 0, second, pf, ab)) return none;
+      Descriptor result;
+      const int16_t rc = fast_path::integer_operation(op, first, second, result);
+      if (rc == FAST_PATH_NOT_TAKEN) return none;
+      store_desc(&slot[0], result);
+      store_desc(&slot[1], first);
+      store_desc(&slot[2], second);
+      return {rc, static_cast<int16_t>(op), f.end};
+    }
   }
-  if (!operand_value<1>(q, second, pf, ab)) return none;
-  const int16_t op = static_cast<int16_t>(read_half(q));
-  if (!followed_by(q + 2, then)) return none;
-  if (op == OP_ASSIGN) {
-    if (!first.is_variable() || first.is_trapped()) return none;
-    assign_plain(slot, first, second);
-    return {RC_VALUE, op, q + 2};
+}
+
+// Form f of an expression, as expression_of (not UPDATE_REST).
+[[gnu::always_inline]] inline Outcome expression(const site_forms::Form& f, Descriptor* slot, addr_t pf, addr_t ab) {
+  if (f.kind == site_forms::UPDATE) return expression_of<site_forms::UPDATE>(f, f.op, slot, pf, ab);
+  if (f.kind == site_forms::ASSIGN) return expression_of<site_forms::ASSIGN>(f, f.op, slot, pf, ab);
+  return expression_of<site_forms::OPERATION>(f, f.op, slot, pf, ab);
+}
+
+// The form of the site at, read as shape from pc; null when it has none
+// or the stack at sp has not the room.
+[[gnu::always_inline]] inline site_forms::Form* form_at(addr_t at, addr_t pc, site_forms::Shape shape, addr_t sp,
+                                                       addr_t limit) {
+  site_forms::Form* f = &site_forms::form_at(at);
+  if (f->state != site_forms::FITS) [[unlikely]] {
+    if (f->state == site_forms::NEVER) return nullptr;
+    f = &site_forms::read_site(at, pc, shape);
+    if (f->state != site_forms::FITS) return nullptr;
   }
-  Descriptor result;
-  if (!fast_path::plain_value(first, first)) return none;
-  const int16_t rc = fast_path::integer_operation(op, first, second, result);
-  if (rc == FAST_PATH_NOT_TAKEN) return none;
-  store_desc(&slot[0], result);
-  store_desc(&slot[1], first);
-  store_desc(&slot[2], second);
-  return {rc, op, q + 2};
+  if (sp + EXPRESSION_ROOM > limit) return nullptr;
+  return f;
+}
+
+// Ends the fused form f: its outcome o with slot 0 at r.
+[[gnu::always_inline]] inline bool settled(const Outcome& o, site_forms::Form& f, addr_t r) {
+  if (o.rc == FAST_PATH_NOT_TAKEN) {
+    site_forms::declined(f);
+    return false;
+  }
+  site_forms::taken(f);
+  cur_op = o.op;
+  cur_args = r;
+  return true;
 }
 
 // v op:= x at its DUP_SLOT (pc just past it) for a plain variable v
 // holding an integer: the top is v, below it the ASSIGN's slot 0.
 [[gnu::always_inline]] inline bool augmented_assign(addr_t& sp, addr_t& pc, addr_t limit, addr_t pf, addr_t ab) {
-  const uint8_t mark = site_mark(pc - 2);
-  if (mark == NEVER || sp + EXPRESSION_ROOM > limit) return false;
+  site_forms::Form* f = form_at(pc - 2, pc, site_forms::Shape::UPDATE, sp, limit);
+  if (!f) return false;
   const addr_t r = desc_below_top(sp, 1);
   Descriptor* slot = desc_at(r);
-  const Outcome o = update(pc, load_desc(&slot[1]), slot, 0, pf, ab);
-  if (o.rc == FAST_PATH_NOT_TAKEN) {
-    declined(pc - 2, mark, pc, 0, Shape::UPDATE);
-    return false;
-  }
-  taken(pc - 2, mark);
-  cur_op = o.op;
-  cur_args = r;
+  const Descriptor var = load_desc(&slot[1]);
+  const Outcome o = var.is_variable() && !var.is_trapped() ? update(*f, f->op, var, slot, pf, ab)
+                                                           : Outcome{FAST_PATH_NOT_TAKEN, 0, 0};
+  if (!settled(o, *f, r)) return false;
   sp = second_word(r);
   pc = o.pc;
   return true;
@@ -299,17 +192,11 @@ struct Outcome {
 // RC_VALUE with its result on top, RC_FAIL for a comparison that failed,
 // or FAST_PATH_NOT_TAKEN with nothing changed.
 [[gnu::always_inline]] inline int16_t pushed_expression(addr_t& sp, addr_t& pc, addr_t limit, addr_t pf, addr_t ab) {
-  const uint8_t mark = site_mark(pc - 2);
-  if (mark == NEVER || sp + EXPRESSION_ROOM > limit) return FAST_PATH_NOT_TAKEN;
+  site_forms::Form* f = form_at(pc - 2, pc, site_forms::Shape::EXPRESSION, sp, limit);
+  if (!f) return FAST_PATH_NOT_TAKEN;
   const addr_t r = sp + 4;
-  const Outcome o = expression(pc, desc_at(r), 0, pf, ab);
-  if (o.rc == FAST_PATH_NOT_TAKEN) {
-    declined(pc - 2, mark, pc, 0);
-    return o.rc;
-  }
-  taken(pc - 2, mark);
-  cur_op = o.op;
-  cur_args = r;
+  const Outcome o = expression(*f, desc_at(r), pf, ab);
+  if (!settled(o, *f, r)) return FAST_PATH_NOT_TAKEN;
   sp = second_word(r);
   pc = o.pc;
   return o.rc;
@@ -321,21 +208,11 @@ struct Outcome {
 // fails would leave the frame at once and fail on (RC_FAIL). Else as
 // pushed_expression.
 [[gnu::always_inline]] inline int16_t statement(addr_t sp, addr_t& pc, addr_t limit, addr_t pf, addr_t ab) {
-  const uint8_t mark = site_mark(pc - 2);
-  if (mark == NEVER || sp + EXPRESSION_ROOM > limit) return FAST_PATH_NOT_TAKEN;
-  if (read_half(pc) != OP_PUSH_NULL) {
-    declined(pc - 2, mark, 0, 0);
-    return FAST_PATH_NOT_TAKEN;
-  }
+  site_forms::Form* f = form_at(pc - 2, pc, site_forms::Shape::STATEMENT, sp, limit);
+  if (!f) return FAST_PATH_NOT_TAKEN;
   const addr_t r = sp + 4 * ExprFrame::words + 4;
-  const Outcome o = expression(pc + 2, desc_at(r), OP_EXPR_END, pf, ab);
-  if (o.rc == FAST_PATH_NOT_TAKEN) {
-    declined(pc - 2, mark, pc + 2, OP_EXPR_END);
-    return o.rc;
-  }
-  taken(pc - 2, mark);
-  cur_op = o.op;
-  cur_args = r;
+  const Outcome o = expression(*f, desc_at(r), pf, ab);
+  if (!settled(o, *f, r)) return FAST_PATH_NOT_TAKEN;
   pc = o.pc + 2;
   return o.rc;
 }
@@ -349,7 +226,7 @@ struct Outcome {
 // is the expression-frame register, which gets the frame's saved one.
 [[gnu::always_inline]] inline bool counted_loop_step(addr_t g, addr_t& sp, addr_t& pc, addr_t& ef, addr_t limit) {
   const addr_t resume = frame_word(g, GenFrame::resume);
-  if (read_half(resume) != OP_ASSIGN || read_half(resume + 2) != OP_DROP) return false;
+  if (read_word(resume) != ASSIGN_DROP) return false;
   const addr_t e = frame_word(g, GenFrame::saved_expr), saved_gen = frame_word(g, GenFrame::saved_gen);
   const addr_t args = desc_below_top(g - 4, 3);  // the generator's slot 0
   const addr_t a = args - 16;                    // the ASSIGN's result slot and v
@@ -365,6 +242,92 @@ struct Outcome {
   sp = copy - 4;
   pc = resume + 4;
   return true;
+}
+
+}  // namespace fused
+
+namespace fused {
+
+// Where counted_loop_run left the loop: failed for failure into the loop's
+// frame whose step did not fit, which the failure path then takes.
+struct LoopRun {
+  addr_t sp, pc, ef;
+  bool failed;
+};
+
+// The registers and the places counted_loop_run works with.
+struct LoopPlaces {
+  addr_t g, sp, pc, ef, pf, ab;
+};
+
+// The iterations of counted_loop_run for body form f of Kind at the slot 0
+// r, with op f's operator (a constant, so that its test folds).
+template <site_forms::FormKind Kind, int Op>
+[[gnu::noinline]] LoopRun counted_loop_iterations(const LoopPlaces& at, site_forms::Form& f, addr_t r,
+                                                  bool is_statement) {
+  const LoopRun here{at.sp, at.pc, at.ef, false};
+  const addr_t args = desc_below_top(at.g - 4, 3), copy = at.g + 4 * GenFrame::words;
+  Descriptor* slot = desc_at(args);
+  const word_t k = load_desc(&slot[3]).integer(), j = load_desc(&slot[2]).integer();
+  word_t i = load_desc(&slot[1]).integer();
+  // v, a plain variable, as the step checked; nothing here writes its slot.
+  const Descriptor var = load_desc(desc_at(args - 8));
+  const addr_t pf = at.pf, ab = at.ab;
+  for (;;) {
+    FETCH_CHECK(at.pc);
+    const Outcome o = expression_of<Kind>(f, Op, desc_at(r), pf, ab);
+    if (!settled(o, f, r)) return here;
+    if (o.rc == RC_VALUE && !is_statement) return {second_word(r), o.pc, at.ef, false};
+    // The step, as counted_loop_step.
+    word_t next;
+    if (__builtin_add_overflow(i, k, &next) || (k > 0 ? next > j : next < j)) return {at.sp, at.pc, at.ef, true};
+    const Descriptor value = Descriptor::of_integer(next);
+    store_desc(&slot[0], value);
+    store_desc(&slot[1], value);
+    assign_plain(desc_at(copy), var, value);
+    cur_op = OP_ASSIGN;
+    cur_args = copy;
+    i = next;
+  }
+}
+
+// counted_loop_iterations for f's operator, one of Ops (else as f holds it).
+template <site_forms::FormKind Kind, int... Ops>
+[[gnu::always_inline]] inline LoopRun iterations_for_op(const LoopPlaces& at, site_forms::Form& f, addr_t r,
+                                                        bool is_statement) {
+  LoopRun run;
+  if (!((f.op == Ops && (run = counted_loop_iterations<Kind, Ops>(at, f, r, is_statement), true)) || ...))
+    run = counted_loop_iterations<Kind, 0>(at, f, r, is_statement);
+  return run;
+}
+
+// After a step of the counted loop whose frame g is the newest generator,
+// with pc at the next instruction: runs the fused form there and, while it
+// fails (a comparison, or a statement and the FAIL that ends a loop's
+// body), the loop's next step and the form again, with no dispatch in
+// between. Stops, the form's outcome kept, at anything else. What the step
+// checked of the frame and the stack holds while only the form and the
+// step run: neither writes the frame, the range's bounds or the stack
+// below the step's copy.
+[[gnu::noinline]] inline LoopRun counted_loop_run(addr_t g, addr_t sp, addr_t pc, addr_t ef, addr_t limit, addr_t pf,
+                                                  addr_t ab) {
+  const LoopRun here{sp, pc, ef, false};
+  const bool is_statement = read_half(pc) == OP_EXPR_BEGIN_NOFAIL;
+  if (!is_statement && read_half(pc) != OP_PUSH_NULL) return here;
+  site_forms::Form* f =
+      form_at(pc, pc + 2, is_statement ? site_forms::Shape::STATEMENT : site_forms::Shape::EXPRESSION, sp, limit);
+  if (!f || (is_statement && read_half(f->end + 2) != OP_FAIL)) return here;
+  const addr_t r = is_statement ? sp + 4 * ExprFrame::words + 4 : sp + 4;
+  const LoopPlaces at{g, sp, pc, ef, pf, ab};
+  using namespace site_forms;
+  switch (f->kind) {
+    case UPDATE:
+      return iterations_for_op<UPDATE, OP_ADD, OP_SUBTRACT, OP_MULTIPLY>(at, *f, r, is_statement);
+    case ASSIGN: return counted_loop_iterations<ASSIGN, OP_ASSIGN>(at, *f, r, is_statement);
+    default:
+      return iterations_for_op<OPERATION, OP_NUM_EQ, OP_NUM_NE, OP_NUM_LT, OP_NUM_LE, OP_NUM_GT, OP_NUM_GE, OP_ADD>(
+          at, *f, r, is_statement);
+  }
 }
 
 }  // namespace fused

@@ -762,7 +762,14 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
     {
       addr_t g = gf;
       word_t gkind = frame_word(g, GenFrame::kind);
-      if (gkind == GEN_TO_BY && fused::counted_loop_step(g, sp, pc, ef, limit)) VM_NEXT;
+      if (gkind == GEN_TO_BY && fused::counted_loop_step(g, sp, pc, ef, limit)) {
+        const fused::LoopRun run = fused::counted_loop_run(g, sp, pc, ef, limit, pf, ab);
+        sp = run.sp;
+        pc = run.pc;
+        ef = run.ef;
+        if (run.failed) goto fail;
+        VM_NEXT;
+      }
       if (gkind == GEN_PROC) {
         ab = frame_word(g, GenFrame::saved_arg_base);
         if (trace_enabled()) PROTECT(trace_resume(slot_proc_block(ab)));

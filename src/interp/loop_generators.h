@@ -25,7 +25,7 @@ inline Start to_by_start(Descriptor* slot) {
 // The next value of a started i to j by k into slots 0 and 1 (slot 1 holds
 // the current value); false when the range is exhausted or the next value
 // leaves the 32-bit integers.
-inline bool to_by_next(Descriptor* slot) {
+[[gnu::always_inline]] inline bool to_by_next(Descriptor* slot) {
   const int64_t k = load_desc(&slot[3]).integer(), j = load_desc(&slot[2]).integer();
   const int64_t i = int64_t(load_desc(&slot[1]).integer()) + k;
   if (i > INT32_MAX || i < INT32_MIN || (k > 0 ? i > j : i < j)) return false;

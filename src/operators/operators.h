@@ -6,6 +6,7 @@
 
 #include "builtins/arguments.h"
 #include "convert/convert.h"
+#include "diag/assertions.h"
 #include "operators/variables.h"
 #include "values/descriptor.h"
 #include "values/memory_image.h"
@@ -24,6 +25,13 @@ inline bool take_operand(Descriptor* args, int work_slot) {
 inline Descriptor inner_variable(addr_t b, const Descriptor* d) {
   addr_t a = addr_of(d);
   return Descriptor::of_var(a, (a - b) / 4);
+}
+// The slot that holds element k (0-based) of the element Block b, whose
+// slots are a ring starting at first: a subtraction, not a division.
+inline word_t list_slot_index(const ListElemBlock* b, word_t k) {
+  WRUN_ASSERT(b->first >= 0 && b->first < b->slots && k >= 0 && k < b->slots);
+  const word_t i = b->first + k;
+  return i >= b->slots ? i - b->slots : i;
 }
 // A variable designating slot k (0-based) of the element Block e.
 inline Descriptor list_slot_variable(addr_t e, word_t k) { return inner_variable(e, &at<ListElemBlock>(e)->slot[k]); }

@@ -218,7 +218,7 @@ void locate_list_element(const Descriptor& l, word_t p, addr_t* elem, word_t* sl
   cursor = {block_epoch, b, base};
   ListElemBlock* e = elem_block(b);
   *elem = b.value;
-  *slot = (e->first + p - base) % e->slots;
+  *slot = list_slot_index(e, p - base);
 }
 
 Status copy_list_section(const Descriptor& l, Descriptor* out, word_t i, word_t j) {
@@ -236,7 +236,7 @@ Status copy_list_section(const Descriptor& l, Descriptor* out, word_t i, word_t 
   }
   for (word_t k = 0; k < n; ++k) {
     ListElemBlock* e = b.block<ListElemBlock>();
-    ne.block<ListElemBlock>()->slot[k] = e->slot[(e->first + i - 1) % e->slots];
+    ne.block<ListElemBlock>()->slot[k] = e->slot[list_slot_index(e, i - 1)];
     if (++i > e->used) {
       i = 1;
       b = e->next;

@@ -8,6 +8,7 @@
 
 #include "builtins/routines.h"
 #include "diag/errors.h"
+#include "interp/site_forms.h"
 #include "interp/verifier.h"
 #include "startup/program.h"
 
@@ -118,6 +119,7 @@ void set_section_pointers(addr_t base) {
   auto entries = [](word_t from, word_t to, int entry_bytes) {
     return static_cast<word_t>((int64_t{to} - from) / entry_bytes);
   };
+  site_forms::forget();  // the forms read from the code loaded before
   program.code_base = base;
   program.records = section(h.records);
   program.record_count = 0;

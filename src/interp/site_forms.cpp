@@ -1,0 +1,130 @@
+#include "interp/site_forms.h"
+
+#include <cstdlib>
+
+#include "interp/fused_forms.h"
+#include "startup/program.h"
+
+namespace site_forms {
+namespace {
+
+addr_t table_code_base = 0;  // the program the table was made for
+
+// The push at pc as a leaf; pc moves past it. Sets maybe for a push that
+// is yet to become one.
+bool read_leaf(addr_t& pc, Node& node, bool& maybe) {
+  const int16_t op = static_cast<int16_t>(read_half(pc));
+  node.op = 0;
+  addr_t length = 6;
+  if (op == OP_LOCAL_VAR) {
+    node.kind = LOCAL;
+    node.n = static_cast<word_t>(local_var_place(0, read_word(pc + 2)));
+  } else if (op == OP_ARG_VAR) {
+    node.kind = ARGUMENT;
+    node.n = static_cast<word_t>(arg_var_place(0, read_word(pc + 2)));
+  } else if (op == OP_PUSH_INT) {
+    node.kind = CONSTANT;
+    node.n = read_word(pc + 2);
+  } else if (op == OP_PUSH_ONE || op == OP_PUSH_MINUS_ONE) {
+    node.kind = CONSTANT;
+    node.n = op == OP_PUSH_ONE ? 1 : -1;
+    length = 2;
+  } else if (op == OP_GLOBAL_VAR || op == OP_STATIC_VAR) {
+    node.kind = FIXED;
+    node.n = read_word(pc + 2);
+  } else {
+    if (op == OP_GLOBAL_VAR_N || op == OP_STATIC_VAR_N) maybe = true;
+    return false;
+  }
+  pc += length;
+  return true;
+}
+
+// An operand of at most depth operators at node i of tree: a push, or
+// PUSH_NULL, two operands and an arithmetic operator.
+bool read_operand(addr_t& pc, Node* tree, int i, int depth, bool& maybe) {
+  if (depth > 0 && read_half(pc) == OP_PUSH_NULL) {
+    addr_t q = pc + 2;
+    if (!read_operand(q, tree, 2 * i + 1, depth - 1, maybe) || !read_operand(q, tree, 2 * i + 2, depth - 1, maybe))
+      return false;
+    const int16_t op = static_cast<int16_t>(read_half(q));
+    if (!is_arithmetic(op)) return false;
+    tree[i].op = op;
+    pc = q + 2;
+    return true;
+  }
+  return read_leaf(pc, tree[i], maybe);
+}
+
+bool followed_by(addr_t pc, int16_t then) { return !then || read_half(pc) == then; }
+
+// The rest of v op:= x after its DUP_SLOT (at pc).
+bool read_update(addr_t pc, int16_t then, Form& f, bool& maybe) {
+  if (!read_operand(pc, f.second, 0, 2, maybe)) return false;
+  f.op = static_cast<int16_t>(read_half(pc));
+  f.end = pc + 4;
+  return is_arithmetic(f.op) && read_half(pc + 2) == OP_ASSIGN && followed_by(f.end, then);
+}
+
+// The expression at pc, just past its PUSH_NULL.
+bool read_expression(addr_t pc, int16_t then, Form& f, bool& maybe) {
+  if (read_half(pc) == OP_PUSH_NULL) {
+    if (!read_operand(pc, f.first, 0, 1, maybe)) return false;
+  } else {
+    if (!read_leaf(pc, f.first[0], maybe)) return false;
+    if (read_half(pc) == OP_DUP_SLOT) {
+      f.kind = UPDATE;
+      return f.first[0].kind != CONSTANT && read_update(pc + 2, then, f, maybe);
+    }
+  }
+  if (!read_operand(pc, f.second, 0, 1, maybe)) return false;
+  f.op = static_cast<int16_t>(read_half(pc));
+  f.end = pc + 2;
+  if (!followed_by(f.end, then)) return false;
+  if (f.op == OP_ASSIGN) {
+    f.kind = ASSIGN;
+    return f.first[0].op == 0 && f.first[0].kind != CONSTANT;
+  }
+  f.kind = OPERATION;
+  return is_arithmetic(f.op) || is_comparison(f.op);
+}
+
+bool make_table() {
+  forget();
+  // (calloc: pages of the table below the code area are never touched.)
+  table = static_cast<Form*>(std::calloc(program.records / 2 + 1, sizeof *table));
+  if (!table) return false;
+  table_end = program.records;
+  table_code_base = program.code_base;
+  return true;
+}
+
+}  // namespace
+
+Form& read_site(addr_t at, addr_t pc, Shape shape) {
+  if ((!table || table_code_base != program.code_base || table_end != program.records) && !make_table())
+    return const_cast<Form&>(unread_form);
+  if (at >= table_end) return const_cast<Form&>(unread_form);
+  Form f{};
+  bool maybe = false;
+  bool fits;
+  if (shape == Shape::UPDATE) {
+    f.kind = UPDATE_REST;
+    fits = read_update(pc, 0, f, maybe);
+  } else if (shape == Shape::STATEMENT) {
+    fits = read_half(pc) == OP_PUSH_NULL && read_expression(pc + 2, OP_EXPR_END, f, maybe);
+  } else {
+    fits = read_expression(pc, 0, f, maybe);
+  }
+  f.state = fits ? FITS : maybe ? UNREAD : NEVER;
+  return table[at >> 1] = f;
+}
+
+void forget() {
+  std::free(table);
+  table = nullptr;
+  table_end = 0;
+  table_code_base = 0;
+}
+
+}  // namespace site_forms

@@ -1,0 +1,85 @@
+// The fused forms of the sites the loop has read: each site's instructions
+// decoded once, on its first execution, into a record the loop then runs
+// without reading the code again. Host memory only: the code image is not
+// touched, and the table is forgotten when a program is loaded.
+#pragma once
+#include <cstdint>
+
+#include "interp/opcodes.h"
+#include "values/memory_image.h"
+
+namespace site_forms {
+
+[[gnu::always_inline]] inline bool is_arithmetic(int16_t op) {
+  return op == OP_ADD || op == OP_SUBTRACT || op == OP_MULTIPLY || op == OP_DIVIDE || op == OP_REMAINDER;
+}
+[[gnu::always_inline]] inline bool is_comparison(int16_t op) { return op >= OP_NUM_EQ && op <= OP_NUM_NE; }
+
+// Where a leaf's value lives: a constant, or a plain variable whose place
+// is its offset from the running frame's base (LOCAL: the procedure frame,
+// ARGUMENT: slot 0 of the arguments) or is fixed (a global or a static).
+enum LeafKind : uint8_t { CONSTANT, LOCAL, ARGUMENT, FIXED };
+
+// One node of an operand: a leaf, or an arithmetic operator on the nodes
+// 2i+1 and 2i+2 (heap order, so that a tree of depth d takes 2^(d+1)-1).
+struct Node {
+  int16_t op;  // 0: a leaf
+  LeafKind kind;
+  word_t n;  // CONSTANT: the integer; else the offset or the place
+};
+
+// OPERATION: first op second (arithmetic or a numeric comparison);
+// ASSIGN: first := second; UPDATE: first op:= second; UPDATE_REST: the
+// rest of v op:= second after the DUP_SLOT, v taken from the stack.
+enum FormKind : uint8_t { OPERATION, ASSIGN, UPDATE, UPDATE_REST };
+
+struct Form {
+  uint8_t state;  // UNREAD, NEVER or FITS
+  FormKind kind;
+  uint8_t declines;  // runs in a row whose values did not fit
+  int16_t op;        // the operator; OP_ASSIGN for ASSIGN
+  addr_t end;        // the pc past the last instruction
+  Node first[3];     // depth 1; ASSIGN, UPDATE: a variable leaf
+  Node second[7];    // depth 1; UPDATE, UPDATE_REST: depth 2
+};
+
+// What a site is read as: the expression after a PUSH_NULL, the statement
+// PUSH_NULL, expression, EXPR_END after an EXPR_BEGIN_NOFAIL, or the rest
+// of v op:= x after a DUP_SLOT.
+enum class Shape : uint8_t { EXPRESSION, STATEMENT, UPDATE };
+
+// A site stays UNREAD while one of its pushes is a GLOBAL_VAR_N or
+// STATIC_VAR_N, which becomes a push the form can take when it runs.
+enum : uint8_t { UNREAD = 0, NEVER = 1, FITS = 2 };
+
+// A form that declined this many times in a row (operands that are not
+// integers, reals as a rule) costs more to try than it saves: NEVER.
+constexpr uint8_t DECLINES = 16;
+
+// One Form per halfword of the image below table_end, where a site's form
+// is found with no load on the way (a look-up through an index would add
+// one to every fused step's chain of loads).
+inline Form* table = nullptr;
+inline addr_t table_end = 0;
+inline const Form unread_form{};  // the form of every site outside the table
+
+[[gnu::always_inline]] inline Form& form_at(addr_t at) {
+  return at < table_end ? table[at >> 1] : const_cast<Form&>(unread_form);  // never written: not FITS
+}
+
+// Reads the site at, as shape from pc (just past the site's instruction);
+// returns its form, whose state is UNREAD when it could not be kept.
+Form& read_site(addr_t at, addr_t pc, Shape shape);
+
+// The site's form did not fit its values this time.
+inline void declined(Form& f) {
+  if (++f.declines >= DECLINES) f.state = NEVER;
+}
+[[gnu::always_inline]] inline void taken(Form& f) {
+  if (f.declines) f.declines = 0;
+}
+
+// Drops every form: a program was loaded (or the image made again).
+void forget();
+
+}  // namespace site_forms
