@@ -8,7 +8,8 @@
 namespace site_forms {
 namespace {
 
-addr_t table_code_base = 0;  // the program the table was made for
+addr_t table_code_base = 0, table_records = 0;  // the program the table was made for
+uint32_t table_used = 0;                         // entries that hold a site
 
 // The push at pc as a leaf; pc moves past it. Sets maybe for a push that
 // is yet to become one.
@@ -89,22 +90,37 @@ bool read_expression(addr_t pc, int16_t then, Form& f, bool& maybe) {
   return is_arithmetic(f.op) || is_comparison(f.op);
 }
 
-bool make_table() {
-  forget();
-  // (calloc: pages of the table below the code area are never touched.)
-  table = static_cast<Form*>(std::calloc(program.records / 2 + 1, sizeof *table));
-  if (!table) return false;
-  table_end = program.records;
-  table_code_base = program.code_base;
-  return true;
+// An entry for the site at, in a table at most half full: its own, or a
+// free one. Null when the table cannot grow.
+Form* entry_for(addr_t at) {
+  if (2 * (table_used + 1) > table_mask + 1) {
+    const uint32_t size = table ? 2 * (table_mask + 1) : 256;
+    Form* grown = size > table_mask + 1 ? static_cast<Form*>(std::calloc(size, sizeof(Form))) : nullptr;
+    if (!grown) return nullptr;
+    Form* old = table;
+    const uint32_t old_size = table ? table_mask + 1 : 0;
+    table = grown;
+    table_mask = size - 1;
+    for (uint32_t e = 0; e < old_size; ++e) {
+      if (!old[e].site) continue;
+      uint32_t n = first_entry(old[e].site);
+      while (table[n].site) n = (n + 1) & table_mask;
+      table[n] = old[e];
+    }
+    std::free(old);
+  }
+  uint32_t e = first_entry(at);
+  while (table[e].site && table[e].site != at) e = (e + 1) & table_mask;
+  if (!table[e].site) ++table_used;
+  return &table[e];
 }
 
 }  // namespace
 
 Form& read_site(addr_t at, addr_t pc, Shape shape) {
-  if ((!table || table_code_base != program.code_base || table_end != program.records) && !make_table())
-    return const_cast<Form&>(unread_form);
-  if (at >= table_end) return const_cast<Form&>(unread_form);
+  if (table && (table_code_base != program.code_base || table_records != program.records)) forget();
+  table_code_base = program.code_base;
+  table_records = program.records;
   Form f{};
   bool maybe = false;
   bool fits;
@@ -117,14 +133,19 @@ Form& read_site(addr_t at, addr_t pc, Shape shape) {
     fits = read_expression(pc, 0, f, maybe);
   }
   f.state = fits ? FITS : maybe ? UNREAD : NEVER;
-  return table[at >> 1] = f;
+  if (f.state == UNREAD) return const_cast<Form&>(unread_form);  // read again when it runs again
+  Form* e = entry_for(at);
+  if (!e) return const_cast<Form&>(unread_form);
+  f.site = at;
+  return *e = f;
 }
 
 void forget() {
   std::free(table);
   table = nullptr;
-  table_end = 0;
-  table_code_base = 0;
+  table_mask = 0;
+  table_used = 0;
+  table_code_base = table_records = 0;
 }
 
 }  // namespace site_forms

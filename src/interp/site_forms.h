@@ -33,7 +33,9 @@ struct Node {
 // rest of v op:= second after the DUP_SLOT, v taken from the stack.
 enum FormKind : uint8_t { OPERATION, ASSIGN, UPDATE, UPDATE_REST };
 
-struct Form {
+// (128 bytes, so that an entry's place in the table is a shift away.)
+struct alignas(128) Form {
+  addr_t site;    // the site's address; 0 for a free entry
   uint8_t state;  // UNREAD, NEVER or FITS
   FormKind kind;
   uint8_t declines;  // runs in a row whose values did not fit
@@ -56,15 +58,23 @@ enum : uint8_t { UNREAD = 0, NEVER = 1, FITS = 2 };
 // integers, reals as a rule) costs more to try than it saves: NEVER.
 constexpr uint8_t DECLINES = 16;
 
-// One Form per halfword of the image below table_end, where a site's form
-// is found with no load on the way (a look-up through an index would add
-// one to every fused step's chain of loads).
+// The forms read, in an open-addressed table keyed by the site, so that a
+// form is found from the pc with no load on the way but the table's own
+// (through an index, every fused step's chain of loads would grow by one).
 inline Form* table = nullptr;
-inline addr_t table_end = 0;
-inline const Form unread_form{};  // the form of every site outside the table
+inline uint32_t table_mask = 0;   // its size - 1, a power of 2 less 1
+inline const Form unread_form{};  // the form of every site not read
+
+[[gnu::always_inline]] inline uint32_t first_entry(addr_t at) { return (at >> 1) & table_mask; }
 
 [[gnu::always_inline]] inline Form& form_at(addr_t at) {
-  return at < table_end ? table[at >> 1] : const_cast<Form&>(unread_form);  // never written: not FITS
+  if (table) {
+    for (uint32_t e = first_entry(at);; e = (e + 1) & table_mask) {
+      if (table[e].site == at) return table[e];
+      if (!table[e].site) break;
+    }
+  }
+  return const_cast<Form&>(unread_form);  // never written: not FITS
 }
 
 // Reads the site at, as shape from pc (just past the site's instruction);
