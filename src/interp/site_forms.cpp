@@ -9,7 +9,7 @@ namespace site_forms {
 namespace {
 
 addr_t table_code_base = 0, table_records = 0;  // the program the table was made for
-uint32_t table_used = 0;                         // entries that hold a site
+uint32_t table_used = 0;                        // entries that hold a site
 
 // The push at pc as a leaf; pc moves past it. Sets maybe for a push that
 // is yet to become one.

@@ -31,7 +31,9 @@ struct CodeArea {
     write_word(at + 10, 1000 + i);
     write_half(at + 14, OP_ADD);
   }
-  site_forms::Form& read(int i) const { return site_forms::read_site(site(i), site(i) + 2, site_forms::Shape::EXPRESSION); }
+  site_forms::Form& read(int i) const {
+    return site_forms::read_site(site(i), site(i) + 2, site_forms::Shape::EXPRESSION);
+  }
   ~CodeArea() {
     site_forms::forget();
     program = saved;
