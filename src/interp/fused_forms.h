@@ -151,9 +151,9 @@ template <site_forms::FormKind Kind>
 // or the stack at sp has not the room.
 [[gnu::always_inline]] inline site_forms::Form* form_at(addr_t at, addr_t pc, site_forms::Shape shape, addr_t sp,
                                                         addr_t limit) {
+  if (site_forms::never(at)) return nullptr;
   site_forms::Form* f = &site_forms::form_at(at);
   if (f->state != site_forms::FITS) [[unlikely]] {
-    if (f->state == site_forms::NEVER) return nullptr;
     f = &site_forms::read_site(at, pc, shape);
     if (f->state != site_forms::FITS) return nullptr;
   }
@@ -248,6 +248,13 @@ template <site_forms::FormKind Kind>
 }  // namespace fused
 
 namespace fused {
+
+// Whether the instruction at pc, after a counted loop's step, may begin a
+// fused form that counted_loop_run takes: not one read as never.
+[[gnu::always_inline]] inline bool loop_body_may_fuse(addr_t pc) {
+  const int16_t op = static_cast<int16_t>(read_half(pc));
+  return (op == OP_EXPR_BEGIN_NOFAIL || op == OP_PUSH_NULL) && !site_forms::never(pc);
+}
 
 // Where counted_loop_run left the loop: failed for failure into the loop's
 // frame whose step did not fit, which the failure path then takes.

@@ -1,5 +1,6 @@
 #include "interp/site_forms.h"
 
+#include <bit>
 #include <cstdlib>
 
 #include "interp/fused_forms.h"
@@ -90,24 +91,30 @@ bool read_expression(addr_t pc, int16_t then, Form& f, bool& maybe) {
   return is_arithmetic(f.op) || is_comparison(f.op);
 }
 
-// An entry for the site at, in a table at most half full: its own, or a
-// free one. Null when the table cannot grow.
+Form* empty_table() { return const_cast<Form*>(&unread_form); }
+bool table_empty() { return table == empty_table(); }
+
+// An entry for the site at, in a table at most a quarter full (so that
+// most sites are in their first or second entry): its own, or a free one.
+// Null when the table cannot grow.
 Form* entry_for(addr_t at) {
-  if (2 * (table_used + 1) > table_mask + 1) {
-    const uint32_t size = table ? 2 * (table_mask + 1) : 256;
+  if (4 * (table_used + 1) > table_mask + 1) {
+    const uint32_t size = table_empty() ? 256 : 2 * (table_mask + 1);
     Form* grown = size > table_mask + 1 ? static_cast<Form*>(std::calloc(size, sizeof(Form))) : nullptr;
     if (!grown) return nullptr;
+    const bool was_empty = table_empty();
     Form* old = table;
-    const uint32_t old_size = table ? table_mask + 1 : 0;
+    const uint32_t old_size = was_empty ? 0 : table_mask + 1;
     table = grown;
     table_mask = size - 1;
+    table_shift = 32 - static_cast<uint32_t>(std::countr_zero(size));
     for (uint32_t e = 0; e < old_size; ++e) {
       if (!old[e].site) continue;
       uint32_t n = first_entry(old[e].site);
       while (table[n].site) n = (n + 1) & table_mask;
       table[n] = old[e];
     }
-    std::free(old);
+    if (!was_empty) std::free(old);
   }
   uint32_t e = first_entry(at);
   while (table[e].site && table[e].site != at) e = (e + 1) & table_mask;
@@ -118,9 +125,14 @@ Form* entry_for(addr_t at) {
 }  // namespace
 
 Form& read_site(addr_t at, addr_t pc, Shape shape) {
-  if (table && (table_code_base != program.code_base || table_records != program.records)) forget();
+  if (!table_empty() && (table_code_base != program.code_base || table_records != program.records)) forget();
   table_code_base = program.code_base;
   table_records = program.records;
+  if (!never_marks) {
+    // (calloc: pages of marks below the code area are never touched.)
+    never_marks = static_cast<uint8_t*>(std::calloc(program.records / 2 + 1, 1));
+    marks_end = never_marks ? program.records : 0;
+  }
   Form f{};
   bool maybe = false;
   bool fits;
@@ -134,18 +146,33 @@ Form& read_site(addr_t at, addr_t pc, Shape shape) {
   }
   f.state = fits ? FITS : maybe ? UNREAD : NEVER;
   if (f.state == UNREAD) return const_cast<Form&>(unread_form);  // read again when it runs again
+  if (f.state == NEVER && at < marks_end) {
+    never_marks[at >> 1] = 1;
+    return const_cast<Form&>(unread_form);
+  }
   Form* e = entry_for(at);
   if (!e) return const_cast<Form&>(unread_form);
   f.site = at;
   return *e = f;
 }
 
+Form& probe(addr_t at) {
+  for (uint32_t e = first_entry(at);; e = (e + 1) & table_mask) {
+    if (table[e].site == at) return table[e];
+    if (!table[e].site) return const_cast<Form&>(unread_form);
+  }
+}
+
 void forget() {
-  std::free(table);
-  table = nullptr;
+  if (!table_empty()) std::free(table);
+  table = empty_table();
   table_mask = 0;
+  table_shift = 32;
   table_used = 0;
   table_code_base = table_records = 0;
+  std::free(never_marks);
+  never_marks = nullptr;
+  marks_end = 0;
 }
 
 }  // namespace site_forms

@@ -47,7 +47,8 @@ Opcode push_of(int i) { return i % 3 == 0 ? OP_LOCAL_VAR : i % 3 == 1 ? OP_GLOBA
 }  // namespace
 
 // Every site read keeps its own form while the table grows to thousands of
-// sites, whose places collide in it.
+// sites, whose places collide in it; a site that can never be a form is
+// marked so.
 TEST(SiteForms, EachSiteKeepsItsOwnFormAsTheTableGrows) {
   constexpr int N = 3000;
   CodeArea code(N);
@@ -55,10 +56,9 @@ TEST(SiteForms, EachSiteKeepsItsOwnFormAsTheTableGrows) {
   for (int i = 0; i < N; ++i) code.read(i);
   for (int i = 0; i < N; ++i) {
     const site_forms::Form& f = site_forms::form_at(code.site(i));
-    if (push_of(i) == OP_GLOBAL_VAR_N) {
+    EXPECT_EQ(site_forms::never(code.site(i)), push_of(i) == OP_DUP) << i;
+    if (push_of(i) != OP_LOCAL_VAR) {
       EXPECT_EQ(f.state, site_forms::UNREAD) << i;
-    } else if (push_of(i) == OP_DUP) {
-      EXPECT_EQ(f.state, site_forms::NEVER) << i;
     } else {
       ASSERT_EQ(f.state, site_forms::FITS) << i;
       EXPECT_EQ(f.site, code.site(i));
@@ -83,8 +83,12 @@ TEST(SiteForms, UnreadSitesAreReadAgainAndFormsGoWithTheProgram) {
   EXPECT_EQ(code.read(1).state, site_forms::FITS);
   EXPECT_EQ(site_forms::form_at(code.site(1)).second[0].n, 1001);
   EXPECT_EQ(site_forms::form_at(code.site(1)).first[0].kind, site_forms::FIXED);
+  write_half(code.site(0) + 2, OP_DUP);
+  code.read(0);
+  EXPECT_TRUE(site_forms::never(code.site(0)));
   site_forms::forget();
   EXPECT_EQ(site_forms::form_at(code.site(1)).state, site_forms::UNREAD);
+  EXPECT_FALSE(site_forms::never(code.site(0)));
   // Another program at the same place: nothing of the first is kept.
   code.write_sum(2, OP_LOCAL_VAR);
   code.read(2);
