@@ -125,7 +125,8 @@ Form* entry_for(addr_t at) {
 }  // namespace
 
 Form& read_site(addr_t at, addr_t pc, Shape shape) {
-  if (!table_empty() && (table_code_base != program.code_base || table_records != program.records)) forget();
+  if ((!table_empty() || never_marks) && (table_code_base != program.code_base || table_records != program.records))
+    forget();
   table_code_base = program.code_base;
   table_records = program.records;
   if (!never_marks) {
