@@ -33,47 +33,20 @@ while getopts "t:j:kh" opt; do
 done
 shift $((OPTIND - 1))
 
-cxx=$(command -v clang++-14 || command -v clang++ || true)
-if [ -z "$cxx" ]; then
-  echo "fuzz/run.sh: clang++ is needed (packages clang-14 and libclang-rt-14-dev)" >&2
-  exit 2
-fi
-
-build=${FUZZ_BUILD:-build-fuzz}
-export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
-cmake -S . -B "$build" -G Ninja -DWRUN_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
-ninja -C "$build" fuzz_targets
-
-targets=("$@")
-if [ ${#targets[@]} -eq 0 ]; then
-  for f in fuzz/*_fuzz.cpp; do
-    n=$(basename "$f" .cpp)
-    targets+=("${n%_fuzz}")
-  done
-fi
+source fuzz/targets.bash
+build_targets
+target_names "$@"
 
 # Runs one target; its status is the run's.
 fuzz_one() {
-  local name=$1
-  local corpus=$build/corpus/$name seeds=$build/seeds/$name findings=$build/findings/$name
-  rm -rf "$seeds"
-  mkdir -p "$corpus" "$seeds" "$findings" "$build/logs"
-  if [ -f "fuzz/$name.seeds" ]; then
-    bash "fuzz/$name.seeds" "$seeds" "$build"
-  fi
-  local flags=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1
-               -artifact_prefix="$findings/")
-  [ -f "fuzz/$name.dict" ] && flags+=(-dict="fuzz/$name.dict")
+  local name=$1 flags
+  prepare_target "$name"
+  target_flags "$name"
+  flags=(-max_total_time="$seconds" "${flags[@]}")
   if [ "$jobs" -gt 1 ] || [ $keep_going = 1 ]; then
     flags+=(-fork="$jobs" -ignore_crashes=$keep_going -ignore_timeouts=$keep_going -ignore_ooms=$keep_going)
   fi
-  if [ -f "fuzz/$name.options" ]; then
-    local extra
-    read -r -a extra <"fuzz/$name.options"
-    flags+=("${extra[@]}")
-  fi
-  "$build/fuzz/${name}_fuzz" "${flags[@]}" "$corpus" "$seeds" >"$build/logs/$name.log" 2>&1
+  "$build/fuzz/${name}_fuzz" "${flags[@]}" "$build/corpus/$name" "$build/seeds/$name" >"$build/logs/$name.log" 2>&1
 }
 
 # Executions and the corpus size, from the log.
@@ -98,10 +71,6 @@ findings() {
 
 declare -A pid
 for t in "${targets[@]}"; do
-  if [ ! -x "$build/fuzz/${t}_fuzz" ]; then
-    echo "fuzz/run.sh: no target $t (fuzz/${t}_fuzz.cpp)" >&2
-    exit 2
-  fi
   fuzz_one "$t" &
   pid[$t]=$!
 done

@@ -55,9 +55,10 @@ constexpr uint64_t INSTRUCTION_LIMIT = 20000;
 constexpr const char* IMAGE_LIMIT = "16M";
 constexpr rlim_t FILE_SIZE_LIMIT = 1 << 20;
 // A run's time, checked each second: a run still executing instructions
-// ends by its limits after RUN_SECONDS (before the fuzzer's own -timeout
-// of 10 s); one that fetches no instruction for STALL_SECONDS is hung in
-// the run-time itself, a finding.
+// ends by its limits after RUN_SECONDS; one that fetches no instruction for
+// STALL_SECONDS is hung in the run-time itself, a finding, whenever the
+// stall began (past RUN_SECONDS the fuzzer's own -timeout of 10 s may see
+// it first, also a finding).
 constexpr int RUN_SECONDS = 7;
 constexpr int STALL_SECONDS = 4;
 constexpr uid_t NOBODY = 65534;
@@ -183,7 +184,7 @@ void on_tick(int) {
     signal(SIGALRM, SIG_DFL);
     raise(SIGALRM);
   }
-  if (++seconds >= RUN_SECONDS) {
+  if (++seconds >= RUN_SECONDS && stalled == 0) {
     *program_ended = 1;
     _exit(0);
   }
@@ -255,9 +256,16 @@ constexpr int SANITIZER_STATUS = 86;
 extern "C" const char* __asan_default_options() { return "exitcode=86:detect_leaks=0:abort_on_error=0"; }
 extern "C" const char* __ubsan_default_options() { return "exitcode=86:print_stacktrace=1:halt_on_error=1"; }
 
+// Before libFuzzer allocates its corpus tables (tens of megabytes it
+// touches at once): a helper forked later copies their page tables at
+// every fork of a child.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  set_up();
+  start_helper();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static bool ready = (set_up(), start_helper(), true);
-  (void)ready;
   if (!verifier_accepts(data, size) && content_hash(data, size) % REFUSED_SAMPLE != 0) return 0;
   const int status = run_in_child(data, size);
   // A signal (a crash, or a run stalled inside one instruction) or a sanitizer
@@ -266,8 +274,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool harness_status =
       WIFEXITED(status) && (WEXITSTATUS(status) == SANITIZER_STATUS || WEXITSTATUS(status) == 99);
   if (WIFSIGNALED(status) || (harness_status && !*program_ended)) {
-    std::fprintf(stderr, "wcode_fuzz: the run ended with %s %d\n", WIFSIGNALED(status) ? "signal" : "status",
-                 WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+    // Named so that fuzz/long_run.sh can tell a hang (the timer's SIGALRM)
+    // from a crash.
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+      std::fprintf(stderr, "wcode_fuzz: hang: no instruction fetched for %d s\n", STALL_SECONDS);
+    else
+      std::fprintf(stderr, "wcode_fuzz: the run ended with %s %d\n", WIFSIGNALED(status) ? "signal" : "status",
+                   WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
     std::abort();
   }
   return 0;

@@ -16,12 +16,7 @@ cpu=${CPU:-2}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-seconds() {  # seconds OUT CMD...: wall-clock seconds of one run
-  local out=$1 TIMEFORMAT=%3R
-  shift
-  { time taskset -c "$cpu" "$@" >"$out" 2>&1; } 2>&1
-}
-median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
+. "$(dirname "$0")/../pinned.sh"
 
 printf '%-12s %9s %9s %8s\n' program old_s new_s new/old
 for src in "$@"; do

@@ -59,17 +59,17 @@ constexpr std::array<OperatorCall, OPERATOR_COUNT + 1> make() {
   };
   fast(OP_ASSIGN, fast_path::assign);
   fast(OP_SUBSCRIPT, fast_path::subscript);
-  fast(OP_ADD, fast_path::integers<OP_ADD>);
-  fast(OP_SUBTRACT, fast_path::integers<OP_SUBTRACT>);
-  fast(OP_MULTIPLY, fast_path::integers<OP_MULTIPLY>);
-  fast(OP_DIVIDE, fast_path::integers<OP_DIVIDE>);
+  fast(OP_ADD, fast_path::numbers<OP_ADD>);
+  fast(OP_SUBTRACT, fast_path::numbers<OP_SUBTRACT>);
+  fast(OP_MULTIPLY, fast_path::numbers<OP_MULTIPLY>);
+  fast(OP_DIVIDE, fast_path::numbers<OP_DIVIDE>);
   fast(OP_REMAINDER, fast_path::integers<OP_REMAINDER>);
-  fast(OP_NUM_EQ, fast_path::integers<OP_NUM_EQ>);
-  fast(OP_NUM_NE, fast_path::integers<OP_NUM_NE>);
-  fast(OP_NUM_LT, fast_path::integers<OP_NUM_LT>);
-  fast(OP_NUM_LE, fast_path::integers<OP_NUM_LE>);
-  fast(OP_NUM_GT, fast_path::integers<OP_NUM_GT>);
-  fast(OP_NUM_GE, fast_path::integers<OP_NUM_GE>);
+  fast(OP_NUM_EQ, fast_path::numbers<OP_NUM_EQ>);
+  fast(OP_NUM_NE, fast_path::numbers<OP_NUM_NE>);
+  fast(OP_NUM_LT, fast_path::numbers<OP_NUM_LT>);
+  fast(OP_NUM_LE, fast_path::numbers<OP_NUM_LE>);
+  fast(OP_NUM_GT, fast_path::numbers<OP_NUM_GT>);
+  fast(OP_NUM_GE, fast_path::numbers<OP_NUM_GE>);
   return t;
 }
 

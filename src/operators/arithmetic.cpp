@@ -150,8 +150,7 @@ bool convert_numeric_operand(Descriptor* args, int slot, NumericOperand* out) {
 }
 
 RoutineCode store_real(Descriptor* args, double r) {
-  if (addr_t b = alloc_block_if_room(TypeReal, sizeof(RealBlock))) {
-    std::memcpy(at(b + offsetof(RealBlock, value)), &r, sizeof r);
+  if (addr_t b = alloc_real_if_room(r)) {
     args[0] = Descriptor::of_block(TypeReal, b);
     return RC_VALUE;
   }

@@ -94,7 +94,7 @@ RoutineCode list_elements(Descriptor* args, word_t k) {
   for (; args[1].has_type(TypeListElem); k = 0) {
     for (; k < args[1].block<ListElemBlock>()->used; ++k) {
       ListElemBlock* e = args[1].block<ListElemBlock>();
-      args[0] = list_slot_variable(args[1].value, (e->first + k) % e->slots);
+      args[0] = list_slot_variable(args[1].value, list_slot_index(e, k));
       RoutineCode rc = suspend_result(args, true, LOOP_LIST_ELEMENTS, k);
       if (rc != RC_RESUME) return rc;
     }

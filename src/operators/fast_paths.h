@@ -1,7 +1,8 @@
 // The common cases of a few operators, done inline by the interpreter
 // before it calls the operator's routine: integer arithmetic that stays in
-// range, integer comparisons, assignment to a plain variable, a subscript
-// of a list in one element Block, a record's field. Each
+// range, integer comparisons, real arithmetic and comparisons that need no
+// collection, assignment to a plain variable, a subscript of a list in one
+// element Block or in the Block its last walk ended at, a record's field. Each
 // returns FAST_PATH_NOT_TAKEN without touching the arguments when its case
 // does not apply, so that the routine then sees exactly what it would have
 // seen and reports any error itself.
@@ -12,7 +13,9 @@
 #include "interp/opcodes.h"
 #include "interp/stack.h"
 #include "operators/operators.h"
+#include "platform/fpe.h"
 #include "startup/program.h"
+#include "values/regions.h"
 
 constexpr int16_t FAST_PATH_NOT_TAKEN = 0;
 using FastPath = int16_t (*)(Descriptor* args);
@@ -65,6 +68,60 @@ namespace fast_path {
   return RC_VALUE;
 }
 
+// A real operand's value, or an integer's (which converts exactly); false
+// for the values only the routine converts.
+[[gnu::always_inline]] inline bool real_operand(Descriptor d, double& r) {
+  if (d.is_integer()) {
+    r = d.integer();
+    return true;
+  }
+  if (!d.has_type(TypeReal)) return false;
+  r = real_value(d);
+  return true;
+}
+
+// + - * / and the numeric comparisons (opcode op) on two numbers not both
+// integers, as the routines do them: the new real in r, or
+// FAST_PATH_NOT_TAKEN when the routine must decide (a flag raised, a zero
+// divisor) or the new Block needs a collection. A comparison's result is
+// its right operand as a new real whether or not the relation holds.
+[[gnu::always_inline]] inline int16_t real_operation(int op, Descriptor a, Descriptor b, Descriptor& r) {
+  double x, y;
+  // Two integers stay integers, whatever integer_operation declined.
+  if (a.is_integer() && b.is_integer()) return FAST_PATH_NOT_TAKEN;
+  if (!real_operand(a, x) || !real_operand(b, y)) return FAST_PATH_NOT_TAKEN;
+  double z = y;
+  bool holds = true;
+  if (op >= OP_NUM_EQ && op <= OP_NUM_NE) {
+    const int t = x < y ? -1 : x > y ? 1 : 0;
+    holds = relation_holds(op == OP_NUM_EQ   ? Relation::Equal
+                           : op == OP_NUM_NE ? Relation::NotEqual
+                           : op == OP_NUM_LT ? Relation::Less
+                           : op == OP_NUM_LE ? Relation::LessEqual
+                           : op == OP_NUM_GT ? Relation::Greater
+                                             : Relation::GreaterEqual,
+                           t);
+  } else {
+    if (op == OP_ADD)
+      z = x + y;
+    else if (op == OP_SUBTRACT)
+      z = x - y;
+    else if (op == OP_MULTIPLY)
+      z = x * y;
+    else if (op == OP_DIVIDE && y != 0.0)
+      z = x / y;
+    else
+      return FAST_PATH_NOT_TAKEN;
+    // The routine computes the same again and raises error 204 itself.
+    fpe_settle(z);
+    if (fpe_handler_installed && fpe_raised()) return FAST_PATH_NOT_TAKEN;
+  }
+  const addr_t block = alloc_real_if_room(z);
+  if (!block) return FAST_PATH_NOT_TAKEN;
+  r = Descriptor::of_block(TypeReal, block);
+  return holds ? RC_VALUE : RC_FAIL;
+}
+
 // integer_operation for operator opcode Op on its slots. Operands and
 // results are loaded and stored whole (load_desc, store_desc): they were
 // pushed whole an instruction or two before.
@@ -72,6 +129,17 @@ template <int Op>
 [[gnu::always_inline]] inline int16_t integers(Descriptor* args) {
   Descriptor r;
   const int16_t rc = integer_operation(Op, load_desc(&args[1]), load_desc(&args[2]), r);
+  if (rc != FAST_PATH_NOT_TAKEN) store_desc(&args[0], r);
+  return rc;
+}
+
+// integers, then real_operation, for operator opcode Op on its slots.
+template <int Op>
+[[gnu::always_inline]] inline int16_t numbers(Descriptor* args) {
+  Descriptor r;
+  const Descriptor a = load_desc(&args[1]), b = load_desc(&args[2]);
+  int16_t rc = integer_operation(Op, a, b, r);
+  if (rc == FAST_PATH_NOT_TAKEN) rc = real_operation(Op, a, b, r);
   if (rc != FAST_PATH_NOT_TAKEN) store_desc(&args[0], r);
   return rc;
 }
@@ -97,21 +165,34 @@ template <int Op>
   return true;
 }
 
-// l[i] for a list held in one element Block and an integer i that selects
-// an element: slot 3 the operand as pushed, slot 1 its value, slot 0 the
-// element's variable, as the routine leaves them.
+// subscript for a list of several element Blocks (kept out of the
+// interpreter's code, where the one-Block case is the hot one).
+[[gnu::noinline]] inline int16_t subscript_at_cursor(Descriptor* args, Descriptor pushed, Descriptor list, word_t p) {
+  addr_t e;
+  word_t slot;
+  if (!list_element_at_cursor(list, p, &e, &slot)) return FAST_PATH_NOT_TAKEN;
+  store_desc(&args[3], pushed);
+  store_desc(&args[1], list);
+  store_desc(&args[0], list_slot_variable(e, slot));
+  return RC_VALUE;
+}
+
+// l[i] for an integer i that selects an element of a list held in one
+// element Block, or in the Block the list's cursor is at: slot 3 the
+// operand as pushed, slot 1 its value, slot 0 the element's variable, as
+// the routine leaves them.
 inline int16_t subscript(Descriptor* args) {
   const Descriptor pushed = load_desc(&args[1]), index = load_desc(&args[2]);
   Descriptor list;
   if (!index.is_integer() || !plain_value(pushed, list) || !list.has_type(TypeList)) return FAST_PATH_NOT_TAKEN;
   const ListBlock* header = list.block<ListBlock>();
   const word_t p = conv_position(index.integer(), header->count);
-  if (p == CV_FAIL || p > header->count || header->first.value != header->last.value) return FAST_PATH_NOT_TAKEN;
+  if (p == CV_FAIL || p > header->count) return FAST_PATH_NOT_TAKEN;
   const addr_t e = header->first.value;
-  const ListElemBlock* elements = at<ListElemBlock>(e);
+  if (e != header->last.value) return subscript_at_cursor(args, pushed, list, p);
   store_desc(&args[3], pushed);
   store_desc(&args[1], list);
-  store_desc(&args[0], list_slot_variable(e, (elements->first + p - 1) % elements->slots));
+  store_desc(&args[0], list_slot_variable(e, list_slot_index(at<ListElemBlock>(e), p - 1)));
   return RC_VALUE;
 }
 

@@ -154,20 +154,10 @@ RoutineCode op_section(Descriptor* args) {
 }
 
 namespace {
-// Where the last walk along a chain of element Blocks ended, so that the
-// next subscript near it (the usual case: a loop over the positions) need
-// not walk again from an end; it belongs to the list list_cursor_list.
-// Blocks move only in a collection; positions shift only by push and by
-// removals, which forget it.
-struct ListCursor {
-  uint64_t epoch = 0;
-  Descriptor block;
-  word_t base = 0;  // position of block's first element
-} list_cursor;
-
 ListElemBlock* elem_block(const Descriptor& b) { return b.block<ListElemBlock>(); }
 }  // namespace
 
+ListCursor list_cursor;
 addr_t list_cursor_list = 0;
 
 void locate_list_element(const Descriptor& l, word_t p, addr_t* elem, word_t* slot, const char* botch) {
@@ -218,7 +208,7 @@ void locate_list_element(const Descriptor& l, word_t p, addr_t* elem, word_t* sl
   cursor = {block_epoch, b, base};
   ListElemBlock* e = elem_block(b);
   *elem = b.value;
-  *slot = (e->first + p - base) % e->slots;
+  *slot = list_slot_index(e, p - base);
 }
 
 Status copy_list_section(const Descriptor& l, Descriptor* out, word_t i, word_t j) {
@@ -236,7 +226,7 @@ Status copy_list_section(const Descriptor& l, Descriptor* out, word_t i, word_t 
   }
   for (word_t k = 0; k < n; ++k) {
     ListElemBlock* e = b.block<ListElemBlock>();
-    ne.block<ListElemBlock>()->slot[k] = e->slot[(e->first + i - 1) % e->slots];
+    ne.block<ListElemBlock>()->slot[k] = e->slot[list_slot_index(e, i - 1)];
     if (++i > e->used) {
       i = 1;
       b = e->next;

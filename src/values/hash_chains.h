@@ -209,7 +209,7 @@ class HashIndex {
   size_t dense_runs_ = 0;
   ProbeTable<Run> runs_;
   SortedHashes hashes_[BUCKETS];
-  // Predecessors, from the first removal on, so that a removal from a long
-  // run of one hash number need not walk it.
+  // Predecessors, from the first removal of an element inside a run on, so
+  // that a removal from a long run of one hash number need not walk it.
   std::unique_ptr<ProbeTable<Pred>> preds_;
 };

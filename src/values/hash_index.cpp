@@ -212,6 +212,10 @@ Descriptor* HashIndex::insertion_link(Descriptor* buckets, word_t h) {
 
 Descriptor* HashIndex::link_to(Descriptor* buckets, addr_t element) {
   if (!preds_) {
+    // The head of a run follows the run below it in its bucket: no
+    // predecessors are needed for it.
+    const word_t h = elem(element)->hash;
+    if (run_of(h)->head == element) return link_before_run(buckets, h);
     preds_ = std::make_unique<ProbeTable<Pred>>(key_count());
     for (int b = 0; b < BUCKETS; ++b) {
       addr_t p = 0;

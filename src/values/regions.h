@@ -8,8 +8,10 @@
 // Descriptors needed across a reservation must be on an interpreter stack,
 // in argument slots, globals, keyword variables or root_slots.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "values/descriptor.h"
 #include "values/memory_image.h"
@@ -121,6 +123,14 @@ inline addr_t alloc_block_if_room(uint32_t type, uint32_t n) {
   write_word(b, static_cast<word_t>(type));
   return b;
 #endif
+}
+
+// A real Block holding r when it fits without a collection, else 0 (as
+// alloc_block_if_room).
+inline addr_t alloc_real_if_room(double r) {
+  const addr_t b = alloc_block_if_room(TypeReal, sizeof(RealBlock));
+  if (b) std::memcpy(at(b + offsetof(RealBlock, value)), &r, sizeof r);
+  return b;
 }
 
 // Up to want bytes at the string free pointer, from free space that needs
