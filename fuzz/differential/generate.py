@@ -312,22 +312,23 @@ class Gen:
         )
 
     def large_table_stmt(self):
-        """Tables and sets large enough for long chains, then shrunk: the order of !T must not change."""
+        """Tables and sets large enough for long chains, then shrunk: the order of their elements
+        must not change. They live in a variable that no other statement's generators run over."""
         n = self.pick("500", "1500", "3000")
         key = self.pick("k", "\"k\" || k", "k * 37", "-k", "k * 65536", "string(k % 97)", "k / 3.0")
         return self.pick(
-            "T := table(0); every k := 1 to %s do T[%s] +:= k; every k := 1 to %s by %s do delete(T, %s); "
-            "k := 0; every x := !T do k := (k * 31 + x) %% 1000003; write(*T, \" \", k)" % (
+            "big := table(0); every k := 1 to %s do big[%s] +:= k; every k := 1 to %s by %s do delete(big, %s); "
+            "k := 0; every x := !big do k := (k * 31 + x) %% 1000003; write(*big, \" \", k)" % (
                 n, key, n, self.pick("2", "3", "7"), key),
-            "S := set(); every k := 1 to %s do insert(S, %s); every k := 1 to %s by 2 do delete(S, %s); "
-            "every writes(image(!S) \\ 12, \" \"); write(*S)" % (n, key, n, key),
-            "T := table(); every k := 1 to %s do T[%s] := k %% 10; x := sort(T, %s); write(*x, \" \", image(x[1]), \" \", image(x[-1]))" % (
+            "big := set(); every k := 1 to %s do insert(big, %s); every k := 1 to %s by 2 do delete(big, %s); "
+            "every writes(image(!big) \\ 12, \" \"); write(*big)" % (n, key, n, key),
+            "big := table(); every k := 1 to %s do big[%s] := k %% 10; x := sort(big, %s); write(*x, \" \", image(x[1]), \" \", image(x[-1]))" % (
                 n, key, self.pick("3", "4")),
-            "T := table(); every k := 1 to %s do T[%s] := k; every k := 1 to %s do T[%s] | writes(\"missing \", k); write(*T)" % (
+            "big := table(); every k := 1 to %s do big[%s] := k; every k := 1 to %s do big[%s] | writes(\"missing \", k); write(*big)" % (
                 n, key, n, key),
-            "T := table(0); every k := 1 to %s do T[%s] := k; every k := %s to 1 by -%s do delete(T, %s); "
-            "every k := 1 to %s by 5 do T[%s] +:= 1; k := 0; every x := !T do k := (k * 31 + x) %% 1000003; "
-            "writes(*T, \" \", k, \" \"); every writes(image(!T) \\ 6, \" \"); write()" % (
+            "big := table(0); every k := 1 to %s do big[%s] := k; every k := %s to 1 by -%s do delete(big, %s); "
+            "every k := 1 to %s by 5 do big[%s] +:= 1; k := 0; every x := !big do k := (k * 31 + x) %% 1000003; "
+            "writes(*big, \" \", k, \" \"); every writes(image(!big) \\ 6, \" \"); write()" % (
                 n, key, n, self.pick("1", "2", "3", "5"), key, n, key),
         )
 
@@ -712,7 +713,7 @@ class Gen:
         nproc = self.r.randint(1, 3)
         names = ["work%d" % k for k in range(nproc)]
         for name in names:
-            lines += ["procedure %s(i, j)" % name, "   local k, x, L, T, S, r, s, line, w0, w1, w2, w3, w4", "   static s1",
+            lines += ["procedure %s(i, j)" % name, "   local k, x, L, T, S, r, s, line, big, w0, w1, w2, w3, w4", "   static s1",
                       "   initial s1 := %s" % self.small(),
                       "   L := [1, 2, 3]; T := table(0); S := set(); r := R(1, \"b\"); s := %s" % self.pick(*STRINGS),
                       "   C := create gen(3)"]
