@@ -165,6 +165,16 @@ template <int Op>
   return true;
 }
 
+// /x (WantNull false) and \x (true) of a plain variable: slot 0
+// the operand as pushed, as the routines leave it.
+template <bool WantNull>
+[[gnu::always_inline]] inline int16_t null_test(Descriptor* args) {
+  const Descriptor pushed = load_desc(&args[1]);
+  if (!pushed.is_variable() || pushed.is_trapped()) return FAST_PATH_NOT_TAKEN;
+  store_desc(&args[0], pushed);
+  return load_desc(pushed.target()).is_null() == WantNull ? RC_VALUE : RC_FAIL;
+}
+
 // l[i] for a list held in one element Block and an integer i that selects
 // an element: slot 3 the operand as pushed, slot 1 its value, slot 0 the
 // element's variable, as the routine leaves them.
