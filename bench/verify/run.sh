@@ -2,15 +2,21 @@
 # Cost of the load-time verifier. Prints, for hello, the largest wcode file
 # the tests build and a generated program of a few megabytes of code, the
 # time to read each file and to verify it (medians, bench_verify_bench), and
-# the start-up of wrun on hello and on the largest test program (median of
-# RUNS, default 7, pinned to one CPU with taskset when it is there), whose
-# share is the verifier's.
-#   bench/verify/run.sh [BUILD_DIR]   (default: build)
+# the start-up of wrun on each (per run, the median of RUNS, default 7,
+# timings of CALLS, default 20, runs in a row, pinned to one CPU with
+# taskset when it is there).
+#   bench/verify/run.sh [BUILD_DIR [UNVERIFIED_BUILD_DIR]]   (default: build)
+# UNVERIFIED_BUILD_DIR is a build configured with
+# -DWRUN_MEASURE_WITHOUT_VERIFIER=ON: start-up is then timed with it too,
+# the two interleaved, and the difference is the verifier's share.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 root=$here/../..
 build=$(cd "${1:-$root/build}" && pwd)
+unverified=
+[ -n "${2:-}" ] && unverified=$(cd "$2" && pwd)
 runs=${RUNS:-7}
+calls=${CALLS:-20}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 pin=()
@@ -50,14 +56,28 @@ WREN
 
 "${pin[@]}" "$build/bench_verify_bench" "$tmp/hello.wcx" "$tmp/$largest.wcx" "$tmp/generated.wcx"
 
-startup() {
-  local t=()
-  for _ in $(seq "$runs"); do
-    t+=("$( { TIMEFORMAT=%4R; time "${pin[@]}" "$build/wrun" "$1" >/dev/null 2>&1 </dev/null; } 2>&1 )")
+# per_run_ms WRUN FILE...: for each file, milliseconds per run of one timing of CALLS runs.
+per_run_ms() {
+  local wrun=$1 f s; shift
+  for f; do
+    s=$( { TIMEFORMAT=%4R; time "${pin[@]}" bash -c 'for ((i = 0; i < $0; i++)); do "$1" "$2" >/dev/null 2>&1 </dev/null || :; done' \
+      "$calls" "$wrun" "$f"; } 2>&1 )
+    awk -v s="$s" -v c="$calls" 'BEGIN { printf "%.3f\n", s * 1000 / c }'
   done
-  printf '%s\n' "${t[@]}" | sort -n | sed -n "$(( (runs + 1) / 2 ))p"
 }
-printf '\n%-28s %12s\n' "start-up (run to the end)" "median_s"
-for f in hello "$largest" generated; do
-  printf '%-28s %12s\n' "$f.wcx" "$(startup "$tmp/$f.wcx")"
+files=("$tmp/hello.wcx" "$tmp/$largest.wcx" "$tmp/generated.wcx")
+: >"$tmp/with"; : >"$tmp/without"
+for _ in $(seq "$runs"); do
+  per_run_ms "$build/wrun" "${files[@]}" >>"$tmp/with"
+  if [ -n "$unverified" ]; then per_run_ms "$unverified/wrun" "${files[@]}" >>"$tmp/without"; fi
+done
+# median LIST K: the median of the timings of file K (1-based) in LIST.
+median() {
+  awk -v k="$2" -v n=${#files[@]} '(NR - k) % n == 0 { print }' "$1" | sort -n | sed -n "$(( (runs + 1) / 2 ))p"
+}
+printf '\n%-28s %12s %12s\n' "start-up, ms per run" "verified" "unverified"
+for k in 1 2 3; do
+  without=-
+  if [ -n "$unverified" ]; then without=$(median "$tmp/without" $k); fi
+  printf '%-28s %12s %12s\n' "$(basename "${files[k - 1]}")" "$(median "$tmp/with" $k)" "$without"
 done

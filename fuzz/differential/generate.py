@@ -13,7 +13,9 @@ generators; scanning built-ins resumed partly and fully; !x over every
 kind of value; limitation; co-expressions; recursion; calls through
 globals that are reassigned; integer overflow and type errors inside loops
 (with &error set some of the time, so that they turn into failure) and
-&trace switched on part of the time.
+&trace switched on part of the time; calls with the wrong number of
+arguments, suspension through calls, tables keyed by strings and integers
+sorted in all four ways, reals and the ends of the integer range.
 """
 import random
 import sys
@@ -99,7 +101,7 @@ class Gen:
         return self.pick("i", "j", "g1", "g2", "s1", "L[1]", "r.a", "&random", "&trace" if self.chance(0.2) else "k")
 
     def statement(self):
-        kind = self.r.randint(0, 35)
+        kind = self.r.randint(0, 51)
         v = self.int_var()
         if kind == 0:
             by = " by " + self.pick("1", "2", "-1", "3", "0" if self.chance(0.1) else "2") if self.chance(0.5) else ""
@@ -221,7 +223,253 @@ class Gen:
                 self.pick(*STRINGS), self.pick(*STRINGS)), "repl(\"abcdefgh\", 1 to 3)", "(\"\\xff\" | \"a\\x00\" | \"a\")")
             return "every (x := %s) & (k := %s) & x %s k do writes(image(x), \" \"); write()" % (
                 strings(), strings(), self.pick("<<", "<<=", "==", "~==", ">>=", ">>"))
+        if kind == 35:
+            return self.counted_aug_stmt()
+        if kind == 36:
+            return self.fused_conjunction_stmt()
+        if kind == 37:
+            return self.arg_count_stmt()
+        if kind == 38:
+            return self.suspend_stmt()
+        if kind == 39:
+            return self.scan_resume_stmt()
+        if kind == 40:
+            return self.keyed_table_stmt()
+        if kind == 41:
+            return self.sort_table_stmt()
+        if kind == 42:
+            return self.real_stmt()
+        if kind == 43:
+            return self.real_compare_stmt()
+        if kind == 44:
+            return self.element_stmt()
+        if kind == 45:
+            return self.wide_int_stmt()
+        if kind == 46:
+            return self.scan_nested_stmt()
+        if kind == 47:
+            return "every writes(image(%s) \\ %s, \" \"); write()" % (
+                self.pick("perm([1, 2, 3], 1)[2]", "relay(%s)" % self.small(0, 4), "relay2(%s)" % self.small(0, 4),
+                          "queens(%s, 1, [])" % self.small(1, 5), "walk(%s)" % self.pick("L", "T", "S", "r", "s", "[[1, [2]], 3]")),
+                self.small(1, 12))
+        if kind == 48:
+            return self.large_table_stmt()
+        if kind == 49:
+            return self.churn_stmt()
+        if kind == 50:
+            return self.lines_scan_stmt()
         return self.write_stmt()
+
+    # --- the paths speed work changes -------------------------------------
+    def large_table_stmt(self):
+        """Tables and sets large enough for long chains, then shrunk: the order of !T must not change."""
+        n = self.pick("500", "1500", "3000")
+        key = self.pick("k", "\"k\" || k", "k * 37", "-k", "k * 65536", "string(k % 97)", "k / 3.0")
+        return self.pick(
+            "T := table(0); every k := 1 to %s do T[%s] +:= k; every k := 1 to %s by %s do delete(T, %s); "
+            "k := 0; every x := !T do k := (k * 31 + x) %% 1000003; write(*T, \" \", k)" % (
+                n, key, n, self.pick("2", "3", "7"), key),
+            "S := set(); every k := 1 to %s do insert(S, %s); every k := 1 to %s by 2 do delete(S, %s); "
+            "every writes(image(!S) \\ 12, \" \"); write(*S)" % (n, key, n, key),
+            "T := table(); every k := 1 to %s do T[%s] := k %% 10; x := sort(T, %s); write(*x, \" \", image(x[1]), \" \", image(x[-1]))" % (
+                n, key, self.pick("3", "4")),
+            "T := table(); every k := 1 to %s do T[%s] := k; every k := 1 to %s do T[%s] | writes(\"missing \", k); write(*T)" % (
+                n, key, n, key),
+        )
+
+    def churn_stmt(self):
+        """Many short-lived reals, strings, lists and co-expressions, so that collections happen inside loops."""
+        n = self.pick("200", "1000", "3000")
+        return self.pick(
+            "x := 0.5; every k := 1 to %s do x := x * 0.999 + k / 1000.0; write(image(x))" % n,
+            "x := \"\"; every k := 1 to %s do x ||:= k; write(*x, \" \", x[-5:0])" % n,
+            "x := []; every k := 1 to %s do put(x, [k, k * 0.5]); k := 0; every k +:= (!x)[1]; write(k, \" \", image(x[-1][2]))" % n,
+            "every k := 1 to %s / 10 do { C := create (k to k + 2); @C }; write(image(@C))" % n,
+            "x := table(); every k := 1 to %s do x[k %% 50] := R(k, k || \"\"); write(x[7].a, \" \", x[7].b)" % n,
+        )
+
+    def lines_scan_stmt(self):
+        """Lines read back from a file and scanned for words, as a word count does."""
+        if self.chance(0.4):
+            # Lines about as long as a read buffer, a last line without its
+            # newline, carriage returns and empty lines.
+            return ("x := (getenv(\"TMPDIR\") | \".\") || \"/long\"; k := open(x, \"w\"); "
+                    "every writes(k, %s, %s); writes(k, %s); close(k); k := open(x); "
+                    "while line := read(k) do writes(*line, image(line[-2:0]) | \"\", \" \"); close(k); write()" % (
+                        self.pick("repl(\"ab\", (1 | 2047 | 2048 | 2049 | 4095 | 4096 | 8200))",
+                                  "repl(\"x\", %s to %s)" % (self.pick("510", "1022", "4094", "8190"), self.pick("514", "1026", "4098", "8194")),
+                                  "(\"\" | \"a\" | \"\\r\" | \"b\\r\")"),
+                        self.pick("\"\\n\"", "\"\\n\"", "\"\\r\\n\"", "\"\\n\\n\""),
+                        self.pick("\"\"", "\"tail\"", "repl(\"z\", 5000)", "\"\\n\"")))
+        return ("x := (getenv(\"TMPDIR\") | \".\") || \"/words\"; k := open(x, \"w\"); "
+                "every write(k, %s); close(k); k := open(x); T := table(0); "
+                "while line := read(k) do line ? while tab(upto(&lcase)) do T[tab(many(&lcase))] +:= 1; close(k); "
+                "every writes(image(!sort(T, %s)), \" \"); write()" % (
+                    self.pick("\"the cat and the hat\" | \"\" | \"  a b  a\" | \"x\"", "(\"hello world\" | \"a,b,,c\" | s)", "repl(\"ab cd \", 1 to 5)"),
+                    self.pick("3", "4", "1")))
+
+    def aug_target(self):
+        """Every kind of variable an augmented assignment in a loop can name."""
+        return self.pick("i", "j", "k", "g1", "g2", "s1", "x", "T[%s]" % self.pick("1", '"a"', "k", "i"),
+                         "T[\"k\" || %s]" % self.small(0, 3), "L[%s]" % self.pick("1", "-1", "2", "*L"), "r.a", "r.b",
+                         "&pos" if self.chance(0.05) else "g1")
+
+    def counted_aug_stmt(self):
+        """A counted loop whose body augments one variable, as the fused loop forms run it."""
+        cv = self.pick("i", "j", "k", "g1", "g2", "s1", "w4")
+        target = self.aug_target()
+        if target == cv:
+            target = "g3"
+        lo, hi = self.small(-4, 3), self.pick(self.small(0, 12), "300", "1000")
+        by = self.pick("", "", " by 1", " by 2", " by 3", " by -1", " by -2")
+        if "-" in by:
+            lo, hi = hi, lo
+        rhs = self.pick(cv, cv, "1", "%s * %s" % (cv, cv), "%s %% 7" % cv, "(%s | 1)" % cv, "-%s" % cv, "%s / 2" % cv)
+        op = self.pick("+:=", "+:=", "-:=", "*:=" if hi in ("300", "1000") and self.chance(0.3) else "+:=", "%:=", "/:=", ":=")
+        if op in ("%:=", "/:="):
+            rhs = "(%s | 1)" % rhs if rhs != "1" else rhs
+        init = self.pick("0", "1", "0", "\"3\"", "&null" if self.chance(0.2) else "2", "2.5")
+        return "%s := %s; every %s := %s to %s%s do %s %s %s; write(image(%s), \" \", image(%s))" % (
+            target, init, cv, lo, hi, by, target, op, rhs, target, cv)
+
+    def fused_conjunction_stmt(self):
+        """Two generators in a conjunction with a comparison that fails most of the time."""
+        a, b = self.pick("i", "k"), self.pick("j", "w4")
+        test = self.pick("%s %% %s = %s %% %s" % (a, self.small(2, 7), b, self.small(2, 7)),
+                         "%s < %s" % (a, b), "%s * 2 >= %s + 3" % (a, b), "%s ~= %s" % (a, b),
+                         "%s = %s" % (a, self.small(1, 5)), "%s > %s > %s" % (a, b, self.small(0, 2)),
+                         "%s %s %s & %s %s %s" % (a, self.pick(*COMPARE), self.small(), b, self.pick(*COMPARE), self.small()))
+        target = self.pick("g1", "x", "s1", "T[%s]" % a, "L[1]", "r.b")
+        return "%s := 0; every (%s := 1 to %s) & (%s := %s to %s) & %s do %s +:= (%s * %s) %% %s; write(image(%s))" % (
+            target, a, self.small(1, 30), b, self.small(-2, 2), self.small(1, 30), test, target, a, b,
+            self.pick("1000", "7", "1"), target)
+
+    def arg_count_stmt(self):
+        """Procedures called with fewer or more arguments than they declare, also recursively."""
+        n = self.small(0, 5)
+        args = self.pick("", n, "%s, 1" % n, "%s, 1, 2" % n, "%s, \"x\", 3, 4" % n, ",", "%s, &null" % n)
+        return "every writes(image(%s(%s)), \" \"); write()" % (self.pick("down", "down", "va", "acc", "rec", "gen", "R"), args)
+
+    def suspend_stmt(self):
+        """Values suspended through several calls, resumed partly and fully."""
+        return self.pick(
+            "every k := relay2(%s) do writes(k, \" \"); write()" % self.small(0, 4),
+            "write(image(relay(%s) > %s))" % (self.small(0, 5), self.small(0, 4)),
+            "every writes(image(relay(%s) \\ %s), \" \"); write()" % (self.small(0, 5), self.small(1, 3)),
+            "every (k := relay(%s)) & (x := relay2(k)) & x %s k do writes(k, \":\", x, \" \"); write()" % (
+                self.small(1, 4), self.pick(*COMPARE)),
+            "C := create relay2(%s); while writes(image(@C), \" \"); write()" % self.small(0, 4),
+            "every writes(perm([%s, %s, %s], 1)[1], \" \"); write()" % (self.small(), self.small(), self.small()),
+            "every writes(image(queens(%s, 1, [])), \" \") \\ 3; write()" % self.small(1, 6),
+        )
+
+    def scan_resume_stmt(self):
+        """Scanning built-ins whose resumption must put &pos back."""
+        c = self.pick(*CSETS)
+        subj = self.pick("s", *STRINGS)
+        return self.pick(
+            "%s ? { (tab(upto(%s)) & move(%s) & pos(0)) | writes(&pos, \" \"); write(&pos, image(tab(0))) }" % (
+                subj, c, self.small(-1, 3)),
+            "%s ? { every tab(upto(%s)) & (x := tab(many(%s))) & *x > %s do writes(image(x), &pos, \" \"); write(&pos) }" % (
+                subj, c, c, self.small(0, 2)),
+            "%s ? { every (k := find(%s)) & (move(%s) | tab(k)) do writes(k, \",\", &pos, \" \"); write(&pos) }" % (
+                subj, self.pick('"a"', '"b"', '""', '"c"', '"bc"'), self.small(-1, 2)),
+            "%s ? { every writes(image(tab(bal(%s, '(', ')'))), &pos, \" \"); write(image(&subject[&pos:0])) }" % (subj, c),
+            "%s ? every writes(image(move(1 to %s) || tab(%s)), \" \"); write()" % (subj, self.small(0, 4), self.small(-2, 5)),
+            "T := table(0); %s ? while tab(upto(%s)) do T[tab(many(%s))] +:= 1; every writes(image(!sort(T, %s)), \" \"); write()" % (
+                subj, c, c, self.pick("3", "4")),
+            "%s ? { tab(%s); (%s ? (tab(%s) & write(&pos, image(&subject)))) | write(\"inner\"); write(&pos) }" % (
+                subj, self.small(0, 4), self.pick(*STRINGS), self.small(-2, 5)),
+            "every write(image(%s ? (tab(any(%s) | many(%s) | upto(%s)) \\ %s)))" % (subj, c, c, c, self.small(1, 3)),
+        )
+
+    def scan_nested_stmt(self):
+        """Scanning with suspensions, errors and built-ins called through variables."""
+        return self.pick(
+            "every x := (%s ? (tab(upto(%s)) | tab(0))) do write(image(x))" % (self.pick(*STRINGS), self.pick(*CSETS)),
+            "f := %s; s ? write(image(f(%s)) | \"no\", &pos)" % (self.pick("tab", "move", "upto", "many", "find", "any"),
+                                                              self.pick("'abc'", "2", "\"b\"", "&null", "-1")),
+            "s ? { x := &pos; every writes(image(tab(upto(%s) + 1)) \\ 2); &pos := x; write(\"/\", &pos) }" % self.pick(*CSETS),
+            "write(image(scanword(%s)))" % self.pick("s", *STRINGS),
+            "s ? { tab(%s) ; write(image(tab(%s)), &pos) }" % (self.pick("0", "\"x\"", "L", "1.5", "2"), self.pick("-1", "9", "3")),
+        )
+
+    def keyed_table_stmt(self):
+        """Tables keyed by strings and integers, with deletions and defaults."""
+        n = self.pick("10", "50", "200")
+        key = self.pick("\"k\" || k", "k", "k * 7", "-k", "string(k)", "k % 5", "k + 0.5", "\"k\" || (k % 9)")
+        return self.pick(
+            "T := table(%s); every k := 1 to %s do T[%s] +:= k; every k := 1 to %s by %s do delete(T, %s); "
+            "k := 0; every k +:= !T; write(*T, \" \", k, \" \", image(T[%s]))" % (
+                self.pick("0", "0", "&null", "\"d\""), n, key, n, self.pick("2", "3", "1"), key, self.pick("\"k3\"", "3", "6")),
+            "every k := 1 to %s do T[%s] := k; every k := 1 to %s do member(T, %s) | writes(k, \" \"); write(*T)" % (
+                n, key, n, key),
+            "every k := 1 to %s do { T[%s] +:= 1; if k %% 3 = 0 then delete(T, %s - 1) }; every writes(image(!T), \" \"); write()" % (
+                self.small(1, 20), key, key.replace("k", "(k - 1)", 1) if key != "k" else "k"),
+            "every T[%s] := %s; every writes(image(T[%s]), \" \"); write(*T)" % (
+                self.pick("\"a\" | \"b\" | \"a\"", "1 | 1.0 | \"1\"", "(1 to 3) * 2", "!\"abc\""), self.small(),
+                self.pick("\"a\" | \"b\" | \"c\"", "1 to 6", "!\"abc\"")),
+        )
+
+    def sort_table_stmt(self):
+        """sort(T, 1..4) over equal values: the order of equal items is fixed too."""
+        fill = self.pick("every k := 1 to %s do T[%s] := k %% %s" % (self.small(1, 40), self.pick("k", "\"k\" || k", "-k", "k * 1000", "char(64 + k)"), self.small(1, 4)),
+                         "every T[!\"hello world\"] +:= 1",
+                         "every k := 1 to %s do T[k] := (k %% 3 = 0 & \"s\") | (k %% 3 = 1 & 1.5) | k" % self.small(1, 20))
+        how = self.pick("1", "2", "3", "4")
+        if how in "12":
+            show = "every x := !sort(T, %s) do writes(image(x[1]), \":\", image(x[2]), \" \")" % how
+        else:
+            show = "every writes(image(!sort(T, %s)), \" \")" % how
+        return "T := table(); %s; %s; write(*T)" % (fill, show)
+
+    def real_stmt(self):
+        """Real arithmetic, its images and the convertible floating-point errors."""
+        x = self.pick("0.1", "1.5", "-2.25", "1e10", "3.0", "1e-5", "123456789.125", "0.0", "2", "\"2.5\"", "x")
+        y = self.pick("0.1", "7", "-0.5", "3.0", "1e3", "0.0" if self.chance(0.3) else "2.0", "i", "\"1e2\"")
+        op = self.pick("+", "-", "*", "/", "%", "^")
+        return self.pick(
+            "write(image(%s %s %s))" % (x, op, y),
+            "x := %s; every k := 1 to %s do x %s:= %s; write(image(x))" % (x, self.small(1, 30), op, y),
+            "x := 0.0; every k := 1 to %s do x +:= k * %s; write(image(x), \" \", image(integer(x)))" % (self.small(1, 50), y),
+            "every writes(image(%s(%s)), \" \"); write()" % (self.pick("real", "integer", "numeric", "string", "abs", "-"),
+                                                            self.pick("1e5", "\"1e5\"", "-0.0", "2147483647.5", "\"0.5e2\"", "1e20", "-7.5", "3")),
+            "r.a := %s; r.a *:= %s; r.a -:= 1; write(image(r.a), \" \", image(r.a / %s))" % (x, y, y),
+            "every writes(image((-7.5 | 7.5 | 100000.5 | 1e15) % (2 | -2 | 1 | 0.3)), \" \"); write()",
+            "every writes(image((2 | 2.0 | -8.0 | 0 | 0.0) ^ (0.5 | -1 | 3 | 0)), \" \"); write()",
+        )
+
+    def real_compare_stmt(self):
+        """Comparisons of reals with reals and integers inside conjunctions."""
+        gen = lambda: self.pick("(0.5 | 1 | 1.0 | 2.5 | -1e3)", "(1 to 3) / 2.0", "((1 to 4) * 0.75)", "!L", "(0.1 + 0.2 | 0.3)")
+        return "every (x := %s) & (k := %s) & x %s k do writes(image(x), %s, image(k), \" \"); write()" % (
+            gen(), gen(), self.pick(*COMPARE), self.pick("\"<\"", "\" \"", "image(x = k) | \"~\""))
+
+    def element_stmt(self):
+        """List and record subscripts and fields, in and out of range, assigned and augmented."""
+        return self.pick(
+            "L := list(%s, 0); every k := 1 to *L do L[k] := k * k; every L[-(1 to 3)] +:= 1; every writes(!L, \" \"); write()" % self.small(0, 8),
+            "every k := (-5 to 5) do writes(image(L[k]) | \"-\", \" \"); write()",
+            "every k := 1 to %s do { put(L, k); push(L, -k) }; every k := 1 to *L / 2 do L[k] :=: L[-k]; every writes(!L, \" \"); write()" % self.small(0, 6),
+            "r.a := 0; every k := 1 to %s do { r.a +:= k; r.b := r.a * 2 }; write(r.a, \" \", r.b, \" \", r[%s] | \"none\")" % (
+                self.small(0, 20), self.small(-3, 3)),
+            "x := %s; write(image(x.a)) | write(\"no field\")" % self.pick("r", "R()", "L", "3", "&null", "T"),
+            "x := [r, R(1, 2), R(\"a\")]; every writes(image((!x).a) || \"/\" || image((!x).b), \" \"); write()",
+            "every L[k := 1 to 4] := k; every writes(image(L[k := 1 to 6 by 2] +:= k), \" \"); write(*L)",
+            "x := [[1, 2], [3, [4, 5]]]; x[2][2][1] +:= 10; write(x[2][2][1], \" \", *x[2], \" \", image(x[1][3]) | \"none\")",
+        )
+
+    def wide_int_stmt(self):
+        """Integers near the ends of the 32-bit range: which operations stay in range."""
+        lo = "(-2147483647 - 1)"
+        return self.pick(
+            "every writes(image(%s / (-1 | 1 | 2)), \" \", image(%s %% (-1 | 7))); write()" % (lo, lo),
+            "write(image(-%s))" % self.pick(lo, "2147483647", "(k := -2147483647 - 1)"),
+            "every k := 2147483640 to 2147483647 by %s do %s := k; write(%s)" % (self.small(1, 4), self.int_var(), self.int_var()),
+            "g2 := %s; every k := 1 to 3 do g2 -:= %s; write(g2)" % (self.pick("-2147483640", "2147483640"), self.pick("1", "k", "2")),
+            "write(46340 * 46340, \" \", 46341 * 46340, \" \", 65535 * 32768)",
+            "write(image(2 ^ %s))" % self.pick("30", "31" if self.chance(0.2) else "3", "-1", "0"),
+        )
 
     def hashed_keys_stmt(self):
         """Keys of other types whose hash numbers may run densely."""
@@ -336,11 +584,66 @@ class Gen:
             "   suspend n | (n + 1) | (n + 2)",
             "end",
             "",
+            # Recursion that passes fewer or more arguments than declared.
+            "procedure down(n, m)",
+            "   if n <= 0 then return image(m)",
+            "   return down(n - 1%s)" % self.pick("", ", m", ", m, n", ", m + 1", ", (m | 0) + n"),
+            "end",
+            "",
+            "procedure va(a, b[])",
+            "   return image(a) || \"/\" || *b || image(b[1])",
+            "end",
+            "",
+            "procedure acc(a, b, c)",
+            "   a +:= 1; b := a * 2",
+            "   return a + b + (\\c | 0)",
+            "end",
+            "",
+            # Values suspended through two calls.
+            "procedure relay(n)",
+            "   suspend (gen(n) | seq(n)) + 0",
+            "   return -n",
+            "end",
+            "",
+            "procedure relay2(n)",
+            "   local v",
+            "   every v := relay(n) do suspend v * 2",
+            "   suspend relay(n - 1) \\ 2",
+            "end",
+            "",
+            "procedure perm(L, k)",
+            "   local i",
+            "   if k > *L then return L",
+            "   every i := k to *L do { L[k] :=: L[i]; suspend perm(L, k + 1); L[k] :=: L[i] }",
+            "end",
+            "",
+            "procedure queens(n, k, Q)",
+            "   local c, i",
+            "   if k > n then return Q[1] * 10 + *Q",
+            "   every c := 1 to n do",
+            "      if not ((i := 1 to k - 1) & (Q[i] = c | abs(Q[i] - c) = k - i)) then",
+            "         suspend queens(n, k + 1, Q ||| [c])",
+            "end",
+            "",
+            "procedure walk(x, d)",
+            "   /d := 0",
+            "   if d > 3 then return \"deep\"",
+            "   if type(x) == (\"list\" | \"R\" | \"table\") then suspend walk(!x, d + 1) else return x",
+            "end",
+            "",
+            # Suspension from inside a scanning expression.
+            "procedure scanword(s)",
+            "   local w",
+            # The word is taken before suspending: resuming tab would put &pos back and loop forever.
+            "   s ? while tab(upto(&lcase ++ &ucase)) do { w := tab(many(&lcase ++ &ucase)); suspend w }",
+            "   return &pos",
+            "end",
+            "",
         ]
         nproc = self.r.randint(1, 3)
         names = ["work%d" % k for k in range(nproc)]
         for name in names:
-            lines += ["procedure %s(i, j)" % name, "   local k, x, L, T, S, r, s, w0, w1, w2, w3, w4", "   static s1",
+            lines += ["procedure %s(i, j)" % name, "   local k, x, L, T, S, r, s, line, w0, w1, w2, w3, w4", "   static s1",
                       "   initial s1 := %s" % self.small(),
                       "   L := [1, 2, 3]; T := table(0); S := set(); r := R(1, \"b\"); s := %s" % self.pick(*STRINGS),
                       "   C := create gen(3)"]

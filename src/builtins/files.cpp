@@ -43,8 +43,10 @@ int read_piece(FILE* s, char* buf, bool* continued) {
 #ifdef __GLIBC__
     // What the stream has buffered is searched and copied whole, moving its
     // read pointer as getc_unlocked would; getc_unlocked refills it.
-    const char* ahead = s->_IO_read_ptr;
-    const size_t take = std::min<size_t>(static_cast<size_t>(s->_IO_read_end - ahead), LINE_PIECE - n);
+    // (The test of getc_unlocked itself: nothing is buffered unless the
+    // read pointer is below the end.)
+    const char *ahead = s->_IO_read_ptr, *end = s->_IO_read_end;
+    const size_t take = ahead < end ? std::min<size_t>(static_cast<size_t>(end - ahead), LINE_PIECE - n) : 0;
     if (take > 0) {
       const char* newline = static_cast<const char*>(std::memchr(ahead, '\n', take));
       const size_t got = newline ? static_cast<size_t>(newline - ahead) : take;

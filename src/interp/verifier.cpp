@@ -276,14 +276,16 @@ class StateTable {
   }
 
  private:
-  // The window doubles while an offset reached lies just past it; one far
-  // away (a hostile file) stays out, so the window is at most twice the
-  // code of the procedure reached so far.
+  // The window grows to take an offset up to a reach past the entry, or
+  // twice its size: one farther away (a hostile file) stays out. It starts
+  // small, as most procedures are.
   bool grow(uint32_t i) {
-    const size_t size = std::max<size_t>(window_.size(), 4096);
-    if (i >= 2 * size) return false;
-    window_.resize(2 * size);
-    valid_.resize(2 * size / 64, 0);
+    constexpr size_t FIRST = 256, REACH = 65536;
+    if (i >= std::max(2 * window_.size(), REACH)) return false;
+    size_t size = std::max(window_.size(), FIRST);
+    while (size <= i) size *= 2;
+    window_.resize(size);
+    valid_.resize(size / 64, 0);
     return true;
   }
   std::vector<State> window_;

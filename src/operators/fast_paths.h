@@ -1,8 +1,8 @@
 // The common cases of a few operators, done inline by the interpreter
 // before it calls the operator's routine: integer arithmetic that stays in
 // range, integer comparisons, real arithmetic and comparisons that need no
-// collection, assignment to a plain variable, a subscript
-// of a list in one element Block, a record's field. Each
+// collection, assignment to a plain variable, a subscript of a list in one
+// element Block or in the Block its last walk ended at, a record's field. Each
 // returns FAST_PATH_NOT_TAKEN without touching the arguments when its case
 // does not apply, so that the routine then sees exactly what it would have
 // seen and reports any error itself.
@@ -165,21 +165,34 @@ template <int Op>
   return true;
 }
 
-// l[i] for a list held in one element Block and an integer i that selects
-// an element: slot 3 the operand as pushed, slot 1 its value, slot 0 the
-// element's variable, as the routine leaves them.
+// subscript for a list of several element Blocks (kept out of the
+// interpreter's code, where the one-Block case is the hot one).
+[[gnu::noinline]] inline int16_t subscript_at_cursor(Descriptor* args, Descriptor pushed, Descriptor list, word_t p) {
+  addr_t e;
+  word_t slot;
+  if (!list_element_at_cursor(list, p, &e, &slot)) return FAST_PATH_NOT_TAKEN;
+  store_desc(&args[3], pushed);
+  store_desc(&args[1], list);
+  store_desc(&args[0], list_slot_variable(e, slot));
+  return RC_VALUE;
+}
+
+// l[i] for an integer i that selects an element of a list held in one
+// element Block, or in the Block the list's cursor is at: slot 3 the
+// operand as pushed, slot 1 its value, slot 0 the element's variable, as
+// the routine leaves them.
 inline int16_t subscript(Descriptor* args) {
   const Descriptor pushed = load_desc(&args[1]), index = load_desc(&args[2]);
   Descriptor list;
   if (!index.is_integer() || !plain_value(pushed, list) || !list.has_type(TypeList)) return FAST_PATH_NOT_TAKEN;
   const ListBlock* header = list.block<ListBlock>();
   const word_t p = conv_position(index.integer(), header->count);
-  if (p == CV_FAIL || p > header->count || header->first.value != header->last.value) return FAST_PATH_NOT_TAKEN;
+  if (p == CV_FAIL || p > header->count) return FAST_PATH_NOT_TAKEN;
   const addr_t e = header->first.value;
-  const ListElemBlock* elements = at<ListElemBlock>(e);
+  if (e != header->last.value) return subscript_at_cursor(args, pushed, list, p);
   store_desc(&args[3], pushed);
   store_desc(&args[1], list);
-  store_desc(&args[0], list_slot_variable(e, list_slot_index(elements, p - 1)));
+  store_desc(&args[0], list_slot_variable(e, list_slot_index(at<ListElemBlock>(e), p - 1)));
   return RC_VALUE;
 }
 

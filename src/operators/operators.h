@@ -10,6 +10,7 @@
 #include "operators/variables.h"
 #include "values/descriptor.h"
 #include "values/memory_image.h"
+#include "values/regions.h"
 
 // ---- Shared steps of the operators that look into a value: size, subscript,
 // section, element generation and random selection.
@@ -38,10 +39,32 @@ inline Descriptor list_slot_variable(addr_t e, word_t k) { return inner_variable
 
 // Element p (1-based, within the count) of list l: its element Block and slot.
 void locate_list_element(const Descriptor& l, word_t p, addr_t* elem, word_t* slot, const char* botch);
-// The list whose walk locate_list_element remembers (0: none). Push and
-// the removals shift the positions of a list's Blocks: they forget it.
+// Where the last walk along a chain of element Blocks ended, so that the
+// next subscript near it (the usual case: a loop over the positions) need
+// not walk again from an end; it belongs to the list list_cursor_list
+// (0: none). Blocks move only in a collection; positions shift only by
+// push and by the removals, which forget it.
+struct ListCursor {
+  uint64_t epoch = 0;
+  Descriptor block;
+  word_t base = 0;  // position of block's first element
+};
+extern ListCursor list_cursor;
 extern addr_t list_cursor_list;
 inline void forget_list_cursor() { list_cursor_list = 0; }
+
+// Element p of list l when it lies in the Block the last walk ended at:
+// its element Block and slot, as locate_list_element would find them
+// (leaving the cursor as it is); else false.
+inline bool list_element_at_cursor(const Descriptor& l, word_t p, addr_t* elem, word_t* slot) {
+  if (list_cursor_list != l.value || list_cursor.epoch != block_epoch) return false;
+  const ListElemBlock* b = list_cursor.block.block<ListElemBlock>();
+  const word_t k = p - list_cursor.base;
+  if (k < 0 || k >= b->used) return false;
+  *elem = list_cursor.block.value;
+  *slot = list_slot_index(b, k);
+  return true;
+}
 
 // A new list of elements i .. j-1 of l (1 <= i <= j <= count + 1) in *out.
 Status copy_list_section(const Descriptor& l, Descriptor* out, word_t i, word_t j);

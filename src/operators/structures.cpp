@@ -154,20 +154,10 @@ RoutineCode op_section(Descriptor* args) {
 }
 
 namespace {
-// Where the last walk along a chain of element Blocks ended, so that the
-// next subscript near it (the usual case: a loop over the positions) need
-// not walk again from an end; it belongs to the list list_cursor_list.
-// Blocks move only in a collection; positions shift only by push and by
-// removals, which forget it.
-struct ListCursor {
-  uint64_t epoch = 0;
-  Descriptor block;
-  word_t base = 0;  // position of block's first element
-} list_cursor;
-
 ListElemBlock* elem_block(const Descriptor& b) { return b.block<ListElemBlock>(); }
 }  // namespace
 
+ListCursor list_cursor;
 addr_t list_cursor_list = 0;
 
 void locate_list_element(const Descriptor& l, word_t p, addr_t* elem, word_t* slot, const char* botch) {

@@ -167,7 +167,14 @@ void verify_program() {
   in.strings = {at(program.strings), static_cast<size_t>(program_header.code_size - program_header.strings)};
   in.field_count = static_cast<uint32_t>(program.field_count);
   in.record_count = static_cast<uint32_t>(program.record_count);
+#if WRUN_MEASURE_WITHOUT_VERIFIER
+  // A build for measuring the verifier's share of start-up, never for use:
+  // every offset counts as an instruction.
+  VerifyResult r;
+  r.starts.assign(in.code.size() / 64 + 1, ~uint64_t(0));
+#else
   VerifyResult r = verify_code(in);
+#endif
   if (!r.ok) startup_error(("malformed interpreter file\n" + r.reason).c_str());
   verified = std::move(r);
 }

@@ -134,7 +134,7 @@ done
 # Code far from its procedure's entry (past data the walk skips), where the
 # states of its instructions are kept apart from the entry's neighbourhood:
 # two paths joining there must still be compared, and agree or not.
-for padding in 10000 40000; do
+for padding in 1000 70000; do
   bytes=$(printf ' 0%.0s' $(seq "$padding"))
   join=$(printf '0x%x' $((padding + 0x32)))
   for joining in "PUSH_NULL:procedure main, offset $(printf '0x%x' $((padding + 0x30))): the stack at $join differs between the paths that reach it" \
