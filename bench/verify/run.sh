@@ -58,18 +58,22 @@ WREN
 
 # per_run_ms WRUN FILE...: for each file, milliseconds per run of one timing of CALLS runs.
 per_run_ms() {
-  local wrun=$1 f s; shift
+  local wrun=$1 f start end; shift
   for f; do
-    s=$( { TIMEFORMAT=%4R; time "${pin[@]}" bash -c 'for ((i = 0; i < $0; i++)); do "$1" "$2" >/dev/null 2>&1 </dev/null || :; done' \
-      "$calls" "$wrun" "$f"; } 2>&1 )
-    awk -v s="$s" -v c="$calls" 'BEGIN { printf "%.3f\n", s * 1000 / c }'
+    start=$(date +%s%N)
+    "${pin[@]}" bash -c 'for ((i = 0; i < $0; i++)); do "$1" "$2" >/dev/null 2>&1 </dev/null || :; done' "$calls" "$wrun" "$f"
+    end=$(date +%s%N)
+    awk -v ns=$((end - start)) -v c="$calls" 'BEGIN { printf "%.3f\n", ns / 1e6 / c }'
   done
 }
 files=("$tmp/hello.wcx" "$tmp/$largest.wcx" "$tmp/generated.wcx")
 : >"$tmp/with"; : >"$tmp/without"
-for _ in $(seq "$runs"); do
+# The build timed first in a round runs slower or faster than the other
+# (measured): the two take turns.
+for r in $(seq "$runs"); do
+  if [ -n "$unverified" ] && [ $((r % 2)) -eq 0 ]; then per_run_ms "$unverified/wrun" "${files[@]}" >>"$tmp/without"; fi
   per_run_ms "$build/wrun" "${files[@]}" >>"$tmp/with"
-  if [ -n "$unverified" ]; then per_run_ms "$unverified/wrun" "${files[@]}" >>"$tmp/without"; fi
+  if [ -n "$unverified" ] && [ $((r % 2)) -eq 1 ]; then per_run_ms "$unverified/wrun" "${files[@]}" >>"$tmp/without"; fi
 done
 # median LIST K: the median of the timings of file K (1-based) in LIST.
 median() {
