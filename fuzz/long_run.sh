@@ -46,7 +46,8 @@ pin=()
 logs=$build/logs/long
 rm -rf "$logs"
 mkdir -p "$logs"
-end=$(($(date +%s) + minutes * 60))
+start=$(date +%s)
+end=$((start + minutes * 60))
 stop=$logs/.stop
 
 # One worker: starts of the fuzzer until the time is up. A start's exit
@@ -105,6 +106,7 @@ done
 for p in "${pids[@]}"; do wait "$p" || true; done
 
 failed=0
+ran=$((($(date +%s) - start + 30) / 60))  # less than asked when interrupted
 for t in "${targets[@]}"; do
   declare -A count=([ok]=0 [crash]=0 [sanitizer]=0 [hang]=0 [memory]=0)
   total=0 starts=0 bad=()
@@ -116,7 +118,7 @@ for t in "${targets[@]}"; do
     count[$e]=$((count[$e] + 1))
     [ "$e" = ok ] || bad+=("$log")
   done
-  echo "fuzz $t: $total executions ($workers workers x $minutes min, $starts starts)," \
+  echo "fuzz $t: $total executions ($workers workers x $ran min, $starts starts)," \
     "crashes ${count[crash]}, sanitizer findings ${count[sanitizer]}," \
     "hangs/timeouts ${count[hang]}, memory blow-ups ${count[memory]};" \
     "corpus $(find "$build/corpus/$t" -type f | wc -l) inputs"

@@ -115,12 +115,25 @@ void set_up() {
 // Removes what a child left in its root: its input when the loader refused
 // it or the run crashed, and files the program wrote. Every run then starts
 // from the same empty directory, and a long run does not fill the disk.
+// No allocation: in the helper, freed blocks would stay in the sanitizer's
+// quarantine, and every fork would copy their pages.
 void empty_scratch() {
-  DIR* d = opendir(scratch.c_str());
-  if (!d) return;
-  while (const dirent* e = readdir(d))
-    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) unlinkat(dirfd(d), e->d_name, 0);
-  closedir(d);
+  const int fd = open(scratch.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  alignas(dirent64) static char entries[4096];
+  // Removing entries while reading may skip some: read again until none is left.
+  for (bool removed = true; removed;) {
+    removed = false;
+    lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = getdents64(fd, entries, sizeof entries)) > 0;)
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const dirent64*>(entries + at);
+        at += e->d_reclen;
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        removed = unlinkat(fd, e->d_name, 0) == 0 || removed;
+      }
+  }
+  close(fd);
 }
 
 void remove_scratch() {
