@@ -65,7 +65,8 @@ worker() {
   done
 }
 
-# What ended one start: nothing (ok), crash, sanitizer, hang or memory.
+# What ended one start: nothing (ok: its time was up, or the run was
+# interrupted), crash, sanitizer, hang or memory.
 # Sanitizer reports come first: the wcode target's harness aborts after a
 # child's report, which libFuzzer then calls a deadly signal.
 ending() {
@@ -77,7 +78,7 @@ ending() {
     echo hang
   elif grep -qE 'ERROR: libFuzzer: out-of-memory' "$log"; then
     echo memory
-  elif [ "$status" = 0 ] || [ "$status" = killed ]; then
+  elif [ "$status" = 0 ] || [ "$status" = killed ] || grep -q 'libFuzzer: run interrupted' "$log"; then
     echo ok
   else
     echo crash
@@ -123,7 +124,7 @@ for t in "${targets[@]}"; do
     failed=1
     for log in "${bad[@]}"; do
       echo "  $(ending "$log"): $log"
-      grep -aE '^(==[0-9]+==ERROR|SUMMARY|.*runtime error|.*Test unit written|wcode_fuzz:)' "$log" | head -5 | sed 's/^/    /'
+      grep -aE '^(==[0-9]+==ERROR|SUMMARY|.*runtime error|.*Test unit written|wcode_fuzz:)' "$log" | head -5 | sed 's/^/    /' || true
     done
   fi
   unset count

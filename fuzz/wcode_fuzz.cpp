@@ -15,6 +15,7 @@
 // as the root, no privileges, a small image (WRUN_MAX_IMAGE) and a limit on
 // the instructions it executes, so that a program that merely loops or
 // fills its memory ends as a program should, by its limits.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sanitizer/common_interface_defs.h>
@@ -111,6 +112,22 @@ void set_up() {
   if (extension_build) simulated_pc_init();
 }
 
+// Removes what a child left in its root: its input when the loader refused
+// it or the run crashed, and files the program wrote. Every run then starts
+// from the same empty directory, and a long run does not fill the disk.
+void empty_scratch() {
+  DIR* d = opendir(scratch.c_str());
+  if (!d) return;
+  while (const dirent* e = readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) unlinkat(dirfd(d), e->d_name, 0);
+  closedir(d);
+}
+
+void remove_scratch() {
+  empty_scratch();
+  rmdir(scratch.c_str());
+}
+
 [[noreturn]] void run_child(const uint8_t* data, size_t size);
 
 // In the helper: fork a child for each request, hand back its status.
@@ -126,6 +143,7 @@ void set_up() {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    empty_scratch();
     if (write(statuses, &status, sizeof status) != ssize_t(sizeof status)) _exit(98);
   }
   _exit(0);
@@ -160,6 +178,7 @@ int run_in_child(const uint8_t* data, size_t size) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    empty_scratch();
     return status;
   }
   std::memcpy(input, data, size);
@@ -262,6 +281,7 @@ extern "C" const char* __ubsan_default_options() { return "exitcode=86:print_sta
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   set_up();
   start_helper();
+  atexit(remove_scratch);  // the helper and the children end by _exit
   return 0;
 }
 
