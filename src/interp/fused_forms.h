@@ -25,9 +25,9 @@
 namespace fused {
 
 // The word of the instructions ASSIGN; DROP, read at once.
-constexpr word_t ASSIGN_DROP = static_cast<word_t>(
-    std::endian::native == std::endian::little ? uint32_t(OP_ASSIGN) | uint32_t(OP_DROP) << 16
-                                               : uint32_t(OP_ASSIGN) << 16 | uint32_t(OP_DROP));
+constexpr word_t ASSIGN_DROP =
+    static_cast<word_t>(std::endian::native == std::endian::little ? uint32_t(OP_ASSIGN) | uint32_t(OP_DROP) << 16
+                                                                   : uint32_t(OP_ASSIGN) << 16 | uint32_t(OP_DROP));
 
 // ASSIGN; DROP with the stack as it stands: the assignment of a generator's
 // result (on top) to a plain variable below it, as in every v := a to b.
@@ -71,7 +71,8 @@ template <int Depth>
   if constexpr (Depth > 0) {
     if (n.op) {
       Descriptor a, b;
-      if (!operand_value<Depth - 1>(tree, 2 * i + 1, a, pf, ab) || !operand_value<Depth - 1>(tree, 2 * i + 2, b, pf, ab))
+      if (!operand_value<Depth - 1>(tree, 2 * i + 1, a, pf, ab) ||
+          !operand_value<Depth - 1>(tree, 2 * i + 2, b, pf, ab))
         return false;
       return fast_path::integer_operation(n.op, a, b, value) == RC_VALUE;
     }
@@ -101,8 +102,8 @@ struct Outcome {
 // as op), ASSIGN, as form f holds it. slot is slot 0 of the ASSIGN, var the
 // variable v (the DUP_SLOT's). The arithmetic's own slots, above, are left
 // unwritten.
-[[gnu::always_inline]] inline Outcome update(const site_forms::Form& f, int op, const Descriptor& var,
-                                             Descriptor* slot, addr_t pf, addr_t ab) {
+[[gnu::always_inline]] inline Outcome update(const site_forms::Form& f, int op, const Descriptor& var, Descriptor* slot,
+                                             addr_t pf, addr_t ab) {
   Descriptor x, result;
   if (!operand_value<2>(f.second, 0, x, pf, ab) ||
       fast_path::integer_operation(op, load_desc(var.target()), x, result) != RC_VALUE)
@@ -149,10 +150,10 @@ template <site_forms::FormKind Kind>
 // The form of the site at, read as shape from pc; null when it has none
 // or the stack at sp has not the room.
 [[gnu::always_inline]] inline site_forms::Form* form_at(addr_t at, addr_t pc, site_forms::Shape shape, addr_t sp,
-                                                       addr_t limit) {
+                                                        addr_t limit) {
+  if (site_forms::never(at)) return nullptr;
   site_forms::Form* f = &site_forms::form_at(at);
   if (f->state != site_forms::FITS) [[unlikely]] {
-    if (f->state == site_forms::NEVER) return nullptr;
     f = &site_forms::read_site(at, pc, shape);
     if (f->state != site_forms::FITS) return nullptr;
   }
@@ -248,6 +249,13 @@ template <site_forms::FormKind Kind>
 
 namespace fused {
 
+// Whether the instruction at pc, after a counted loop's step, may begin a
+// fused form that counted_loop_run takes: not one read as never.
+[[gnu::always_inline]] inline bool loop_body_may_fuse(addr_t pc) {
+  const int16_t op = static_cast<int16_t>(read_half(pc));
+  return (op == OP_EXPR_BEGIN_NOFAIL || op == OP_PUSH_NULL) && !site_forms::never(pc);
+}
+
 // Where counted_loop_run left the loop: failed for failure into the loop's
 // frame whose step did not fit, which the failure path then takes.
 struct LoopRun {
@@ -321,8 +329,7 @@ template <site_forms::FormKind Kind, int... Ops>
   const LoopPlaces at{g, sp, pc, ef, pf, ab};
   using namespace site_forms;
   switch (f->kind) {
-    case UPDATE:
-      return iterations_for_op<UPDATE, OP_ADD, OP_SUBTRACT, OP_MULTIPLY>(at, *f, r, is_statement);
+    case UPDATE: return iterations_for_op<UPDATE, OP_ADD, OP_SUBTRACT, OP_MULTIPLY>(at, *f, r, is_statement);
     case ASSIGN: return counted_loop_iterations<ASSIGN, OP_ASSIGN>(at, *f, r, is_statement);
     default:
       return iterations_for_op<OPERATION, OP_NUM_EQ, OP_NUM_NE, OP_NUM_LT, OP_NUM_LE, OP_NUM_GT, OP_NUM_GE, OP_ADD>(

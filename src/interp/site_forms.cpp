@@ -1,5 +1,6 @@
 #include "interp/site_forms.h"
 
+#include <bit>
 #include <cstdlib>
 
 #include "interp/fused_forms.h"
@@ -8,7 +9,8 @@
 namespace site_forms {
 namespace {
 
-addr_t table_code_base = 0;  // the program the table was made for
+addr_t table_code_base = 0, table_records = 0;  // the program the table was made for
+uint32_t table_used = 0;                        // entries that hold a site
 
 // The push at pc as a leaf; pc moves past it. Sets maybe for a push that
 // is yet to become one.
@@ -89,22 +91,49 @@ bool read_expression(addr_t pc, int16_t then, Form& f, bool& maybe) {
   return is_arithmetic(f.op) || is_comparison(f.op);
 }
 
-bool make_table() {
-  forget();
-  // (calloc: pages of the table below the code area are never touched.)
-  table = static_cast<Form*>(std::calloc(program.records / 2 + 1, sizeof *table));
-  if (!table) return false;
-  table_end = program.records;
-  table_code_base = program.code_base;
-  return true;
+Form* empty_table() { return const_cast<Form*>(&unread_form); }
+bool table_empty() { return table == empty_table(); }
+
+// An entry for the site at, in a table at most a quarter full (so that
+// most sites are in their first or second entry): its own, or a free one.
+// Null when the table cannot grow.
+Form* entry_for(addr_t at) {
+  if (4 * (table_used + 1) > table_mask + 1) {
+    const uint32_t size = table_empty() ? 256 : 2 * (table_mask + 1);
+    Form* grown = size > table_mask + 1 ? static_cast<Form*>(std::calloc(size, sizeof(Form))) : nullptr;
+    if (!grown) return nullptr;
+    const bool was_empty = table_empty();
+    Form* old = table;
+    const uint32_t old_size = was_empty ? 0 : table_mask + 1;
+    table = grown;
+    table_mask = size - 1;
+    table_shift = 32 - static_cast<uint32_t>(std::countr_zero(size));
+    for (uint32_t e = 0; e < old_size; ++e) {
+      if (!old[e].site) continue;
+      uint32_t n = first_entry(old[e].site);
+      while (table[n].site) n = (n + 1) & table_mask;
+      table[n] = old[e];
+    }
+    if (!was_empty) std::free(old);
+  }
+  uint32_t e = first_entry(at);
+  while (table[e].site && table[e].site != at) e = (e + 1) & table_mask;
+  if (!table[e].site) ++table_used;
+  return &table[e];
 }
 
 }  // namespace
 
 Form& read_site(addr_t at, addr_t pc, Shape shape) {
-  if ((!table || table_code_base != program.code_base || table_end != program.records) && !make_table())
-    return const_cast<Form&>(unread_form);
-  if (at >= table_end) return const_cast<Form&>(unread_form);
+  if ((!table_empty() || never_marks) && (table_code_base != program.code_base || table_records != program.records))
+    forget();
+  table_code_base = program.code_base;
+  table_records = program.records;
+  if (!never_marks) {
+    // (calloc: pages of marks below the code area are never touched.)
+    never_marks = static_cast<uint8_t*>(std::calloc(program.records / 2 + 1, 1));
+    marks_end = never_marks ? program.records : 0;
+  }
   Form f{};
   bool maybe = false;
   bool fits;
@@ -117,14 +146,34 @@ Form& read_site(addr_t at, addr_t pc, Shape shape) {
     fits = read_expression(pc, 0, f, maybe);
   }
   f.state = fits ? FITS : maybe ? UNREAD : NEVER;
-  return table[at >> 1] = f;
+  if (f.state == UNREAD) return const_cast<Form&>(unread_form);  // read again when it runs again
+  if (f.state == NEVER && at < marks_end) {
+    never_marks[at >> 1] = 1;
+    return const_cast<Form&>(unread_form);
+  }
+  Form* e = entry_for(at);
+  if (!e) return const_cast<Form&>(unread_form);
+  f.site = at;
+  return *e = f;
+}
+
+Form& probe(addr_t at) {
+  for (uint32_t e = first_entry(at);; e = (e + 1) & table_mask) {
+    if (table[e].site == at) return table[e];
+    if (!table[e].site) return const_cast<Form&>(unread_form);
+  }
 }
 
 void forget() {
-  std::free(table);
-  table = nullptr;
-  table_end = 0;
-  table_code_base = 0;
+  if (!table_empty()) std::free(table);
+  table = empty_table();
+  table_mask = 0;
+  table_shift = 32;
+  table_used = 0;
+  table_code_base = table_records = 0;
+  std::free(never_marks);
+  never_marks = nullptr;
+  marks_end = 0;
 }
 
 }  // namespace site_forms

@@ -33,7 +33,9 @@ struct Node {
 // rest of v op:= second after the DUP_SLOT, v taken from the stack.
 enum FormKind : uint8_t { OPERATION, ASSIGN, UPDATE, UPDATE_REST };
 
-struct Form {
+// (128 bytes, so that an entry's place in the table is a shift away.)
+struct alignas(128) Form {
+  addr_t site;    // the site's address; 0 for a free entry
   uint8_t state;  // UNREAD, NEVER or FITS
   FormKind kind;
   uint8_t declines;  // runs in a row whose values did not fit
@@ -56,16 +58,36 @@ enum : uint8_t { UNREAD = 0, NEVER = 1, FITS = 2 };
 // integers, reals as a rule) costs more to try than it saves: NEVER.
 constexpr uint8_t DECLINES = 16;
 
-// One Form per halfword of the image below table_end, where a site's form
-// is found with no load on the way (a look-up through an index would add
-// one to every fused step's chain of loads).
-inline Form* table = nullptr;
-inline addr_t table_end = 0;
-inline const Form unread_form{};  // the form of every site outside the table
+// The forms read, in an open-addressed table keyed by the site, so that a
+// form is found from the pc with no load on the way but the table's own
+// (through an index, every fused step's chain of loads would grow by one).
+inline const Form unread_form{};                       // the form of every site not read
+inline Form* table = const_cast<Form*>(&unread_form);  // never written while empty
+inline uint32_t table_mask = 0;                        // its size - 1, a power of 2 less 1
+inline uint32_t table_shift = 32;                      // 32 - log2 of its size
+
+// (Multiplied, so that nearby sites, which come in runs, spread out.)
+[[gnu::always_inline]] inline uint32_t first_entry(addr_t at) {
+  return static_cast<uint32_t>((uint64_t{at} * 0x9E3779B1u & 0xffffffffu) >> table_shift);
+}
+
+// form_at past a first entry that holds another site.
+Form& probe(addr_t at);
 
 [[gnu::always_inline]] inline Form& form_at(addr_t at) {
-  return at < table_end ? table[at >> 1] : const_cast<Form&>(unread_form);  // never written: not FITS
+  const uint32_t e = first_entry(at);
+  Form& first = table[e];
+  if (first.site == at) return first;
+  Form& second = table[(e + 1) & table_mask];
+  return second.site == at ? second : probe(at);
 }
+
+// One byte per halfword of the image below marks_end, set for a site that
+// has no form or is no longer tried: the one test such a site costs.
+inline uint8_t* never_marks = nullptr;
+inline addr_t marks_end = 0;
+
+[[gnu::always_inline]] inline bool never(addr_t at) { return at < marks_end && never_marks[at >> 1]; }
 
 // Reads the site at, as shape from pc (just past the site's instruction);
 // returns its form, whose state is UNREAD when it could not be kept.
@@ -73,7 +95,9 @@ Form& read_site(addr_t at, addr_t pc, Shape shape);
 
 // The site's form did not fit its values this time.
 inline void declined(Form& f) {
-  if (++f.declines >= DECLINES) f.state = NEVER;
+  if (++f.declines < DECLINES) return;
+  f.state = NEVER;
+  if (f.site < marks_end) never_marks[f.site >> 1] = 1;
 }
 [[gnu::always_inline]] inline void taken(Form& f) {
   if (f.declines) f.declines = 0;

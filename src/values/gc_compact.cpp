@@ -158,7 +158,8 @@ void adjust_pointers(addr_t source, addr_t dest) {
   moved_runs.clear();
   runs_base = source;
   spans_ready = false;
-  while (source < block_region.free) {
+  const addr_t end = block_region.free;
+  while (source < end) {
     uint32_t link = type_word(source);
     if (link > MAX_TYPE_CODE) {
       while (link > MAX_TYPE_CODE) {
@@ -171,9 +172,13 @@ void adjust_pointers(addr_t source, addr_t dest) {
       record_move(source, dest, size);
       dest += size;
       source += size;
+    } else if (link == TypeReal) {
+      // Dead reals are most of the region in real arithmetic: a run of them
+      // is passed in one tight loop.
+      do source += sizeof(RealBlock);
+      while (source < end && type_word(source) == TypeReal);
     } else {
-      // Dead reals are most of the region in real arithmetic.
-      source += link == TypeReal ? sizeof(RealBlock) : walk_size(source, link);
+      source += walk_size(source, link);
     }
   }
 }
