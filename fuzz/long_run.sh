@@ -46,7 +46,8 @@ pin=()
 logs=$build/logs/long
 rm -rf "$logs"
 mkdir -p "$logs"
-end=$(($(date +%s) + minutes * 60))
+start=$(date +%s)
+end=$((start + minutes * 60))
 stop=$logs/.stop
 
 # One worker: starts of the fuzzer until the time is up. A start's exit
@@ -65,7 +66,8 @@ worker() {
   done
 }
 
-# What ended one start: nothing (ok), crash, sanitizer, hang or memory.
+# What ended one start: nothing (ok: its time was up, or the run was
+# interrupted), crash, sanitizer, hang or memory.
 # Sanitizer reports come first: the wcode target's harness aborts after a
 # child's report, which libFuzzer then calls a deadly signal.
 ending() {
@@ -77,7 +79,7 @@ ending() {
     echo hang
   elif grep -qE 'ERROR: libFuzzer: out-of-memory' "$log"; then
     echo memory
-  elif [ "$status" = 0 ] || [ "$status" = killed ]; then
+  elif [ "$status" = 0 ] || [ "$status" = killed ] || grep -q 'libFuzzer: run interrupted' "$log"; then
     echo ok
   else
     echo crash
@@ -104,6 +106,7 @@ done
 for p in "${pids[@]}"; do wait "$p" || true; done
 
 failed=0
+ran=$((($(date +%s) - start + 30) / 60))  # less than asked when interrupted
 for t in "${targets[@]}"; do
   declare -A count=([ok]=0 [crash]=0 [sanitizer]=0 [hang]=0 [memory]=0)
   total=0 starts=0 bad=()
@@ -115,7 +118,7 @@ for t in "${targets[@]}"; do
     count[$e]=$((count[$e] + 1))
     [ "$e" = ok ] || bad+=("$log")
   done
-  echo "fuzz $t: $total executions ($workers workers x $minutes min, $starts starts)," \
+  echo "fuzz $t: $total executions ($workers workers x $ran min, $starts starts)," \
     "crashes ${count[crash]}, sanitizer findings ${count[sanitizer]}," \
     "hangs/timeouts ${count[hang]}, memory blow-ups ${count[memory]};" \
     "corpus $(find "$build/corpus/$t" -type f | wc -l) inputs"
@@ -123,7 +126,7 @@ for t in "${targets[@]}"; do
     failed=1
     for log in "${bad[@]}"; do
       echo "  $(ending "$log"): $log"
-      grep -aE '^(==[0-9]+==ERROR|SUMMARY|.*runtime error|.*Test unit written|wcode_fuzz:)' "$log" | head -5 | sed 's/^/    /'
+      grep -aE '^(==[0-9]+==ERROR|SUMMARY|.*runtime error|.*Test unit written|wcode_fuzz:)' "$log" | head -5 | sed 's/^/    /' || true
     done
   fi
   unset count

@@ -15,6 +15,7 @@
 // as the root, no privileges, a small image (WRUN_MAX_IMAGE) and a limit on
 // the instructions it executes, so that a program that merely loops or
 // fills its memory ends as a program should, by its limits.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sanitizer/common_interface_defs.h>
@@ -111,6 +112,35 @@ void set_up() {
   if (extension_build) simulated_pc_init();
 }
 
+// Removes what a child left in its root: its input when the loader refused
+// it or the run crashed, and files the program wrote. Every run then starts
+// from the same empty directory, and a long run does not fill the disk.
+// No allocation: in the helper, freed blocks would stay in the sanitizer's
+// quarantine, and every fork would copy their pages.
+void empty_scratch() {
+  const int fd = open(scratch.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return;
+  alignas(dirent64) static char entries[4096];
+  // Removing entries while reading may skip some: read again until none is left.
+  for (bool removed = true; removed;) {
+    removed = false;
+    lseek(fd, 0, SEEK_SET);
+    for (ssize_t n; (n = getdents64(fd, entries, sizeof entries)) > 0;)
+      for (ssize_t at = 0; at < n;) {
+        const auto* e = reinterpret_cast<const dirent64*>(entries + at);
+        at += e->d_reclen;
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        removed = unlinkat(fd, e->d_name, 0) == 0 || removed;
+      }
+  }
+  close(fd);
+}
+
+void remove_scratch() {
+  empty_scratch();
+  rmdir(scratch.c_str());
+}
+
 [[noreturn]] void run_child(const uint8_t* data, size_t size);
 
 // In the helper: fork a child for each request, hand back its status.
@@ -126,6 +156,7 @@ void set_up() {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    empty_scratch();
     if (write(statuses, &status, sizeof status) != ssize_t(sizeof status)) _exit(98);
   }
   _exit(0);
@@ -160,6 +191,7 @@ int run_in_child(const uint8_t* data, size_t size) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    empty_scratch();
     return status;
   }
   std::memcpy(input, data, size);
@@ -262,6 +294,7 @@ extern "C" const char* __ubsan_default_options() { return "exitcode=86:print_sta
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   set_up();
   start_helper();
+  atexit(remove_scratch);  // the helper and the children end by _exit
   return 0;
 }
 

@@ -191,6 +191,23 @@ template <int Op>
   return oc.routine(slot);
 }
 
+// PROC_RETURN of a trapped variable, with the registers published: its
+// value goes to slot 0 at ab. False after an error (reported).
+[[gnu::noinline, gnu::cold]] bool return_trapped(addr_t ab, addr_t sp) {
+  Descriptor* slot0 = desc_at(ab);
+  const ProcBlock* block = slot_proc_block(ab);
+  // A typed store: deref_escaping reads the slot's words, which a pair
+  // store does not alias.
+  *slot0 = load_desc(desc_at(desc_below_top(sp, 0)));
+  if (deref_escaping(slot0) == ST_ERROR) {
+    run_error(0, nullptr);
+    return false;
+  }
+  call_depth -= 1;
+  if (trace_enabled()) trace_return(block, slot0);
+  return true;
+}
+
 }  // namespace
 
 int16_t interp(int16_t kind, Descriptor* result_slot) {
@@ -385,17 +402,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         if (!(low_word(v) & VariableFlag)) [[likely]] {
           returned = v;
         } else if (low_word(v) & TrappedFlag) {
-          Descriptor* slot0 = desc_at(ab);
-          const ProcBlock* block = slot_proc_block(ab);
-          // A typed store: deref_escaping reads the slot's words, which a
-          // pair store does not alias.
-          *slot0 = load_desc(desc_at(desc_below_top(sp, 0)));
-          if (PROTECT(deref_escaping(slot0)) == ST_ERROR) {
-            PROTECT(run_error(0, nullptr));
-            goto fail;
-          }
-          call_depth -= 1;
-          if (trace_enabled()) PROTECT(trace_return(block, slot0));
+          if (!PROTECT(return_trapped(ab, sp))) goto fail;
           goto proc_return_check;
         } else {
           // A plain variable is dereferenced here as deref_escaping would.

@@ -1,6 +1,6 @@
 // Invocation: preparing a CALL, and the variables that must not escape a
-// procedure or co-expression. Both are inline: every call and return of the
-// interpreter goes through them.
+// procedure or co-expression. Both are in the header: every call and return
+// of the interpreter goes through them.
 #pragma once
 #include <cstdint>
 
@@ -75,8 +75,10 @@ inline bool frame_fits(addr_t sp, word_t locals, addr_t limit) {
 
 // The callee is the Descriptor n places below the top (stack_top), the
 // arguments the n above it. *args gets slot 0, *count the argument count
-// for the built-in forms.
-[[gnu::always_inline]] inline int16_t prepare_call(int16_t n, addr_t* out_args, int16_t* out_count) {
+// for the built-in forms. Not inlined: plain_call takes the common calls,
+// and the loop keeps its registers better without this one's code; kept in
+// the header so that the compiler sees which registers it uses.
+[[gnu::noinline]] inline int16_t prepare_call(int16_t n, addr_t* out_args, int16_t* out_count) {
   using namespace invoke_detail;
   addr_t sp = stack_top;
   addr_t args = desc_below_top(sp, n);

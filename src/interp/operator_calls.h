@@ -59,6 +59,8 @@ constexpr std::array<OperatorCall, OPERATOR_COUNT + 1> make() {
   };
   fast(OP_ASSIGN, fast_path::assign);
   fast(OP_SUBSCRIPT, fast_path::subscript);
+  fast(OP_NONNULL_TEST, fast_path::null_test<false>);
+  fast(OP_NULL_TEST, fast_path::null_test<true>);
   fast(OP_ADD, fast_path::numbers<OP_ADD>);
   fast(OP_SUBTRACT, fast_path::numbers<OP_SUBTRACT>);
   fast(OP_MULTIPLY, fast_path::numbers<OP_MULTIPLY>);

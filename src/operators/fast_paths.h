@@ -165,6 +165,16 @@ template <int Op>
   return true;
 }
 
+// /x (WantNull false) and \x (true) of a plain variable: slot 0
+// the operand as pushed, as the routines leave it.
+template <bool WantNull>
+[[gnu::always_inline]] inline int16_t null_test(Descriptor* args) {
+  const Descriptor pushed = load_desc(&args[1]);
+  if (!pushed.is_variable() || pushed.is_trapped()) return FAST_PATH_NOT_TAKEN;
+  store_desc(&args[0], pushed);
+  return load_desc(pushed.target()).is_null() == WantNull ? RC_VALUE : RC_FAIL;
+}
+
 // subscript for a list of several element Blocks (kept out of the
 // interpreter's code, where the one-Block case is the hot one).
 [[gnu::noinline]] inline int16_t subscript_at_cursor(Descriptor* args, Descriptor pushed, Descriptor list, word_t p) {
