@@ -101,7 +101,7 @@ class Gen:
         return self.pick("i", "j", "g1", "g2", "s1", "L[1]", "r.a", "&random", "&trace" if self.chance(0.2) else "k")
 
     def statement(self):
-        kind = self.r.randint(0, 51)
+        kind = self.r.randint(0, 54)
         v = self.int_var()
         if kind == 0:
             by = " by " + self.pick("1", "2", "-1", "3", "0" if self.chance(0.1) else "2") if self.chance(0.5) else ""
@@ -258,23 +258,78 @@ class Gen:
             return self.churn_stmt()
         if kind == 50:
             return self.lines_scan_stmt()
+        if kind == 51:
+            return self.return_stmt()
+        if kind == 52:
+            return self.list_blocks_stmt()
+        if kind == 53:
+            return self.loop_control_stmt()
         return self.write_stmt()
 
     # --- the paths speed work changes -------------------------------------
+    def return_stmt(self):
+        """Returned values and variables, assigned to and resumed; arguments of every kind of variable."""
+        arg = self.pick("i", "g1", "s1", "T[%s]" % self.small(0, 3), "L[1]", "r.a", "s[1]", "&pos", "x", "\"7\"", "2.5")
+        return self.pick(
+            "(retvar(%s) %s %s) | writes(\"err \", &errornumber, \" \"); write(g1, \" \", image(L0[1]), \" \", image(retvar(2)))" % (
+                self.small(0, 4), self.pick(":=", "+:=", "||:=", "<-"), self.small()),
+            "every retvar(%s) +:= 1; write(g2, \" \", image(retvar(2)))" % self.small(0, 4),
+            "every writes(image(retarg(%s, %s)), \" \") | writes(&errornumber); write(image(%s))" % (arg, arg, arg),
+            "(retarg(%s, %s) := 3) | writes(\"err \", &errornumber); write(image(%s))" % (arg, arg, arg),
+            "x := %s; write(image(acc(%s, %s)), \" \", image(%s))" % (self.small(), arg, arg, arg),
+            "every k := 1 to %s do writes(image(retarg(k, -k)), \" \", image(down(k %% 3, k)), \" \"); write()" % self.small(1, 5),
+        )
+
+    def list_blocks_stmt(self):
+        """Lists grown at both ends and shrunk, so that their elements lie in several blocks."""
+        n = self.pick("5", "20", "100", "700")
+        return ("L := %s; every k := 1 to %s do %s(L, k); every 1 to %s do %s(L); "
+                "every k := -*L - 1 to *L + 1 by %s do writes(image(L[k]) | \"-\", \" \"); "
+                "every L[1 | -1 | (*L / 2 + 1)] +:= 1000; writes(image(L[1:4]) | \"\", \" \"); "
+                "every writes(image(L[-2:0][1 to 2]) | \"\", \" \"); k := 0; every k +:= !L; write(*L, \" \", k)" % (
+                    self.pick("[]", "list(%s, 0)" % self.small(0, 9), "[1, 2, 3]"), n,
+                    self.pick("put", "push", "put", "push"), self.pick("0", "3", n, "%s - 2" % n),
+                    self.pick("get", "pop", "pull"), self.pick("1", "7", "13")))
+
+    def loop_control_stmt(self):
+        """Counted loops whose body assigns the control variable or the bounds, or fails part of the time."""
+        cv = self.pick("i", "j", "k", "g1", "s1")
+        return self.pick(
+            "every %s := 1 to %s do %s +:= %s; write(image(%s))" % (cv, self.small(0, 9), cv, self.small(1, 3), cv),
+            "x := %s; every %s := 1 to x do x +:= 1; write(x, \" \", image(%s))" % (self.small(0, 9), cv, cv),
+            "x := %s; every %s := 1 to %s do x %s %s; write(image(x), \" \", &errornumber) | write(\"no error\")" % (
+                self.pick("\"abc\"", "[]", "&null", "\"12\"", "2147483600", "R()"), cv, self.small(1, 9),
+                self.pick("+:=", "-:=", "*:=", "||:="), cv),
+            "every %s := %s to %s by %s do { %s +:= 1; if %s > %s then break }; write(image(%s))" % (
+                cv, self.small(-3, 3), self.small(5, 30), self.small(1, 3), self.pick("g2", "x", "k"), cv, self.small(2, 20), cv),
+            "every k := 1 to %s do %s +:= k; write(image(%s))" % (self.small(1, 9), self.pick("s[1]", "T[\"absent\"]", "&pos", "L[k]", "L0[k]"),
+                                                              self.pick("s", "T[\"absent\"]", "&pos", "L", "L0")),
+            # Bodies that are one operation, comparison or assignment, failing or in error part of the time.
+            "x := %s; every %s := %s to %s by %s do %s; write(image(x), \" \", &error)" % (
+                self.pick("0", "3", "\"abc\"", "&null", "2.5", "\"4\""), cv, self.small(-3, 3), self.small(0, 12), self.pick("1", "2", "-1", "3"),
+                self.pick("x := %s" % cv, "%s %s x" % (cv, self.pick(*COMPARE)), "x %s %s" % (self.pick(*COMPARE), cv),
+                          "%s %s x" % (cv, self.pick("+", "-", "*", "/", "%")), "x %s %s" % (self.pick("+:=", "-:=", "*:=", "%:="), cv))),
+        )
+
     def large_table_stmt(self):
-        """Tables and sets large enough for long chains, then shrunk: the order of !T must not change."""
+        """Tables and sets large enough for long chains, then shrunk: the order of their elements
+        must not change. They live in a variable that no other statement's generators run over."""
         n = self.pick("500", "1500", "3000")
         key = self.pick("k", "\"k\" || k", "k * 37", "-k", "k * 65536", "string(k % 97)", "k / 3.0")
         return self.pick(
-            "T := table(0); every k := 1 to %s do T[%s] +:= k; every k := 1 to %s by %s do delete(T, %s); "
-            "k := 0; every x := !T do k := (k * 31 + x) %% 1000003; write(*T, \" \", k)" % (
+            "big := table(0); every k := 1 to %s do big[%s] +:= k; every k := 1 to %s by %s do delete(big, %s); "
+            "k := 0; every x := !big do k := (k * 31 + x) %% 1000003; write(*big, \" \", k)" % (
                 n, key, n, self.pick("2", "3", "7"), key),
-            "S := set(); every k := 1 to %s do insert(S, %s); every k := 1 to %s by 2 do delete(S, %s); "
-            "every writes(image(!S) \\ 12, \" \"); write(*S)" % (n, key, n, key),
-            "T := table(); every k := 1 to %s do T[%s] := k %% 10; x := sort(T, %s); write(*x, \" \", image(x[1]), \" \", image(x[-1]))" % (
+            "big := set(); every k := 1 to %s do insert(big, %s); every k := 1 to %s by 2 do delete(big, %s); "
+            "every writes(image(!big) \\ 12, \" \"); write(*big)" % (n, key, n, key),
+            "big := table(); every k := 1 to %s do big[%s] := k %% 10; x := sort(big, %s); write(*x, \" \", image(x[1]), \" \", image(x[-1]))" % (
                 n, key, self.pick("3", "4")),
-            "T := table(); every k := 1 to %s do T[%s] := k; every k := 1 to %s do T[%s] | writes(\"missing \", k); write(*T)" % (
+            "big := table(); every k := 1 to %s do big[%s] := k; every k := 1 to %s do big[%s] | writes(\"missing \", k); write(*big)" % (
                 n, key, n, key),
+            "big := table(0); every k := 1 to %s do big[%s] := k; every k := %s to 1 by -%s do delete(big, %s); "
+            "every k := 1 to %s by 5 do big[%s] +:= 1; k := 0; every x := !big do k := (k * 31 + x) %% 1000003; "
+            "writes(*big, \" \", k, \" \"); every writes(image(!big) \\ 6, \" \"); write()" % (
+                n, key, n, self.pick("1", "2", "3", "5"), key, n, key),
         )
 
     def churn_stmt(self):
@@ -554,7 +609,7 @@ class Gen:
 
     # --- program ----------------------------------------------------------
     def program(self):
-        lines = ["record R(a, b)", "global g1, g2, g3, f, C, D", ""]
+        lines = ["record R(a, b)", "global g1, g2, g3, f, C, D, L0", ""]
         lines += [
             "procedure gen(n)",
             "   local i",
@@ -631,6 +686,21 @@ class Gen:
             "   if type(x) == (\"list\" | \"R\" | \"table\") then suspend walk(!x, d + 1) else return x",
             "end",
             "",
+            # Returns of arguments and locals give values; of globals and statics, variables.
+            "procedure retarg(a, b)",
+            "   %s" % self.pick("return a", "return b", "if a > 0 then return a else return b", "a +:= 1; return a"),
+            "end",
+            "",
+            "procedure retvar(n)",
+            "   static st",
+            "   initial st := 10",
+            "   if n = 1 then return g1",
+            "   if n = 2 then return st",
+            "   if n = 3 then return L0[1]",
+            "   suspend g2 | st | n",
+            "   return n",
+            "end",
+            "",
             # Suspension from inside a scanning expression.
             "procedure scanword(s)",
             "   local w",
@@ -643,7 +713,7 @@ class Gen:
         nproc = self.r.randint(1, 3)
         names = ["work%d" % k for k in range(nproc)]
         for name in names:
-            lines += ["procedure %s(i, j)" % name, "   local k, x, L, T, S, r, s, line, w0, w1, w2, w3, w4", "   static s1",
+            lines += ["procedure %s(i, j)" % name, "   local k, x, L, T, S, r, s, line, big, w0, w1, w2, w3, w4", "   static s1",
                       "   initial s1 := %s" % self.small(),
                       "   L := [1, 2, 3]; T := table(0); S := set(); r := R(1, \"b\"); s := %s" % self.pick(*STRINGS),
                       "   C := create gen(3)"]
@@ -653,7 +723,7 @@ class Gen:
                 lines.append("   " + ("{ %s } | report()" % stmt if self.chance(0.5) else stmt))
             lines += ["   suspend i | j", "end", ""]
         lines += ["procedure report()", "   write(\"error \", &errornumber, \" \", image(&errorvalue))", "end", ""]
-        lines += ["procedure main()", "   local k", "   g1 := 1; g2 := 2; g3 := \"g\""]
+        lines += ["procedure main()", "   local k", "   g1 := 1; g2 := 2; g3 := \"g\"; L0 := [5, 6]"]
         if self.chance(0.85):
             lines.append("   &error := %s" % self.pick("-1", "-1", "5", "100"))
         if self.chance(0.2):
