@@ -75,10 +75,10 @@ inline bool frame_fits(addr_t sp, word_t locals, addr_t limit) {
 
 // The callee is the Descriptor n places below the top (stack_top), the
 // arguments the n above it. *args gets slot 0, *count the argument count
-// for the built-in forms. Not inlined: plain_call takes the common calls,
-// and the loop keeps its registers better without this one's code; kept in
-// the header so that the compiler sees which registers it uses.
-[[gnu::noinline]] inline int16_t prepare_call(int16_t n, addr_t* out_args, int16_t* out_count) {
+// for the built-in forms. Inlined although plain_call takes the common
+// calls: out of line it made the counted loop 1.16x slower at the same
+// instruction count (layout), for no gain on fib.
+[[gnu::always_inline]] inline int16_t prepare_call(int16_t n, addr_t* out_args, int16_t* out_count) {
   using namespace invoke_detail;
   addr_t sp = stack_top;
   addr_t args = desc_below_top(sp, n);
