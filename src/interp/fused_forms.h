@@ -249,11 +249,15 @@ template <site_forms::FormKind Kind>
 
 namespace fused {
 
-// Whether the instruction at pc, after a counted loop's step, may begin a
-// fused form that counted_loop_run takes: not one read as never.
-[[gnu::always_inline]] inline bool loop_body_may_fuse(addr_t pc) {
+// What the instruction at pc, after a counted loop's step, begins: a fused
+// form that counted_loop_run may take, a statement read as never one (whose
+// frame the loop pushes at once: its dispatch would only test its mark
+// again), or anything else.
+enum class LoopBody : uint8_t { MAY_FUSE, PLAIN_STATEMENT, OTHER };
+[[gnu::always_inline]] inline LoopBody loop_body(addr_t pc) {
   const int16_t op = static_cast<int16_t>(read_half(pc));
-  return (op == OP_EXPR_BEGIN_NOFAIL || op == OP_PUSH_NULL) && !site_forms::never(pc);
+  if (op == OP_EXPR_BEGIN_NOFAIL) return site_forms::never(pc) ? LoopBody::PLAIN_STATEMENT : LoopBody::MAY_FUSE;
+  return op == OP_PUSH_NULL && !site_forms::never(pc) ? LoopBody::MAY_FUSE : LoopBody::OTHER;
 }
 
 // Where counted_loop_run left the loop: failed for failure into the loop's

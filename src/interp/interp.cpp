@@ -770,7 +770,13 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       addr_t g = gf;
       word_t gkind = frame_word(g, GenFrame::kind);
       if (gkind == GEN_TO_BY && fused::counted_loop_step(g, sp, pc, ef, limit)) {
-        if (!fused::loop_body_may_fuse(pc)) VM_NEXT;
+        if (const fused::LoopBody body = fused::loop_body(pc); body != fused::LoopBody::MAY_FUSE) {
+          if (body == fused::LoopBody::OTHER) VM_NEXT;
+          FETCH_CHECK(pc);
+          op = OP_EXPR_BEGIN_NOFAIL;
+          pc += 2;
+          goto expr_begin_nofail;
+        }
         const fused::LoopRun run = fused::counted_loop_run(g, sp, pc, ef, limit, pf, ab);
         sp = run.sp;
         pc = run.pc;

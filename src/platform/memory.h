@@ -9,6 +9,18 @@
 // the host refuses the reservation.
 bool image_reserve();
 
+// Moves the image on the host, before the program is loaded, so that image
+// address a lies residue bytes past a page boundary of host memory. No image
+// address changes: only where the host keeps the image, so that the stack
+// slots of a program keep one cache-line alignment and one distance, modulo
+// the page, to its code, whatever the size of the code (a slot straddling a
+// line, or a stack slot and a code address equal modulo the page, made hot
+// loops up to 3x slower). Only the committed bytes move; call it before any
+// host pointer into the image is handed out. False if the host refuses the
+// memory.
+constexpr unsigned HOST_PLACEMENT = 4096;
+bool image_place(addr_t a, unsigned residue);
+
 // Highest address the break may reach (exclusive). Start-up lowers it from
 // WRUN_MAX_IMAGE; a limit past the largest image is the largest.
 uint64_t image_limit();

@@ -22,6 +22,11 @@
 // ---- Loading the program: the steps from the floating-point handler to the
 // buffered error stream, in their fixed order.
 
+// The static region starts on a host page; with the default stack sizes that
+// puts the first expression frame 8 bytes past a cache line, where the kit's
+// hot loops measured fastest.
+constexpr unsigned STATIC_BASE_HOST_RESIDUE = 0;
+
 namespace {
 void give_buffer(FILE* stream) {
   if (!stream_buffer(stream)) run_error(-305, nullptr);
@@ -87,6 +92,8 @@ void load_program(const char* name) {
 
   addr_t code_base = program_break();
   uint32_t code_size = static_cast<uint32_t>(program_header.code_size);
+  if (!image_place(static_cast<addr_t>(static_base_for(code_size)), STATIC_BASE_HOST_RESIDUE))
+    startup_error("insufficient memory");
   if (!init_regions(code_size, main_stack_bytes, static_cast<uint32_t>(settings.statsize),
                     static_cast<uint32_t>(settings.strsize), static_cast<uint32_t>(settings.heapsize)))
     startup_error("insufficient memory");

@@ -56,10 +56,12 @@ bool reserve(Region& r, uint32_t& need, uint64_t n, word_t& counter, int region_
 }
 }  // namespace
 
+uint64_t static_base_for(uint32_t code_size) { return (uint64_t{program_break()} + code_size + 3) & ~uint64_t{3}; }
+
 bool init_regions(uint32_t code_size, uint32_t main_stack_bytes, uint32_t stat_size, uint32_t str_size,
                   uint32_t heap_size) {
   code_area_start = program_break();
-  uint64_t static_base = (uint64_t{code_area_start} + code_size + 3) & ~uint64_t{3};
+  uint64_t static_base = static_base_for(code_size);
   uint64_t static_end = static_base + round_up(uint64_t{main_stack_bytes} + stat_size, 512);
   uint64_t string_base = round_up(static_end, 64);
   uint64_t string_end = string_base + round_up(str_size, 64);

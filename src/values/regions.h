@@ -92,6 +92,9 @@ class RootSlots {
 // Places the code area at the current break and the regions above it, and
 // moves the break to the block end. False when memory cannot be obtained
 // (the caller reports "insufficient memory").
+// Where init_regions will start the static region after code_size bytes of
+// code at the program break.
+uint64_t static_base_for(uint32_t code_size);
 bool init_regions(uint32_t code_size, uint32_t main_stack_bytes, uint32_t stat_size, uint32_t str_size,
                   uint32_t heap_size);
 
