@@ -101,7 +101,7 @@ class Gen:
         return self.pick("i", "j", "g1", "g2", "s1", "L[1]", "r.a", "&random", "&trace" if self.chance(0.2) else "k")
 
     def statement(self):
-        kind = self.r.randint(0, 54)
+        kind = self.r.randint(0, 55)
         v = self.int_var()
         if kind == 0:
             by = " by " + self.pick("1", "2", "-1", "3", "0" if self.chance(0.1) else "2") if self.chance(0.5) else ""
@@ -264,6 +264,8 @@ class Gen:
             return self.list_blocks_stmt()
         if kind == 53:
             return self.loop_control_stmt()
+        if kind == 54:
+            return self.null_test_stmt()
         return self.write_stmt()
 
     # --- the paths speed work changes -------------------------------------
@@ -271,13 +273,25 @@ class Gen:
         """Returned values and variables, assigned to and resumed; arguments of every kind of variable."""
         arg = self.pick("i", "g1", "s1", "T[%s]" % self.small(0, 3), "L[1]", "r.a", "s[1]", "&pos", "x", "\"7\"", "2.5")
         return self.pick(
-            "(retvar(%s) %s %s) | writes(\"err \", &errornumber, \" \"); write(g1, \" \", image(L0[1]), \" \", image(retvar(2)))" % (
-                self.small(0, 4), self.pick(":=", "+:=", "||:=", "<-"), self.small()),
-            "every retvar(%s) +:= 1; write(g2, \" \", image(retvar(2)))" % self.small(0, 4),
+            "(retvar(%s) %s %s) | writes(\"err \", &errornumber, \" \"); write(g1, \" \", image(L0[1]), \" \", image(retvar(2)), \" \", image(g3), \" \", image(GT[\"absent\"]))" % (
+                self.small(0, 6), self.pick(":=", "+:=", "||:=", "<-"), self.small()),
+            "every retvar(%s) +:= 1; write(g2, \" \", image(retvar(2)), \" \", image(g3), \" \", *GT)" % self.small(0, 6),
             "every writes(image(retarg(%s, %s)), \" \") | writes(&errornumber); write(image(%s))" % (arg, arg, arg),
             "(retarg(%s, %s) := 3) | writes(\"err \", &errornumber); write(image(%s))" % (arg, arg, arg),
             "x := %s; write(image(acc(%s, %s)), \" \", image(%s))" % (self.small(), arg, arg, arg),
             "every k := 1 to %s do writes(image(retarg(k, -k)), \" \", image(down(k %% 3, k)), \" \"); write()" % self.small(1, 5),
+        )
+
+    def null_test_stmt(self):
+        """/x and \\x of every kind of variable, as values and as variables assigned through."""
+        v = self.pick("x", "k", "i", "g1", "g3", "s1", "L[1]", "T[\"n\"]", "r.b", "GT[0]", "&subject", "f")
+        return self.pick(
+            "x := %s; every k := 1 to %s do %s%s %s k; write(image(%s))" % (
+                self.pick("&null", "1", "\"a\""), self.small(1, 4), self.pick("/", "\\"), v, self.pick(":=", "+:=", "||:="), v),
+            "every writes(image(%s%s | \"-\"), \" \") \\ 3; write()" % (self.pick("/", "\\"), v),
+            "if %s%s then write(\"yes \", image(%s)) else write(\"no\")" % (self.pick("/", "\\"), v, v),
+            "every (%s%s) & (k := 1 to 3) do writes(k); write()" % (self.pick("/", "\\"), v),
+            "%s := &null; /%s := %s; \\%s +:= 1; write(image(%s))" % (v, v, self.small(), v, v),
         )
 
     def list_blocks_stmt(self):
@@ -609,7 +623,7 @@ class Gen:
 
     # --- program ----------------------------------------------------------
     def program(self):
-        lines = ["record R(a, b)", "global g1, g2, g3, f, C, D, L0", ""]
+        lines = ["record R(a, b)", "global g1, g2, g3, f, C, D, L0, GT", ""]
         lines += [
             "procedure gen(n)",
             "   local i",
@@ -697,6 +711,8 @@ class Gen:
             "   if n = 1 then return g1",
             "   if n = 2 then return st",
             "   if n = 3 then return L0[1]",
+            "   if n = 4 then return g3[1]",
+            "   if n = 5 then return GT[\"absent\"]",
             "   suspend g2 | st | n",
             "   return n",
             "end",
@@ -723,7 +739,7 @@ class Gen:
                 lines.append("   " + ("{ %s } | report()" % stmt if self.chance(0.5) else stmt))
             lines += ["   suspend i | j", "end", ""]
         lines += ["procedure report()", "   write(\"error \", &errornumber, \" \", image(&errorvalue))", "end", ""]
-        lines += ["procedure main()", "   local k", "   g1 := 1; g2 := 2; g3 := \"g\"; L0 := [5, 6]"]
+        lines += ["procedure main()", "   local k", "   g1 := 1; g2 := 2; g3 := \"g\"; L0 := [5, 6]; GT := table(0)"]
         if self.chance(0.85):
             lines.append("   &error := %s" % self.pick("-1", "-1", "5", "100"))
         if self.chance(0.2):

@@ -87,6 +87,15 @@
     ROOM(sp + 12, HERE);                    \
     push_words(sp, (w0), (w1), (w2), (w3)); \
   } while (0)
+// The expression frame of an instruction at site whose failure goes to
+// failure (0: fail on).
+#define PUSH_EXPR_FRAME(failure, site)                                                         \
+  do {                                                                                         \
+    ROOM(sp + 12, site);                                                                       \
+    push_words(sp, (failure), static_cast<word_t>(ef), static_cast<word_t>(gf), interp_depth); \
+    ef = sp - 4 * (ExprFrame::words - 1);                                                      \
+    gf = 0;                                                                                    \
+  } while (0)
 #define PUSH_REGION(from, to)                    \
   do {                                           \
     const addr_t from_ = (from), to_ = (to);     \
@@ -477,9 +486,7 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       expr_begin_nofail:
         failure = 0;
       expr_begin_rest:
-        PUSH_WORDS(failure, static_cast<word_t>(ef), static_cast<word_t>(gf), interp_depth);
-        ef = sp - 4 * (ExprFrame::words - 1);
-        gf = 0;
+        PUSH_EXPR_FRAME(failure, HERE);
         VM_NEXT;
       }
       VM_CASE(EXPR_END) {
@@ -772,10 +779,11 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
       if (gkind == GEN_TO_BY && fused::counted_loop_step(g, sp, pc, ef, limit)) {
         if (const fused::LoopBody body = fused::loop_body(pc); body != fused::LoopBody::MAY_FUSE) {
           if (body == fused::LoopBody::OTHER) VM_NEXT;
+          // The body's EXPR_BEGIN_NOFAIL, run here.
           FETCH_CHECK(pc);
-          op = OP_EXPR_BEGIN_NOFAIL;
           pc += 2;
-          goto expr_begin_nofail;
+          PUSH_EXPR_FRAME(0, (PushSite{pc, OP_EXPR_BEGIN_NOFAIL, sp + 4}));
+          VM_NEXT;
         }
         const fused::LoopRun run = fused::counted_loop_run(g, sp, pc, ef, limit, pf, ab);
         sp = run.sp;
