@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "diag/assertions.h"
 #include "interp/opcodes.h"
 #include "values/memory_image.h"
 
@@ -95,11 +96,13 @@ Form& read_site(addr_t at, addr_t pc, Shape shape);
 
 // The site's form did not fit its values this time.
 inline void declined(Form& f) {
+  WRUN_ASSERT(&f != &unread_form);  // handed out read-only; only a kept form is written
   if (++f.declines < DECLINES) return;
   f.state = NEVER;
   if (f.site < marks_end) never_marks[f.site >> 1] = 1;
 }
 [[gnu::always_inline]] inline void taken(Form& f) {
+  WRUN_ASSERT(&f != &unread_form);
   if (f.declines) f.declines = 0;
 }
 
