@@ -177,7 +177,7 @@ bool read_program(addr_t pc, Shape shape, Program& p, addr_t& end, bool& maybe) 
   }
   if (shape == Shape::STATEMENT)
     return read_half(pc) == OP_PUSH_NULL && read_program_expression(pc + 2, OP_EXPR_END, p, end, maybe);
-  return read_program_expression(pc, 0, p, end, maybe);
+  return shape == Shape::EXPRESSION && read_program_expression(pc, 0, p, end, maybe);
 }
 
 // Keeps p: its number + 1, or 0 when there is no room.
@@ -192,6 +192,24 @@ uint16_t keep_program(const Program& p) {
   }
   programs[program_count++] = p;
   return static_cast<uint16_t>(program_count);
+}
+
+// The call after a GLOBAL_VAR (pc just past its opcode): operands of depth
+// 1, then a CALL of exactly them.
+bool read_call(addr_t pc, Form& f, bool& maybe) {
+  f.kind = GLOBAL_CALL;
+  f.op = OP_CALL;
+  f.first[0] = {0, FIXED, read_word(pc)};
+  pc += 4;
+  for (int i = 0;; ++i) {
+    if (read_half(pc) == OP_CALL) {
+      if (read_word(pc + 2) != i) return false;
+      f.args = static_cast<uint8_t>(i);
+      f.end = pc + 6;
+      return true;
+    }
+    if (i == CALL_ARGS || !read_operand(pc, f.second + 3 * i, 0, 1, maybe)) return false;
+  }
 }
 
 Form* empty_table() { return const_cast<Form*>(&unread_form); }
@@ -243,6 +261,8 @@ Form& read_site(addr_t at, addr_t pc, Shape shape) {
   if (shape == Shape::UPDATE) {
     f.kind = UPDATE_REST;
     fits = read_update(pc, 0, f, maybe);
+  } else if (shape == Shape::CALL) {
+    fits = read_call(pc, f, maybe);
   } else if (shape == Shape::STATEMENT) {
     fits = read_half(pc) == OP_PUSH_NULL && read_expression(pc + 2, OP_EXPR_END, f, maybe);
   } else {
