@@ -112,6 +112,20 @@ for setting in "${wanted[@]}"; do
     continue
   fi
   echo "$name $setting" >>"$out/runs"
+  # A crash counts even when both builds crash alike.
+  faulty=""
+  for b in old new; do
+    st=$(cat "$work/$b.status")
+    if [ "$st" -gt 128 ]; then faulty="$faulty $b:signal$((st - 128))"
+    elif grep -qE '^==[0-9]+==ERROR: |runtime error: ' "$work/$b.err"; then faulty="$faulty $b:sanitizer"
+    fi
+  done
+  if [ -n "$faulty" ]; then
+    echo "$name: $setting: crashed$faulty" >>"$out/crashes"
+    for b in old new; do
+      for f in out err status; do cp "$work/$b.$f" "$out/$name.$setting.$b.$f"; done
+    done
+  fi
   differs=""
   for f in out err status; do
     cmp -s "$work/old.$f" "$work/new.$f" || differs="$differs $f"
