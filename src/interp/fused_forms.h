@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "interp/fetch_check.h"
+#include "interp/invoke.h"
 #include "interp/site_forms.h"
 
 #include "interp/loop_generators.h"
@@ -216,6 +217,58 @@ template <site_forms::FormKind Kind>
   if (!settled(o, *f, r)) return FAST_PATH_NOT_TAKEN;
   pc = o.pc + 2;
   return o.rc;
+}
+
+// ---- Calls of a global procedure ----------------------------------------
+
+// GLOBAL_VAR g, its arguments, CALL n at the GLOBAL_VAR (pc just past its
+// opcode), when g holds a wcode procedure of n parameters, tracing is off,
+// every argument is a constant, a plain variable or a fused operation that
+// takes its fast path, and the frame fits: the procedure is entered with
+// its slots, cur_op, cur_args and cur_nargs as plain_call leaves them. The
+// arguments' own operation slots, above the last argument, lie under the
+// new frame. Otherwise false, with nothing changed.
+template <int N>
+[[gnu::always_inline]] inline bool global_call_of(site_forms::Form& f, addr_t& sp, addr_t& pc, addr_t& ef, addr_t& gf,
+                                                  addr_t& pf, addr_t& ab, addr_t limit) {
+  // A fixed count keeps the values in registers: a Descriptor stored by
+  // halves into an array and read back whole would wait for both stores.
+  Descriptor values[N > 0 ? N : 1];
+  for (int i = 0; i < N; ++i) {
+    if (!operand_value<1>(f.second + 3 * i, 0, values[i], pf, ab)) {
+      site_forms::declined(f);
+      return false;
+    }
+  }
+  const Descriptor callee = load_desc(desc_at(static_cast<addr_t>(f.first[0].n)));
+  const ProcBlock* block = callee.has_type(TypeProc) ? callee.block<ProcBlock>() : nullptr;
+  if (!block || block->local_count < 0 || block->param_count != N) {
+    site_forms::declined(f);
+    return false;
+  }
+  const addr_t args = sp + 4, top = second_word(args + 8 * N);
+  // (Not declines: neither says the site's values do not fit.)
+  if (trace_enabled() || !invoke_detail::frame_fits(top, block->local_count, limit)) return false;
+  site_forms::taken(f);
+  Descriptor* slot = desc_at(args);
+  store_desc(&slot[0], callee);
+  for (int i = 0; i < N; ++i) store_desc(&slot[i + 1], values[i]);
+  cur_op = OP_CALL;
+  cur_args = args;
+  cur_nargs = N;
+  sp = top;
+  pc = f.end;
+  enter_procedure(block, N, args, sp, pc, ef, gf, pf, ab);
+  return true;
+}
+[[gnu::always_inline]] inline bool global_call(addr_t& sp, addr_t& pc, addr_t& ef, addr_t& gf, addr_t& pf, addr_t& ab,
+                                               addr_t limit) {
+  static_assert(site_forms::CALL_ARGS == 2);
+  site_forms::Form* f = form_at(pc - 2, pc, site_forms::Shape::CALL, sp, limit);
+  if (!f) return false;
+  if (f->args == 1) return global_call_of<1>(*f, sp, pc, ef, gf, pf, ab, limit);
+  if (f->args == 2) return global_call_of<2>(*f, sp, pc, ef, gf, pf, ab, limit);
+  return global_call_of<0>(*f, sp, pc, ef, gf, pf, ab, limit);
 }
 
 // The resumption of a counted loop, every v := i to j by k: failure into

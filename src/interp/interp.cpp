@@ -627,7 +627,10 @@ int16_t interp(int16_t kind, Descriptor* result_slot) {
         rewrite(pc - 2, OP_STATIC_VAR, pc, program.statics + 8 * static_cast<addr_t>(operand(pc)));
         goto push_var;
       }
-      VM_CASE(GLOBAL_VAR)
+      VM_CASE(GLOBAL_VAR) {
+        if (fused::global_call(sp, pc, ef, gf, pf, ab, limit)) VM_NEXT;
+        goto push_var;
+      }
       VM_CASE(STATIC_VAR) {
       push_var:
         PUSH(Descriptor::of_var(static_cast<addr_t>(operand(pc))));

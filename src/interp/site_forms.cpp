@@ -91,6 +91,24 @@ bool read_expression(addr_t pc, int16_t then, Form& f, bool& maybe) {
   return is_arithmetic(f.op) || is_comparison(f.op);
 }
 
+// The call after a GLOBAL_VAR (pc just past its opcode): operands of depth
+// 1, then a CALL of exactly them.
+bool read_call(addr_t pc, Form& f, bool& maybe) {
+  f.kind = GLOBAL_CALL;
+  f.op = OP_CALL;
+  f.first[0] = {0, FIXED, read_word(pc)};
+  pc += 4;
+  for (int i = 0;; ++i) {
+    if (read_half(pc) == OP_CALL) {
+      if (read_word(pc + 2) != i) return false;
+      f.args = static_cast<uint8_t>(i);
+      f.end = pc + 6;
+      return true;
+    }
+    if (i == CALL_ARGS || !read_operand(pc, f.second + 3 * i, 0, 1, maybe)) return false;
+  }
+}
+
 Form* empty_table() { return const_cast<Form*>(&unread_form); }
 bool table_empty() { return table == empty_table(); }
 
@@ -140,6 +158,8 @@ Form& read_site(addr_t at, addr_t pc, Shape shape) {
   if (shape == Shape::UPDATE) {
     f.kind = UPDATE_REST;
     fits = read_update(pc, 0, f, maybe);
+  } else if (shape == Shape::CALL) {
+    fits = read_call(pc, f, maybe);
   } else if (shape == Shape::STATEMENT) {
     fits = read_half(pc) == OP_PUSH_NULL && read_expression(pc + 2, OP_EXPR_END, f, maybe);
   } else {

@@ -31,8 +31,9 @@ struct Node {
 
 // OPERATION: first op second (arithmetic or a numeric comparison);
 // ASSIGN: first := second; UPDATE: first op:= second; UPDATE_REST: the
-// rest of v op:= second after the DUP_SLOT, v taken from the stack.
-enum FormKind : uint8_t { OPERATION, ASSIGN, UPDATE, UPDATE_REST };
+// rest of v op:= second after the DUP_SLOT, v taken from the stack;
+// GLOBAL_CALL: the call of the global first[0] with the arguments second.
+enum FormKind : uint8_t { OPERATION, ASSIGN, UPDATE, UPDATE_REST, GLOBAL_CALL };
 
 // (128 bytes, so that an entry's place in the table is a shift away.)
 struct alignas(128) Form {
@@ -40,16 +41,22 @@ struct alignas(128) Form {
   uint8_t state;  // UNREAD, NEVER or FITS
   FormKind kind;
   uint8_t declines;  // runs in a row whose values did not fit
-  int16_t op;        // the operator; OP_ASSIGN for ASSIGN
+  uint8_t args;      // GLOBAL_CALL: the argument count
+  int16_t op;        // the operator; OP_ASSIGN for ASSIGN, OP_CALL for GLOBAL_CALL
   addr_t end;        // the pc past the last instruction
   Node first[3];     // depth 1; ASSIGN, UPDATE: a variable leaf
-  Node second[7];    // depth 1; UPDATE, UPDATE_REST: depth 2
+  Node second[7];    // depth 1; UPDATE, UPDATE_REST: depth 2; GLOBAL_CALL:
+                     // argument i (depth 1) at 3i
 };
 
+// Arguments a GLOBAL_CALL form takes, each of depth 1.
+constexpr int CALL_ARGS = 2;
+static_assert(3 * CALL_ARGS <= 7);
+
 // What a site is read as: the expression after a PUSH_NULL, the statement
-// PUSH_NULL, expression, EXPR_END after an EXPR_BEGIN_NOFAIL, or the rest
-// of v op:= x after a DUP_SLOT.
-enum class Shape : uint8_t { EXPRESSION, STATEMENT, UPDATE };
+// PUSH_NULL, expression, EXPR_END after an EXPR_BEGIN_NOFAIL, the rest
+// of v op:= x after a DUP_SLOT, or a call g(x, ...) from its GLOBAL_VAR.
+enum class Shape : uint8_t { EXPRESSION, STATEMENT, UPDATE, CALL };
 
 // A site stays UNREAD while one of its pushes is a GLOBAL_VAR_N or
 // STATIC_VAR_N, which becomes a push the form can take when it runs.
