@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Mutants of the tests' wcode files, run under two builds of wrun.
 
-  fuzz/mutants.py [-n COUNT] [-j JOBS] [--seed S] BUILD [BUILD...]
+  fuzz/mutants.py [-n COUNT] [-j JOBS] [--seed S] [--write DIR] BUILD [BUILD...]
 
 Makes COUNT mutants (default 5500) of the .wcx files that the tests build
 (fuzz/wcode.seeds, with BUILD's tools): bit flips, byte replacements,
@@ -15,6 +15,8 @@ system error, or an ordinary end. The mutants are drawn from a fixed seed,
 so that a count can be reproduced; mutants with a signal, a sanitizer
 report or a run over the time limit are kept in mutants-findings/ with the
 build's report. The status is 1 when any run crashed or had a report.
+With --write DIR the mutants and the files they came from are only
+written to DIR (for bench_verifier_compare), not run.
 """
 import argparse
 import collections
@@ -104,6 +106,7 @@ def main():
     ap.add_argument("-n", type=int, default=5500)
     ap.add_argument("-j", type=int, default=4)
     ap.add_argument("--seed", type=int, default=20261224)
+    ap.add_argument("--write", metavar="DIR")
     ap.add_argument("builds", nargs="+")
     args = ap.parse_args()
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -129,6 +132,13 @@ def main():
             name, data, operands = rng.choice(files)
             kind = "tables" if confined else rng.choice(["bit", "byte", "truncate", "operand", "operand"])
             mutants.append(("confined" if confined else "all", kind, name, mutate(rng, data, operands, kind)))
+        if args.write:
+            os.makedirs(args.write, exist_ok=True)
+            for name, data, _ in files:
+                open(os.path.join(args.write, "seed_" + name), "wb").write(data)
+            for i, (group, kind, name, data) in enumerate(mutants):
+                open(os.path.join(args.write, "%d_%s_%s" % (i, kind, name)), "wb").write(data)
+            return 0
         findings = os.path.join(root, "mutants-findings")
 
         def one(i):

@@ -270,7 +270,16 @@ bool verifier_accepts(const uint8_t* data, size_t size) {
   wcode::Module m;
   std::string error;
   if (!wcode::decode({data, size}, m, error)) return false;
-  return verify_code(wcode::verifier_input(m)).ok;
+  const CodeToVerify in = wcode::verifier_input(m);
+  const VerifyResult exact = verify_code_exact(in);
+  // The fast pass may give up on any file, but never accept one the exact
+  // pass refuses, nor give other instruction starts.
+  VerifyResult fast;
+  if (verify_code_fast(in, fast) && !verifiers_agree(fast, exact)) {
+    std::fprintf(stderr, "the verifier's passes disagree: %s\n", exact.ok ? "other starts" : exact.reason.c_str());
+    std::abort();
+  }
+  return exact.ok;
 }
 
 uint32_t content_hash(const uint8_t* data, size_t size) {

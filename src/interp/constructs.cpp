@@ -10,6 +10,7 @@
 #include "convert/convert.h"
 #include "diag/errors.h"
 #include "interp/registers.h"
+#include "operators/fast_paths.h"
 #include "operators/variables.h"
 #include "startup/program.h"
 #include "startup/static_values.h"
@@ -104,11 +105,8 @@ RoutineCode field_reference(int16_t, Descriptor* args) {
   Descriptor& record = args[1];
   if (!deref_or_report(&record)) return RC_FAIL;
   if (!record.has_type(TypeRecord)) return fail_with_error(107, &record);
-  word_t field = args[2].integer();
-  word_t type = record.block<RecordBlock>()->constructor.block<ProcBlock>()->static_count;
-  word_t index = read_word(program.field_table + 4 * static_cast<addr_t>(field * program.record_count + type - 1));
-  if (index < 0) return fail_with_error(207, &record);
-  uint32_t offset = RECORD_FIXED + 8 * static_cast<uint32_t>(index);
+  const uint32_t offset = fast_path::record_field_offset(record, args[2].integer());
+  if (!offset) return fail_with_error(207, &record);
   args[0] = Descriptor::of_var(record.value + offset, offset / 4);
   return RC_VALUE;
 }

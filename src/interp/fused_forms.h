@@ -99,6 +99,10 @@ struct Outcome {
   store_desc(var.target(), value);
 }
 
+// Form f's program (site_forms.h) run at slot 0 slot, as expression_of:
+// for the operands that are not integers, or for a GENERAL form.
+Outcome program_outcome(const site_forms::Form& f, Descriptor* slot, addr_t pf, addr_t ab);
+
 // The rest of v op:= x after the DUP_SLOT: x, op (+ - * / %: f's, given
 // as op), ASSIGN, as form f holds it. slot is slot 0 of the ASSIGN, var the
 // variable v (the DUP_SLOT's). The arithmetic's own slots, above, are left
@@ -141,11 +145,21 @@ template <site_forms::FormKind Kind>
   }
 }
 
-// Form f of an expression, as expression_of (not UPDATE_REST).
+// Form f of an expression, as expression_of (not UPDATE_REST), else as its
+// program.
 [[gnu::always_inline]] inline Outcome expression(const site_forms::Form& f, Descriptor* slot, addr_t pf, addr_t ab) {
-  if (f.kind == site_forms::UPDATE) return expression_of<site_forms::UPDATE>(f, f.op, slot, pf, ab);
-  if (f.kind == site_forms::ASSIGN) return expression_of<site_forms::ASSIGN>(f, f.op, slot, pf, ab);
-  return expression_of<site_forms::OPERATION>(f, f.op, slot, pf, ab);
+  Outcome o;
+  if (f.kind == site_forms::UPDATE)
+    o = expression_of<site_forms::UPDATE>(f, f.op, slot, pf, ab);
+  else if (f.kind == site_forms::ASSIGN)
+    o = expression_of<site_forms::ASSIGN>(f, f.op, slot, pf, ab);
+  else if (f.kind != site_forms::GENERAL)
+    o = expression_of<site_forms::OPERATION>(f, f.op, slot, pf, ab);
+  else
+    return program_outcome(f, slot, pf, ab);
+  if (o.rc == FAST_PATH_NOT_TAKEN && f.program) [[unlikely]]
+    return program_outcome(f, slot, pf, ab);
+  return o;
 }
 
 // The form of the site at, read as shape from pc; null when it has none
@@ -182,8 +196,11 @@ template <site_forms::FormKind Kind>
   const addr_t r = desc_below_top(sp, 1);
   Descriptor* slot = desc_at(r);
   const Descriptor var = load_desc(&slot[1]);
-  const Outcome o = var.is_variable() && !var.is_trapped() ? update(*f, f->op, var, slot, pf, ab)
-                                                           : Outcome{FAST_PATH_NOT_TAKEN, 0, 0};
+  Outcome o = var.is_variable() && !var.is_trapped() && f->kind != site_forms::GENERAL
+                  ? update(*f, f->op, var, slot, pf, ab)
+                  : Outcome{FAST_PATH_NOT_TAKEN, 0, 0};
+  if (o.rc == FAST_PATH_NOT_TAKEN && f->program) [[unlikely]]
+    o = program_outcome(*f, slot, pf, ab);
   if (!settled(o, *f, r)) return false;
   sp = second_word(r);
   pc = o.pc;
@@ -381,7 +398,7 @@ template <site_forms::FormKind Kind, int... Ops>
   if (!is_statement && read_half(pc) != OP_PUSH_NULL) return here;
   site_forms::Form* f =
       form_at(pc, pc + 2, is_statement ? site_forms::Shape::STATEMENT : site_forms::Shape::EXPRESSION, sp, limit);
-  if (!f || (is_statement && read_half(f->end + 2) != OP_FAIL)) return here;
+  if (!f || f->kind == site_forms::GENERAL || (is_statement && read_half(f->end + 2) != OP_FAIL)) return here;
   const addr_t r = is_statement ? sp + 4 * ExprFrame::words + 4 : sp + 4;
   const LoopPlaces at{g, sp, pc, ef, pf, ab};
   using namespace site_forms;

@@ -91,6 +91,109 @@ bool read_expression(addr_t pc, int16_t then, Form& f, bool& maybe) {
   return is_arithmetic(f.op) || is_comparison(f.op);
 }
 
+// ---- Programs
+
+uint32_t program_count = 0, program_capacity = 0;
+
+bool add_step(Program& p, const Step& step) {
+  if (p.count == PROGRAM_STEPS) return false;
+  p.steps[p.count++] = step;
+  return true;
+}
+
+bool program_operator(int16_t op) { return is_arithmetic(op) || op == OP_POWER; }
+
+// The push at pc as a leaf step that pushes its value; pc moves past it.
+bool read_place(addr_t& pc, Step& step, bool& maybe) {
+  Node n;
+  if (!read_leaf(pc, n, maybe)) return false;
+  step = Step{0, n.kind, VALUE, n.n, 0};
+  return true;
+}
+
+// An operand at pc, its steps added to p: a push, a real constant, a field
+// (PUSH_NULL, a plain variable, FIELD), or PUSH_NULL, two operands and an
+// operator, nested at most PROGRAM_STEPS deep.
+bool read_program_operand(addr_t& pc, Program& p, bool& maybe, int depth) {
+  const int16_t op = static_cast<int16_t>(read_half(pc));
+  Step step;
+  if (op == OP_PUSH_REAL || op == OP_PUSH_REAL_REL) {
+    const word_t w = read_word(pc + 2);
+    // (PUSH_REAL_REL's target as the loop finds it: past its operand.)
+    step = Step{0, CONSTANT, REAL_CONSTANT, op == OP_PUSH_REAL ? w : static_cast<word_t>(pc + 6 + w), 0};
+    pc += 6;
+    return add_step(p, step);
+  }
+  if (op != OP_PUSH_NULL) return read_place(pc, step, maybe) && add_step(p, step);
+  if (depth == PROGRAM_STEPS) return false;
+  addr_t q = pc + 2, r = q;
+  if (read_place(r, step, maybe) && step.kind != CONSTANT && read_half(r) == OP_FIELD) {
+    step.use = FIELD_OF;
+    step.field = read_word(r + 2);
+    pc = r + 6;
+    return add_step(p, step);
+  }
+  if (!read_program_operand(q, p, maybe, depth + 1) || !read_program_operand(q, p, maybe, depth + 1)) return false;
+  const int16_t o = static_cast<int16_t>(read_half(q));
+  if (!program_operator(o)) return false;
+  pc = q + 2;
+  return add_step(p, Step{o, CONSTANT, VALUE, 0, 0});
+}
+
+// The rest of v op:= x after its DUP_SLOT (at pc), as read_update.
+bool read_program_update(addr_t pc, int16_t then, Program& p, addr_t& end, bool& maybe) {
+  if (!read_program_operand(pc, p, maybe, 0)) return false;
+  p.op = static_cast<int16_t>(read_half(pc));
+  end = pc + 4;
+  return program_operator(p.op) && read_half(pc + 2) == OP_ASSIGN && followed_by(end, then);
+}
+
+// The expression at pc, just past its PUSH_NULL, as read_expression.
+bool read_program_expression(addr_t pc, int16_t then, Program& p, addr_t& end, bool& maybe) {
+  if (!read_program_operand(pc, p, maybe, 0)) return false;
+  p.first = p.count;
+  const bool variable = p.count == 1 && p.steps[0].kind != CONSTANT;
+  if (read_half(pc) == OP_DUP_SLOT) {
+    p.kind = UPDATE;
+    return variable && read_program_update(pc + 2, then, p, end, maybe);
+  }
+  if (!read_program_operand(pc, p, maybe, 0)) return false;
+  p.op = static_cast<int16_t>(read_half(pc));
+  end = pc + 2;
+  if (!followed_by(end, then)) return false;
+  if (p.op == OP_ASSIGN) {
+    p.kind = ASSIGN;
+    return variable;
+  }
+  p.kind = OPERATION;
+  return program_operator(p.op) || is_comparison(p.op);
+}
+
+// Reads the site as read_site does, into p; its end in end.
+bool read_program(addr_t pc, Shape shape, Program& p, addr_t& end, bool& maybe) {
+  if (shape == Shape::UPDATE) {
+    p.kind = UPDATE_REST;
+    return read_program_update(pc, 0, p, end, maybe);
+  }
+  if (shape == Shape::STATEMENT)
+    return read_half(pc) == OP_PUSH_NULL && read_program_expression(pc + 2, OP_EXPR_END, p, end, maybe);
+  return shape == Shape::EXPRESSION && read_program_expression(pc, 0, p, end, maybe);
+}
+
+// Keeps p: its number + 1, or 0 when there is no room.
+uint16_t keep_program(const Program& p) {
+  if (program_count == program_capacity) {
+    const uint32_t capacity = program_capacity ? 2 * program_capacity : 64;
+    if (capacity > 0xffff) return 0;
+    auto* grown = static_cast<Program*>(std::realloc(programs, capacity * sizeof(Program)));
+    if (!grown) return 0;
+    programs = grown;
+    program_capacity = capacity;
+  }
+  programs[program_count++] = p;
+  return static_cast<uint16_t>(program_count);
+}
+
 // The call after a GLOBAL_VAR (pc just past its opcode): operands of depth
 // 1, then a CALL of exactly them.
 bool read_call(addr_t pc, Form& f, bool& maybe) {
@@ -165,6 +268,17 @@ Form& read_site(addr_t at, addr_t pc, Shape shape) {
   } else {
     fits = read_expression(pc, 0, f, maybe);
   }
+  Program p{};
+  addr_t end = 0;
+  if (read_program(pc, shape, p, end, maybe)) {
+    if (!fits) {
+      f.kind = GENERAL;
+      f.op = p.op;
+      f.end = end;
+    }
+    f.program = keep_program(p);
+    fits = fits || f.program;
+  }
   f.state = fits ? FITS : maybe ? UNREAD : NEVER;
   if (f.state == UNREAD) return const_cast<Form&>(unread_form);  // read again when it runs again
   if (f.state == NEVER && at < marks_end) {
@@ -191,6 +305,9 @@ void forget() {
   table_shift = 32;
   table_used = 0;
   table_code_base = table_records = 0;
+  std::free(programs);
+  programs = nullptr;
+  program_count = program_capacity = 0;
   std::free(never_marks);
   never_marks = nullptr;
   marks_end = 0;

@@ -32,8 +32,9 @@ struct Node {
 // OPERATION: first op second (arithmetic or a numeric comparison);
 // ASSIGN: first := second; UPDATE: first op:= second; UPDATE_REST: the
 // rest of v op:= second after the DUP_SLOT, v taken from the stack;
-// GLOBAL_CALL: the call of the global first[0] with the arguments second.
-enum FormKind : uint8_t { OPERATION, ASSIGN, UPDATE, UPDATE_REST, GLOBAL_CALL };
+// GLOBAL_CALL: the call of the global first[0] with the arguments second;
+// GENERAL: a site only its program (below) can run.
+enum FormKind : uint8_t { OPERATION, ASSIGN, UPDATE, UPDATE_REST, GLOBAL_CALL, GENERAL };
 
 // (128 bytes, so that an entry's place in the table is a shift away.)
 struct alignas(128) Form {
@@ -47,11 +48,46 @@ struct alignas(128) Form {
   Node first[3];     // depth 1; ASSIGN, UPDATE: a variable leaf
   Node second[7];    // depth 1; UPDATE, UPDATE_REST: depth 2; GLOBAL_CALL:
                      // argument i (depth 1) at 3i
+  uint16_t program;  // its Program's number + 1; 0 for none
 };
 
 // Arguments a GLOBAL_CALL form takes, each of depth 1.
 constexpr int CALL_ARGS = 2;
 static_assert(3 * CALL_ARGS <= 7);
+
+// ---- Programs: sites with reals, fields or ^ ---------------------------------
+// A site read again as a program of steps in postfix order, whose operands
+// may be reals, real constants or fields of records (PUSH_NULL, a plain
+// variable, FIELD) and whose operators may include ^, of any depth: what a
+// form runs when its operands are not integers, or all a GENERAL form has.
+
+// What a leaf step pushes: the value of the place its kind and n give, a
+// real constant (n its Block), or the field numbered field of the record
+// at that place.
+enum LeafUse : uint8_t { VALUE, REAL_CONSTANT, FIELD_OF };
+
+struct Step {
+  int16_t op;  // 0: a leaf
+  LeafKind kind;
+  LeafUse use;
+  word_t n;
+  word_t field;
+};
+
+constexpr int PROGRAM_STEPS = 24;
+
+// kind and op as the form's; steps[0, first) are the first operand (for
+// ASSIGN and UPDATE the variable, one leaf; none for UPDATE_REST), the rest
+// the second.
+struct Program {
+  FormKind kind;
+  int16_t op;
+  uint8_t first, count;
+  Step steps[PROGRAM_STEPS];
+};
+
+// The programs read, numbered from 0; forgotten with the forms.
+inline Program* programs = nullptr;
 
 // What a site is read as: the expression after a PUSH_NULL, the statement
 // PUSH_NULL, expression, EXPR_END after an EXPR_BEGIN_NOFAIL, the rest

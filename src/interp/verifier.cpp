@@ -15,138 +15,18 @@
 #include <bit>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "builtins/keywords.h"
 #include "builtins/routines.h"
+#include "interp/fast_verifier.h"
 #include "interp/opcodes.h"
+#include "interp/verifier_rules.h"
 #include "values/cset_members.h"
 
 namespace {
-
-// Descriptors an operator opcode takes (its result slot and the operands a
-// program writes); 0 for other opcodes.
-constexpr std::array<int8_t, MAX_OPCODE + 1> operator_pops = [] {
-  std::array<int8_t, MAX_OPCODE + 1> t{};
-#define WRUN_OPERATOR_POPS(mnemonic, routine, symbol, params, statics) \
-  t[OP_##mnemonic] = int8_t(1 + (params) - ((statics) < 0 ? 1 : 0));
-  WRUN_OPERATORS(WRUN_OPERATOR_POPS)
-#undef WRUN_OPERATOR_POPS
-  return t;
-}();
-
-constexpr uint32_t WORD_MAX_COUNT = 32767;  // counts are passed on in 16 bits
-
-// What bounds an instruction's first operand, when it is an index or count.
-enum Bound : uint8_t { NO_BOUND, ARGUMENT, LOCAL, GLOBAL, STATIC, FIELD, COUNT, BOUND_KINDS };
-constexpr const char* bound_names[BOUND_KINDS] = {nullptr, "argument", "local", "global", "static", "field", "count"};
-
-// Everything the walk needs of one opcode, in one entry of 8 bytes (an
-// index is then a shift).
-struct alignas(8) Rule {
-  uint8_t length = 0;  // 0: not an instruction of a file
-  uint8_t pops = 0;    // plus the count operand when count_pops
-  uint8_t pushes = 0;
-  bool count_pops = false;
-  bool simple = false;          // no frame change, no other operand check, falls through
-  bool other_operands = false;  // checked by check_operands
-  Bound bound = NO_BOUND;
-};
-
-std::array<Rule, MAX_OPCODE + 1> make_rules() {
-  std::array<Rule, MAX_OPCODE + 1> t{};
-  for (int op = 0; op <= MAX_OPCODE; ++op) {
-    Rule& r = t[op];
-    r.length = uint8_t(instruction_length(op));
-    if (!r.length) continue;
-    if (op <= OPERATOR_COUNT) {
-      r.pops = uint8_t(operator_pops[op]);
-      r.pushes = 1;
-      r.simple = true;
-      continue;
-    }
-    const StackEffect e = stack_effects[op];
-    if (!e.in_file) {
-      r.length = 0;  // refused where it is reached
-      continue;
-    }
-    r.count_pops = e.pops == POPS_COUNT;
-    r.pops = uint8_t(r.count_pops ? 1 : e.pops);
-    r.pushes = uint8_t(e.pushes);
-    switch (op) {
-      case OP_ARG_VAR: r.bound = ARGUMENT; break;
-      case OP_LOCAL_VAR: r.bound = LOCAL; break;
-      case OP_GLOBAL_VAR_N: r.bound = GLOBAL; break;
-      case OP_STATIC_VAR_N: r.bound = STATIC; break;
-      case OP_FIELD: r.bound = FIELD; break;
-      case OP_CALL:
-      case OP_MAKE_LIST: r.bound = COUNT; break;
-      default: break;
-    }
-    const bool other_operands =
-        op == OP_KEYWORD || op == OP_PUSH_STR_REL || op == OP_PUSH_CSET_REL || op == OP_PUSH_REAL_REL;
-    r.other_operands = other_operands;
-    r.simple = e.frame == FrameUse::None && e.flow == Flow::Next && !e.procedure_only && !other_operands;
-  }
-  return t;
-}
-
-uint32_t get_word(std::span<const uint8_t> b, uint32_t at) {
-  uint32_t w;
-  std::memcpy(&w, b.data() + at, 4);
-  return w;
-}
-
-// One bit per code byte, in 64-bit words (bit k of word k / 64).
-class Bits {
- public:
-  explicit Bits(size_t n) : words_(n / 64 + 2, 0) {}  // a word to spare for short ranges
-  bool test(uint32_t k) const { return words_[k / 64] >> (k % 64) & 1; }
-  void set(uint32_t k) { words_[k / 64] |= uint64_t(1) << (k % 64); }
-  // Any bit of [from, to) set (from < to).
-  bool any(uint32_t from, uint32_t to) const {
-    uint64_t acc = 0;
-    span(words_, from, to, [&](uint64_t w, uint64_t mask) { acc |= w & mask; });
-    return acc != 0;
-  }
-  void set(uint32_t from, uint32_t to) {
-    span(words_, from, to, [](uint64_t& w, uint64_t mask) { w |= mask; });
-  }
-  // The same for a range of at most 24 bits, without a loop: the four bytes
-  // from the one holding bit `from` hold it all (the words are little-endian).
-  bool any_short(uint32_t from, uint32_t bits) const {
-    uint32_t w;
-    std::memcpy(&w, reinterpret_cast<const uint8_t*>(words_.data()) + from / 8, 4);
-    return (w & short_mask(from, bits)) != 0;
-  }
-  void set_short(uint32_t from, uint32_t bits) {
-    uint32_t w;
-    uint8_t* at = reinterpret_cast<uint8_t*>(words_.data()) + from / 8;
-    std::memcpy(&w, at, 4);
-    w |= short_mask(from, bits);
-    std::memcpy(at, &w, 4);
-  }
-  std::vector<uint64_t> take() {
-    words_.pop_back();
-    return std::move(words_);
-  }
-
- private:
-  template <class Words, class F>
-  static void span(Words& words, uint32_t from, uint32_t to, F&& f) {
-    const uint32_t first = from / 64, last = (to - 1) / 64;
-    const uint64_t low = ~uint64_t(0) << (from % 64);
-    const uint64_t high = ~uint64_t(0) >> (63 - (to - 1) % 64);
-    if (first == last) return f(words[first], low & high);
-    f(words[first], low);
-    for (uint32_t i = first + 1; i < last; ++i) f(words[i], ~uint64_t(0));
-    f(words[last], high);
-  }
-  static_assert(std::endian::native == std::endian::little);
-  static_assert(2 + 4 * MAX_OPERANDS <= 24, "an instruction's bytes fit a short range");
-  static uint32_t short_mask(uint32_t from, uint32_t bits) { return ((uint32_t(1) << bits) - 1) << (from % 8); }
-  std::vector<uint64_t> words_;
-};
+using namespace verifier_rules;
 
 // An open-addressed table that is emptied in constant time by moving to a
 // new generation, so one procedure's entries cost nothing to drop.
@@ -344,6 +224,35 @@ class Verifier {
     }
     r.starts = starts_.take();
     return r;
+  }
+
+  // Whether the fast pass proves the file valid; r.starts then holds its
+  // instruction starts. Blocks are claimed as run() claims them.
+  bool accept_fast(VerifyResult& r) {
+    try {
+      check_values(in_.globals, "global", true);
+      check_values(in_.statics, "static", false);
+      std::vector<FastProcedure> procedures;
+      procedures.reserve(procedures_.size());
+      for (const Procedure& p : procedures_)
+        procedures.push_back({static_cast<uint32_t>(read_field(p.block, offsetof(ProcBlock, entry))),
+                              uint64_t(p.params), uint64_t(p.locals)});
+      FastWalk walk;
+      if (!fast_walk(in_.code, procedures, limits_, starts_, walk)) return false;
+      for (const FastWalk::OperandCheck& c : walk.operand_checks) check_operands(c.at, c.op);
+      // What the exact walk proves of bytes: no instruction shares one with
+      // a Block or with another procedure's instruction.
+      std::sort(walk.regions.begin(), walk.regions.end(),
+                [](const FastWalk::Region& a, const FastWalk::Region& b) { return a.from < b.from; });
+      for (size_t i = 0; i < walk.regions.size(); ++i) {
+        const FastWalk::Region& g = walk.regions[i];
+        if (used_.any(g.from, g.to) || (i > 0 && walk.regions[i - 1].to > g.from)) return false;
+      }
+    } catch (const Refusal&) {
+      return false;
+    }
+    r.starts = starts_.take();
+    return true;
   }
 
  private:
@@ -717,4 +626,27 @@ class Verifier {
 
 }  // namespace
 
-VerifyResult verify_code(const CodeToVerify& in) { return Verifier(in).run(); }
+bool verify_code_fast(const CodeToVerify& in, VerifyResult& accepted) { return Verifier(in).accept_fast(accepted); }
+
+VerifyResult verify_code_exact(const CodeToVerify& in) { return Verifier(in).run(); }
+
+bool verifiers_agree(const VerifyResult& fast, const VerifyResult& exact) {
+  if (!exact.ok) return false;
+  const size_t n = std::max(fast.starts.size(), exact.starts.size());
+  for (size_t i = 0; i < n; ++i)
+    if ((i < fast.starts.size() ? fast.starts[i] : 0) != (i < exact.starts.size() ? exact.starts[i] : 0)) return false;
+  return true;
+}
+
+VerifyResult verify_code(const CodeToVerify& in) {
+  VerifyResult r;
+  if (!verify_code_fast(in, r)) return verify_code_exact(in);
+#if WRUN_CHECKED
+  // The tools link this file without the run-time's assertion handler.
+  if (!verifiers_agree(r, verify_code_exact(in))) {
+    std::fputs("wrun: the fast code verifier accepted what the exact one does not\n", stderr);
+    std::abort();
+  }
+#endif
+  return r;
+}

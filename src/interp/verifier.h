@@ -29,4 +29,13 @@ struct VerifyResult {
   bool starts_at(uint32_t k) const { return k / 64 < starts.size() && (starts[k / 64] >> (k % 64) & 1); }
 };
 
+// Refusals, their reasons and offsets are the exact pass's; most valid
+// files are accepted by a fast pass alone.
 VerifyResult verify_code(const CodeToVerify& in);
+
+// The two passes, for the harnesses that compare them. The fast one accepts
+// only what the exact one accepts, with the same instruction starts.
+bool verify_code_fast(const CodeToVerify& in, VerifyResult& accepted);
+VerifyResult verify_code_exact(const CodeToVerify& in);
+// Whether the exact pass accepts with the starts the fast pass gave.
+bool verifiers_agree(const VerifyResult& fast, const VerifyResult& exact);

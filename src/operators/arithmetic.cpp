@@ -39,6 +39,8 @@ double real_remainder(double r1, double r2) {
   return t;
 }
 
+}  // namespace
+
 // The power function reports its own range errors; none is a run-time
 // error. Its flags are cleared, and a result it could not represent is
 // replaced, so that no infinity, NaN or denormal enters the value space.
@@ -54,8 +56,6 @@ double library_power(double r1, double r2) {
   fpe_clear();
   return p;
 }
-
-}  // namespace
 
 RoutineCode op_add(Descriptor* args) {
   NumericOperand a, b;

@@ -80,18 +80,14 @@ namespace fast_path {
   return true;
 }
 
-// + - * / and the numeric comparisons (opcode op) on two numbers not both
-// integers, as the routines do them: the new real in r, or
-// FAST_PATH_NOT_TAKEN when the routine must decide (a flag raised, a zero
-// divisor) or the new Block needs a collection. A comparison's result is
-// its right operand as a new real whether or not the relation holds.
-[[gnu::always_inline]] inline int16_t real_operation(int op, Descriptor a, Descriptor b, Descriptor& r) {
-  double x, y;
-  // Two integers stay integers, whatever integer_operation declined.
-  if (a.is_integer() && b.is_integer()) return FAST_PATH_NOT_TAKEN;
-  if (!real_operand(a, x) || !real_operand(b, y)) return FAST_PATH_NOT_TAKEN;
-  double z = y;
-  bool holds = true;
+// + - * / and the numeric comparisons (opcode op) on the values x and y of
+// two numbers not both integers, as the routines do them, short of the
+// floating-point check: the new real's value in z and whether a
+// comparison holds; false when the routine must decide (a zero divisor,
+// another operator). A comparison's value is its right operand's.
+[[gnu::always_inline]] inline bool real_arithmetic(int op, double x, double y, double& z, bool& holds) {
+  z = y;
+  holds = true;
   if (op >= OP_NUM_EQ && op <= OP_NUM_NE) {
     const int t = x < y ? -1 : x > y ? 1 : 0;
     holds = relation_holds(op == OP_NUM_EQ   ? Relation::Equal
@@ -101,17 +97,34 @@ namespace fast_path {
                            : op == OP_NUM_GT ? Relation::Greater
                                              : Relation::GreaterEqual,
                            t);
-  } else {
-    if (op == OP_ADD)
-      z = x + y;
-    else if (op == OP_SUBTRACT)
-      z = x - y;
-    else if (op == OP_MULTIPLY)
-      z = x * y;
-    else if (op == OP_DIVIDE && y != 0.0)
-      z = x / y;
-    else
-      return FAST_PATH_NOT_TAKEN;
+    return true;
+  }
+  if (op == OP_ADD)
+    z = x + y;
+  else if (op == OP_SUBTRACT)
+    z = x - y;
+  else if (op == OP_MULTIPLY)
+    z = x * y;
+  else if (op == OP_DIVIDE && y != 0.0)
+    z = x / y;
+  else
+    return false;
+  return true;
+}
+
+// real_arithmetic with the new real in r, or FAST_PATH_NOT_TAKEN when the
+// routine must decide (a flag raised, a zero divisor) or the new Block needs
+// a collection. A comparison's result is its right operand as a new real
+// whether or not the relation holds.
+[[gnu::always_inline]] inline int16_t real_operation(int op, Descriptor a, Descriptor b, Descriptor& r) {
+  double x, y;
+  // Two integers stay integers, whatever integer_operation declined.
+  if (a.is_integer() && b.is_integer()) return FAST_PATH_NOT_TAKEN;
+  if (!real_operand(a, x) || !real_operand(b, y)) return FAST_PATH_NOT_TAKEN;
+  double z;
+  bool holds;
+  if (!real_arithmetic(op, x, y, z, holds)) return FAST_PATH_NOT_TAKEN;
+  if (op < OP_NUM_EQ || op > OP_NUM_NE) {
     // The routine computes the same again and raises error 204 itself.
     fpe_settle(z);
     if (fpe_handler_installed && fpe_raised()) return FAST_PATH_NOT_TAKEN;
@@ -206,16 +219,22 @@ inline int16_t subscript(Descriptor* args) {
   return RC_VALUE;
 }
 
+// The offset in record's Block of its field number field, or 0 when its
+// kind of record has no such field.
+[[gnu::always_inline]] inline uint32_t record_field_offset(Descriptor record, word_t field) {
+  const word_t type = record.block<RecordBlock>()->constructor.block<ProcBlock>()->static_count;
+  const word_t index =
+      read_word(program.field_table + 4 * static_cast<addr_t>(field * program.record_count + type - 1));
+  return index < 0 ? 0 : RECORD_FIXED + 8 * static_cast<uint32_t>(index);
+}
+
 // r.f for a record r that has the field f: slot 1 the record (dereferenced
 // in place), slot 0 the field's variable, as field_reference leaves them.
 inline bool field(Descriptor* args) {
   Descriptor record;
   if (!plain_value(load_desc(&args[1]), record) || !record.has_type(TypeRecord)) return false;
-  const word_t type = record.block<RecordBlock>()->constructor.block<ProcBlock>()->static_count;
-  const word_t index =
-      read_word(program.field_table + 4 * static_cast<addr_t>(args[2].integer() * program.record_count + type - 1));
-  if (index < 0) return false;
-  const uint32_t offset = RECORD_FIXED + 8 * static_cast<uint32_t>(index);
+  const uint32_t offset = record_field_offset(record, args[2].integer());
+  if (!offset) return false;
   store_desc(&args[1], record);
   store_desc(&args[0], Descriptor::of_var(record.value + offset, offset / 4));
   return true;

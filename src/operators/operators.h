@@ -124,6 +124,8 @@ inline bool numeric_operands(Descriptor* args, NumericOperand* left, NumericOper
 // Stores a new real in args[0]; RC_VALUE, or RC_FAIL after reporting the
 // allocator's error.
 RoutineCode store_real(Descriptor* args, double r);
+// r1 ^ r2 for reals the power operator accepts, its flags cleared.
+double library_power(double r1, double r2);
 
 // ---- The six relations, decided from a three-way comparison result -1, 0 or 1;
 // shared by the lexical and the numeric comparison operators.

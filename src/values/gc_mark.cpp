@@ -5,6 +5,7 @@
 // No mark bits and no recursion on the machine stack: Blocks reached for
 // the first time queue their Descriptor fields on a work list, so long
 // chains of Blocks need no deep native stack.
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
@@ -149,14 +150,27 @@ void sweep_stack(addr_t coexpr) {
 }
 
 void finish_marking() {
+  // Several runs at a time, the Blocks their first Descriptors refer to
+  // fetched ahead: the elements of a long chain (a table's bucket) are met
+  // one cache miss after another, and the misses of different chains can
+  // overlap.
+  constexpr size_t BATCH = 16, AHEAD = 4;
+  Work batch[BATCH];
   while (!work.empty()) {
-    Work w = work.back();
-    work.pop_back();
-    if (w.to == 0) {
-      sweep_coexpr(w.from);
-      continue;
+    const size_t n = std::min(work.size(), BATCH);
+    std::copy(work.end() - static_cast<std::ptrdiff_t>(n), work.end(), batch);
+    work.resize(work.size() - n);
+    for (size_t i = 0; i < n; ++i)
+      for (addr_t a = batch[i].from, k = 0; batch[i].to && k < AHEAD && a + 8 <= batch[i].to; a += 8, ++k)
+        if (const Descriptor* d = at<Descriptor>(a); d->is_pointer()) __builtin_prefetch(at(d->value));
+    for (size_t i = n; i-- > 0;) {
+      const Work w = batch[i];
+      if (w.to == 0) {
+        sweep_coexpr(w.from);
+        continue;
+      }
+      for (addr_t a = w.from; a + 8 <= w.to; a += 8) mark_descriptor(at<Descriptor>(a));
     }
-    for (addr_t a = w.from; a + 8 <= w.to; a += 8) mark_descriptor(at<Descriptor>(a));
   }
   if (work.capacity() > 4096) std::vector<Work>().swap(work);
 }

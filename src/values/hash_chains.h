@@ -1,6 +1,7 @@
 // The chains of tables and sets, and the index beside the chains of a large
 // one.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -110,7 +111,6 @@ class ProbeTable {
 // chunks so that an insertion moves little.
 class SortedHashes {
  public:
-  void append(word_t h);  // h is above every hash number held
   void insert(word_t h);
   void erase(word_t h);
   // The greatest hash number below h; false when there is none.
@@ -118,6 +118,26 @@ class SortedHashes {
 
  private:
   std::vector<std::vector<word_t>> chunks_;
+};
+
+// Hash numbers 0 .. n - 1 of every bucket as bits (bit h / BUCKETS of
+// bucket h % BUCKETS), with a summary bit per word, so that finding the
+// greatest one of a bucket below another neither searches nor walks long
+// stretches: the dense range of an index, where most integer keys lie.
+class DenseHashes {
+ public:
+  void widen(size_t n);  // room for hash numbers 0 .. n - 1
+  void set(word_t h);
+  void clear(word_t h);
+  // The greatest hash number held in bucket b below BUCKETS * j + b; false
+  // when there is none.
+  bool below(int b, size_t j, word_t* result) const;
+
+ private:
+  struct Bits {
+    std::vector<uint64_t> words, summary;
+  };
+  Bits buckets_[BUCKETS];
 };
 
 class HashIndex {
@@ -144,17 +164,17 @@ class HashIndex {
   template <class Moved>
   void relocate(Moved moved) {
     keys_.for_each([&](Key& k) { k.element = moved(k.element); });
-    for (addr_t& e : by_integer_)
-      if (e) e = moved(e);
-    auto move_run = [&](Run& r) {
-      const addr_t head = r.head;
-      r.head = moved(head);
-      // Most runs are one element: one search serves both ends.
-      r.tail = r.tail == head ? r.head : moved(r.tail);
-    };
-    runs_.for_each(move_run);
-    for (Run& r : runs_by_hash_)
-      if (!r.empty()) move_run(r);
+    // The key i of the dense range and the run of hash number i are mostly
+    // the same element: one search serves both.
+    const size_t keys = by_integer_.size(), runs = runs_by_hash_.size();
+    for (size_t i = 0; i < std::max(keys, runs); ++i) {
+      const addr_t key = i < keys ? by_integer_[i] : 0;
+      const addr_t key_now = key ? moved(key) : 0;
+      if (key) by_integer_[i] = key_now;
+      if (i < runs && !runs_by_hash_[i].empty())
+        move_run(runs_by_hash_[i], [&](addr_t e) { return e == key ? key_now : moved(e); });
+    }
+    runs_.for_each([&](Run& r) { move_run(r, moved); });
     preds_.reset();  // keyed by address: built again when needed
   }
 
@@ -172,11 +192,20 @@ class HashIndex {
     bool empty() const { return head == 0; }
     uint32_t home() const;
   };
+  template <class Moved>
+  static void move_run(Run& r, Moved moved) {
+    const addr_t head = r.head;
+    r.head = moved(head);
+    // Most runs are one element: one search serves both ends.
+    r.tail = r.tail == head ? r.head : moved(r.tail);
+  }
   Run* run_of(word_t h);
   // The slot of runs_by_hash_ for h, or null when h is not in its range.
   Run* dense_run(word_t h);
   size_t run_count() const { return runs_.size() + dense_runs_; }
+  // A run of a hash number not yet held, and its hash number.
   void add_run(const Run& run);
+  // Removes the run and its hash number.
   void erase_run(Run* run);
   // The element before another in its chain (0: it heads its bucket).
   struct Pred {
@@ -208,6 +237,9 @@ class HashIndex {
   std::vector<Run> runs_by_hash_;
   size_t dense_runs_ = 0;
   ProbeTable<Run> runs_;
+  // The distinct hash numbers of each bucket: those of runs_by_hash_'s range
+  // in dense_hashes_, the others in hashes_.
+  DenseHashes dense_hashes_;
   SortedHashes hashes_[BUCKETS];
   // Predecessors, from the first removal of an element inside a run on, so
   // that a removal from a long run of one hash number need not walk it.

@@ -17,9 +17,10 @@ uint64_t mix(uint64_t x) {
 SetElemBlock* elem(addr_t e) { return at<SetElemBlock>(e); }
 
 constexpr size_t CHUNK = 64;
-// How many lower hash numbers of a bucket link_before_run tries in the
-// dense range before it searches.
-constexpr int DENSE_STEPS = 4;
+
+// Bits 0 .. k of a word.
+uint64_t bits_to(size_t k) { return k == 63 ? ~uint64_t{0} : (uint64_t{2} << k) - 1; }
+size_t highest_bit(uint64_t w) { return 63 - static_cast<size_t>(__builtin_clzll(w)); }
 }  // namespace
 
 // Follows values_equivalent: strings by their characters, reals by value
@@ -58,13 +59,12 @@ uint32_t key_hash(const Descriptor& key) {
   return static_cast<uint32_t>(mix(uint64_t{key.tag} << 32 | key.value));
 }
 
-void SortedHashes::append(word_t h) {
-  if (chunks_.empty() || chunks_.back().size() >= CHUNK) chunks_.emplace_back().reserve(CHUNK);
-  chunks_.back().push_back(h);
-}
-
 void SortedHashes::insert(word_t h) {
-  if (chunks_.empty()) return append(h);
+  if (chunks_.empty() || h > chunks_.back().back()) {
+    if (chunks_.empty() || chunks_.back().size() >= CHUNK) chunks_.emplace_back().reserve(CHUNK);
+    chunks_.back().push_back(h);
+    return;
+  }
   // The last chunk that starts at or below h, or the first.
   auto c = std::upper_bound(chunks_.begin(), chunks_.end(), h, [](word_t v, const auto& ch) { return v < ch.front(); });
   if (c != chunks_.begin()) --c;
@@ -92,6 +92,48 @@ bool SortedHashes::below(word_t h, word_t* result) const {
   return true;
 }
 
+void DenseHashes::widen(size_t n) {
+  const size_t words = (n / BUCKETS + 1 + 63) / 64;
+  for (Bits& b : buckets_) {
+    b.words.resize(words);
+    b.summary.resize((words + 63) / 64);
+  }
+}
+
+void DenseHashes::set(word_t h) {
+  Bits& b = buckets_[h % BUCKETS];
+  const size_t j = static_cast<size_t>(h / BUCKETS);
+  b.words[j / 64] |= uint64_t{1} << (j % 64);
+  b.summary[j / 4096] |= uint64_t{1} << (j / 64 % 64);
+}
+
+void DenseHashes::clear(word_t h) {
+  Bits& b = buckets_[h % BUCKETS];
+  const size_t j = static_cast<size_t>(h / BUCKETS);
+  if ((b.words[j / 64] &= ~(uint64_t{1} << (j % 64))) == 0) b.summary[j / 4096] &= ~(uint64_t{1} << (j / 64 % 64));
+}
+
+bool DenseHashes::below(int bucket, size_t j, word_t* result) const {
+  const Bits& b = buckets_[bucket];
+  j = std::min(j, 64 * b.words.size());
+  if (j == 0) return false;
+  // The word holding j - 1, then the nearest lower word that is not empty.
+  size_t w = (j - 1) / 64;
+  if (uint64_t m = b.words[w] & bits_to((j - 1) % 64)) {
+    *result = static_cast<word_t>((64 * w + highest_bit(m)) * BUCKETS) + bucket;
+    return true;
+  }
+  size_t s = w / 64;
+  uint64_t m = w % 64 ? b.summary[s] & bits_to(w % 64 - 1) : 0;
+  while (!m) {
+    if (s == 0) return false;
+    m = b.summary[--s];
+  }
+  w = 64 * s + highest_bit(m);
+  *result = static_cast<word_t>((64 * w + highest_bit(b.words[w])) * BUCKETS) + bucket;
+  return true;
+}
+
 uint32_t HashIndex::Run::home() const { return static_cast<uint32_t>(mix(static_cast<uint32_t>(hash))); }
 uint32_t HashIndex::Pred::home() const { return static_cast<uint32_t>(mix(element)); }
 
@@ -108,7 +150,6 @@ HashIndex::HashIndex(addr_t block) : keys_(at<SetBlock>(block)->count), runs_(at
       }
       add_run(Run{e->hash, d.value, d.value});
       run = run_of(e->hash);
-      hashes_[b].append(e->hash);
     }
   }
 }
@@ -126,31 +167,40 @@ void HashIndex::add_run(const Run& run) {
   const word_t h = run.hash;
   if (h >= 0 && static_cast<size_t>(h) >= runs_by_hash_.size() && static_cast<size_t>(h) < 2 * run_count() + 64) {
     runs_by_hash_.resize(std::max(static_cast<size_t>(h) + 1, 2 * runs_by_hash_.size()));
-    // Runs now in the range leave the probe table.
+    dense_hashes_.widen(runs_by_hash_.size());
+    // Runs now in the range leave the probe table, their hash numbers the
+    // sorted ones.
     std::vector<Run> moving;
     runs_.for_each([&](const Run& r) {
       if (dense_run(r.hash)) moving.push_back(r);
     });
     for (const Run& r : moving) {
       runs_.erase(runs_.find(r.home(), [&r](const Run& x) { return x.hash == r.hash; }));
+      hashes_[bucket_of(r.hash)].erase(r.hash);
       *dense_run(r.hash) = r;
+      dense_hashes_.set(r.hash);
       ++dense_runs_;
     }
   }
   if (Run* slot = dense_run(h)) {
     *slot = run;
+    dense_hashes_.set(h);
     ++dense_runs_;
   } else {
     runs_.insert(run);
+    hashes_[bucket_of(h)].insert(h);
   }
 }
 
 void HashIndex::erase_run(Run* run) {
-  if (dense_run(run->hash) == run) {
+  const word_t h = run->hash;
+  if (dense_run(h) == run) {
     *run = Run{};
+    dense_hashes_.clear(h);
     --dense_runs_;
   } else {
     runs_.erase(run);
+    hashes_[bucket_of(h)].erase(h);
   }
 }
 
@@ -241,18 +291,18 @@ void HashIndex::set_pred(addr_t element, addr_t pred) {
 }
 
 Descriptor* HashIndex::link_before_run(Descriptor* buckets, word_t h) {
-  // In the dense range the hash numbers of h's bucket below h are h - 37,
-  // h - 74, ...: the nearest run among the first few is the one, with no
-  // search of the sorted hash numbers.
-  if (h >= 0 && static_cast<size_t>(h) < runs_by_hash_.size()) {
-    word_t g = h - BUCKETS;
-    for (int step = 0; step < DENSE_STEPS && g >= 0; ++step, g -= BUCKETS)
-      if (!runs_by_hash_[static_cast<size_t>(g)].empty())
-        return &elem(runs_by_hash_[static_cast<size_t>(g)].tail)->link;
-  }
+  // The sorted hash numbers below a dense h are all negative; those above
+  // the dense range lie above every dense one.
+  const int b = bucket_of(h);
+  const bool dense = h >= 0 && static_cast<size_t>(h) < runs_by_hash_.size();
   word_t lower;
-  if (hashes_[bucket_of(h)].below(h, &lower)) return &elem(run_of(lower)->tail)->link;
-  return &buckets[bucket_of(h)];
+  if (dense && dense_hashes_.below(b, static_cast<size_t>(h / BUCKETS), &lower))
+    return &elem(runs_by_hash_[static_cast<size_t>(lower)].tail)->link;
+  const bool sorted = hashes_[b].below(h, &lower);
+  if (h >= 0 && !dense && (!sorted || lower < 0) && dense_hashes_.below(b, SIZE_MAX, &lower))
+    return &elem(runs_by_hash_[static_cast<size_t>(lower)].tail)->link;
+  if (sorted) return &elem(run_of(lower)->tail)->link;
+  return &buckets[b];
 }
 
 void HashIndex::inserted(addr_t element, addr_t pred) {
@@ -267,7 +317,6 @@ void HashIndex::inserted(addr_t element, addr_t pred) {
     return;
   }
   add_run(Run{h, element, element});
-  hashes_[bucket_of(h)].insert(h);
 }
 
 void HashIndex::removing(addr_t element, Descriptor* link) {
@@ -287,7 +336,6 @@ void HashIndex::removing(addr_t element, Descriptor* link) {
   Run* run = run_of(h);
   if (run->head == element && run->tail == element) {
     erase_run(run);
-    hashes_[bucket_of(h)].erase(h);
   } else if (run->head == element) {
     run->head = elem(element)->link.value;
   } else if (run->tail == element) {

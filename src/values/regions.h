@@ -136,6 +136,17 @@ inline addr_t alloc_real_if_room(double r) {
   return b;
 }
 
+// Whether n real Blocks fit without a collection, as n calls of
+// alloc_real_if_room in a row would each find (never in the checking builds).
+inline bool reals_fit(uint32_t n) {
+#ifdef WRUN_CHECKED
+  (void)n;
+  return false;
+#else
+  return uint64_t{n} * sizeof(RealBlock) <= block_region.free_space();
+#endif
+}
+
 // Up to want bytes at the string free pointer, from free space that needs
 // no collection: room for a string that will probably grow there,
 // unreferenced until it is written. Returns how many bytes were taken.

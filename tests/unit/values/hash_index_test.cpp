@@ -1,5 +1,6 @@
 #include "values/hash_chains.h"
 
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -38,3 +39,54 @@ TEST_F(KeyHash, EquivalentNumbersHashAlike) {
 }
 
 }  // namespace
+
+// The greatest hash number of a bucket below another, across empty words
+// and empty summary words, checked against a plain ordered set after
+// random settings and clearings.
+TEST(DenseHashes, BelowAgreesWithAnOrderedSet) {
+  constexpr word_t RANGE = 400000;  // several summary words per bucket
+  DenseHashes dense;
+  dense.widen(RANGE);
+  std::set<word_t> held[BUCKETS];
+  uint64_t x = 88172645463325252ull;
+  auto next = [&x] {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return x;
+  };
+  auto check = [&](int b, size_t j) {
+    word_t got = -1;
+    const bool found = dense.below(b, j, &got);
+    const word_t limit = j > size_t(RANGE) ? RANGE + BUCKETS : static_cast<word_t>(j) * BUCKETS + b;
+    auto it = held[b].lower_bound(limit);
+    if (it == held[b].begin()) {
+      EXPECT_FALSE(found) << "bucket " << b << " below " << j;
+    } else {
+      EXPECT_TRUE(found) << "bucket " << b << " below " << j;
+      EXPECT_EQ(got, *std::prev(it)) << "bucket " << b << " below " << j;
+    }
+  };
+  for (int round = 0; round < 3000; ++round) {
+    // Clusters and isolated hash numbers, so that words and summary words
+    // fill and empty again.
+    const word_t h = next() % 4 ? static_cast<word_t>(next() % 2000) : static_cast<word_t>(next() % RANGE);
+    const int b = h % BUCKETS;
+    if (held[b].count(h)) {
+      dense.clear(h);
+      held[b].erase(h);
+    } else {
+      dense.set(h);
+      held[b].insert(h);
+    }
+    check(b, next() % (RANGE / BUCKETS + 2));
+    check(b, SIZE_MAX);
+    check(static_cast<int>(next() % BUCKETS), static_cast<size_t>(h / BUCKETS));
+  }
+  // Emptied again: nothing below anything.
+  for (int b = 0; b < BUCKETS; ++b) {
+    for (word_t h : held[b]) dense.clear(h);
+    held[b].clear();
+    check(b, SIZE_MAX);
+  }
+}

@@ -1,0 +1,259 @@
+// Running the programs of sites with reals, fields or ^ (site_forms.h): the
+// whole expression computed first without a write, then, when every
+// operator took its operands and every new real fits without a collection,
+// the new real Blocks made in the order the instructions would make them
+// and the slots written as the last instruction leaves them.
+#include <cstdint>
+
+#include "interp/fused_forms.h"
+
+namespace fused {
+namespace {
+
+using site_forms::Program;
+using site_forms::Step;
+
+enum Sort : uint8_t { INTEGER, REAL, OTHER };
+
+// The values on the way, a stack of leaves' values (existing ones) and
+// operators' new ones: integers, or reals that get their Blocks once all
+// has fitted.
+struct Run {
+  double x[site_forms::PROGRAM_STEPS];      // a real's value
+  Descriptor d[site_forms::PROGRAM_STEPS];  // an existing value, or a new integer
+  int8_t fresh[site_forms::PROGRAM_STEPS];  // the number of a new real's Block; -1 for none
+  Sort sort[site_forms::PROGRAM_STEPS];
+  double made[site_forms::PROGRAM_STEPS];  // the new reals, in the order of their Blocks
+  int top = 0, made_count = 0;
+  bool checking = fpe_handler_installed;
+
+  [[gnu::always_inline]] void push(Descriptor v) {
+    d[top] = v;
+    fresh[top] = -1;
+    if (v.is_integer()) {
+      sort[top] = INTEGER;
+    } else if (v.has_type(TypeReal)) {
+      sort[top] = REAL;
+      x[top] = real_value(v);
+    } else {
+      sort[top] = OTHER;
+    }
+    ++top;
+  }
+  [[gnu::always_inline]] void push_real(int i, double z) {
+    x[i] = z;
+    sort[i] = REAL;
+    fresh[i] = static_cast<int8_t>(made_count);
+    made[made_count++] = z;
+  }
+  [[gnu::always_inline]] double real_at(int i) const { return sort[i] == REAL ? x[i] : d[i].integer(); }
+};
+
+// The variable a leaf step names, as its pushes (and FIELD) would leave
+// it; false for a field of a value that is not a record with that field.
+[[gnu::always_inline]] inline bool leaf_variable(const Step& s, addr_t pf, addr_t ab, Descriptor& var) {
+  const addr_t place = (s.kind == site_forms::LOCAL ? pf : s.kind == site_forms::ARGUMENT ? ab : 0) +
+                       static_cast<addr_t>(s.n);
+  if (s.use == site_forms::VALUE) {
+    var = Descriptor::of_var(place);
+    return true;
+  }
+  const Descriptor record = load_desc(desc_at(place));
+  if (!record.has_type(TypeRecord)) return false;
+  const uint32_t offset = fast_path::record_field_offset(record, s.field);
+  if (!offset) return false;
+  var = Descriptor::of_var(record.value + offset, offset / 4);
+  return true;
+}
+
+[[gnu::always_inline]] inline bool push_leaf(Run& run, const Step& s, addr_t pf, addr_t ab) {
+  if (s.use == site_forms::REAL_CONSTANT) {
+    run.push(Descriptor::of_block(TypeReal, static_cast<addr_t>(s.n)));
+  } else if (s.kind == site_forms::CONSTANT) {
+    run.push(Descriptor::of_integer(s.n));
+  } else {
+    Descriptor var;
+    if (!leaf_variable(s, pf, ab, var)) return false;
+    run.push(load_desc(var.target()));
+  }
+  return true;
+}
+
+// a op b, the values at a and a + 1, as the operator's fast path or
+// routine would compute them, the result at a and, for a comparison,
+// whether it holds; false when only the routine can decide (or, for ^, when
+// flags raised before it would be cleared by it).
+bool apply_mixed(Run& run, int op, int a, bool& holds);
+
+[[gnu::always_inline]] inline bool apply(Run& run, int op, int a, bool& holds) {
+  const int b = a + 1;
+  if (run.sort[a] != REAL || run.sort[b] != REAL || op == OP_POWER || (op >= OP_NUM_EQ && op <= OP_NUM_NE))
+    return apply_mixed(run, op, a, holds);
+  double z;
+  if (!fast_path::real_arithmetic(op, run.x[a], run.x[b], z, holds)) return false;
+  fpe_settle(z);
+  run.push_real(a, z);
+  return true;
+}
+
+[[gnu::noinline]] bool apply_mixed(Run& run, int op, int a, bool& holds) {
+  const int b = a + 1;
+  holds = true;
+  if (run.sort[a] == OTHER || run.sort[b] == OTHER) return false;
+  if (run.sort[a] == INTEGER && run.sort[b] == INTEGER) {
+    if (op == OP_POWER) return false;
+    Descriptor z;
+    const int16_t rc = fast_path::integer_operation(op, run.d[a], run.d[b], z);
+    if (rc == FAST_PATH_NOT_TAKEN) return false;
+    holds = rc == RC_VALUE;
+    run.d[a] = z;
+    run.fresh[a] = -1;
+    return true;
+  }
+  const double x = run.real_at(a), y = run.real_at(b);
+  double z;
+  if (op == OP_POWER) {
+    if ((x == 0.0 && y <= 0.0) || (x < 0.0 && run.sort[b] == REAL)) return false;
+    if (run.checking && fpe_raised()) return false;
+    z = library_power(x, y);
+  } else {
+    if (!fast_path::real_arithmetic(op, x, y, z, holds)) return false;
+    fpe_settle(z);
+  }
+  run.push_real(a, z);
+  return true;
+}
+
+// Runs steps [from, to) of p onto run's stack.
+[[gnu::always_inline]] inline bool evaluate(Run& run, const Program& p, int from, int to, addr_t pf, addr_t ab) {
+  for (int i = from; i < to; ++i) {
+    const Step& s = p.steps[i];
+    if (!s.op) {
+      if (!push_leaf(run, s, pf, ab)) return false;
+      continue;
+    }
+    bool holds;
+    if (!apply(run, s.op, run.top - 2, holds)) return false;
+    --run.top;
+  }
+  return true;
+}
+
+// The common case of a program none of whose leaves is other than a real
+// and whose operators are + - * / ^, for an assignment: the new reals, one
+// per operator, in made; false, with nothing changed, for anything else,
+// which evaluate then sees. below is the value of an update's variable.
+[[gnu::always_inline]] inline bool all_reals(const Program& p, addr_t pf, addr_t ab, Descriptor below,
+                                             double* made, int& made_count) {
+  double stack[site_forms::PROGRAM_STEPS];
+  int top = 0, n = 0;
+  if (p.kind != site_forms::ASSIGN) {
+    if (!below.has_type(TypeReal)) return false;
+    stack[top++] = real_value(below);
+  }
+  for (int i = p.first; i < p.count; ++i) {
+    const Step& s = p.steps[i];
+    if (!s.op) {
+      Descriptor v;
+      if (s.use == site_forms::REAL_CONSTANT) {
+        v = Descriptor::of_block(TypeReal, static_cast<addr_t>(s.n));
+      } else {
+        Descriptor var;
+        if (s.kind == site_forms::CONSTANT || !leaf_variable(s, pf, ab, var)) return false;
+        v = load_desc(var.target());
+        if (!v.has_type(TypeReal)) return false;
+      }
+      stack[top++] = real_value(v);
+      continue;
+    }
+    const double x = stack[top - 2], y = stack[top - 1];
+    double z;
+    if (s.op == OP_POWER) {
+      if (x == 0.0 || x < 0.0) return false;
+      if (fpe_handler_installed && fpe_raised()) return false;
+      z = library_power(x, y);
+    } else {
+      bool holds;
+      if (!fast_path::real_arithmetic(s.op, x, y, z, holds)) return false;
+      fpe_settle(z);
+    }
+    made[n++] = z;
+    stack[--top - 1] = z;
+  }
+  if (p.kind != site_forms::ASSIGN) {
+    double z;
+    bool holds;
+    if (p.op == OP_POWER || !fast_path::real_arithmetic(p.op, stack[0], stack[1], z, holds)) return false;
+    fpe_settle(z);
+    made[n++] = z;
+  }
+  made_count = n;
+  return n > 0;
+}
+
+}  // namespace
+
+Outcome program_outcome(const site_forms::Form& f, Descriptor* slot, addr_t pf, addr_t ab) {
+  const Outcome none{FAST_PATH_NOT_TAKEN, 0, 0};
+  const Program& p = site_forms::programs[f.program - 1];
+  Run run;
+  // Flags raised before belong to what ran before; a flag raised here is
+  // the instructions' to report, one by one.
+  if (run.checking && fpe_raised()) return none;
+  Descriptor var;
+  if (p.kind == site_forms::OPERATION) {
+    if (!evaluate(run, p, 0, p.first, pf, ab)) return none;
+  } else if (p.kind == site_forms::UPDATE_REST) {
+    var = load_desc(&slot[1]);
+    if (!var.is_variable() || var.is_trapped()) return none;
+  } else if (!leaf_variable(p.steps[0], pf, ab, var)) {
+    return none;
+  }
+  if (p.kind != site_forms::OPERATION) {
+    const Descriptor below = p.kind == site_forms::ASSIGN ? Descriptor{} : load_desc(var.target());
+    if (all_reals(p, pf, ab, below, run.made, run.made_count)) {
+      if (run.checking && fpe_raised()) {
+        fpe_clear();
+        return none;
+      }
+      if (!reals_fit(run.made_count)) return none;
+      addr_t block = 0;
+      for (int i = 0; i < run.made_count; ++i) block = alloc_real_if_room(run.made[i]);
+      assign_plain(slot, var, Descriptor::of_block(TypeReal, block));
+      return {RC_VALUE, OP_ASSIGN, f.end};
+    }
+    run.made_count = 0;
+  }
+  // UPDATE: the variable's value below the second operand.
+  if (p.kind == site_forms::UPDATE || p.kind == site_forms::UPDATE_REST) run.push(load_desc(var.target()));
+  if (!evaluate(run, p, p.first, p.count, pf, ab)) return none;
+  // An OPERATION's operands stay in its slots 1 and 2.
+  const Descriptor first = run.d[0], second = run.d[1];
+  const int8_t first_fresh = run.fresh[0], second_fresh = run.fresh[1];
+  bool holds = true;
+  if (p.kind != site_forms::ASSIGN && !apply(run, p.op, 0, holds)) return none;
+  if (run.checking && fpe_raised()) {
+    fpe_clear();
+    return none;
+  }
+  if (run.made_count && !reals_fit(run.made_count)) return none;
+  addr_t blocks[site_forms::PROGRAM_STEPS];
+  for (int i = 0; i < run.made_count; ++i) {
+    blocks[i] = alloc_real_if_room(run.made[i]);
+    WRUN_ASSERT(blocks[i]);
+  }
+  const auto made = [&](Descriptor d, int8_t fresh) {
+    return fresh < 0 ? d : Descriptor::of_block(TypeReal, blocks[fresh]);
+  };
+  const Descriptor result = made(run.d[0], run.fresh[0]);
+  if (p.kind != site_forms::OPERATION) {
+    assign_plain(slot, var, result);
+    return {RC_VALUE, OP_ASSIGN, f.end};
+  }
+  store_desc(&slot[0], result);
+  store_desc(&slot[1], made(first, first_fresh));
+  store_desc(&slot[2], made(second, second_fresh));
+  return {static_cast<int16_t>(holds ? RC_VALUE : RC_FAIL), p.op, f.end};
+}
+
+}  // namespace fused
