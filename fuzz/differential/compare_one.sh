@@ -117,11 +117,13 @@ for setting in "${wanted[@]}"; do
     continue
   fi
   echo "$name $setting" >>"$out/runs"
-  # A crash counts even when both builds crash alike.
+  # A crash counts even when both builds crash alike: the status of
+  # SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE or SIGSEGV (an exit with such
+  # a status looks the same), or a sanitizer report.
   faulty=""
   for b in old new; do
     st=$(cat "$work/$b.status")
-    if [ "$st" -gt 128 ]; then faulty="$faulty $b:signal$((st - 128))"
+    if [[ " 132 133 134 135 136 139 " == *" $st "* ]]; then faulty="$faulty $b:signal$((st - 128))"
     elif grep -qE '^==[0-9]+==ERROR: |runtime error: ' "$work/$b.err"; then faulty="$faulty $b:sanitizer"
     fi
   done

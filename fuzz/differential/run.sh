@@ -26,8 +26,9 @@
 # TEST.stdin, TEST.env and TEST.opts, as the test runners read them.
 #
 # Prints one line per divergence and per crash (a run that either build
-# ends by a signal or with a sanitizer report, even if both do alike) and a
-# summary; exit status 1 if there is any.
+# ends by SIGSEGV, SIGABRT or another fault signal or with a sanitizer
+# report, even if both do alike) and a summary; exit status 1 if there is
+# any.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
