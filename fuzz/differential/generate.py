@@ -15,7 +15,10 @@ globals that are reassigned; integer overflow and type errors inside loops
 (with &error set some of the time, so that they turn into failure) and
 &trace switched on part of the time; calls with the wrong number of
 arguments, suspension through calls, tables keyed by strings and integers
-sorted in all four ways, reals and the ends of the integer range.
+sorted in all four ways, reals and the ends of the integer range; sites
+that meet many kinds of value, reals in record fields of two layouts,
+structures changed while an assignment to one of their elements waits,
+and recursion that overflows the interpreter stack.
 """
 import random
 import sys
