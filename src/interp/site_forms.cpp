@@ -128,7 +128,7 @@ bool program_operator(int16_t op) { return is_arithmetic(op) || op == OP_POWER; 
 bool read_place(addr_t& pc, Step& step, bool& maybe) {
   Node n;
   if (!read_leaf(pc, n, maybe)) return false;
-  step = Step{0, n.kind, VALUE, n.n, 0};
+  step = Step{0, n.kind, VALUE, n.n, 0, 0, 0};
   return true;
 }
 
@@ -141,7 +141,7 @@ bool read_program_operand(addr_t& pc, Program& p, bool& maybe, int depth) {
   if (op == OP_PUSH_REAL || op == OP_PUSH_REAL_REL) {
     const word_t w = read_word(pc + 2);
     // (PUSH_REAL_REL's target as the loop finds it: past its operand.)
-    step = Step{0, CONSTANT, REAL_CONSTANT, op == OP_PUSH_REAL ? w : static_cast<word_t>(pc + 6 + w), 0};
+    step = Step{0, CONSTANT, REAL_CONSTANT, op == OP_PUSH_REAL ? w : static_cast<word_t>(pc + 6 + w), 0, 0, 0};
     pc += 6;
     return add_step(p, step);
   }
@@ -158,7 +158,7 @@ bool read_program_operand(addr_t& pc, Program& p, bool& maybe, int depth) {
   const int16_t o = static_cast<int16_t>(read_half(q));
   if (!program_operator(o)) return false;
   pc = q + 2;
-  return add_step(p, Step{o, CONSTANT, VALUE, 0, 0});
+  return add_step(p, Step{o, CONSTANT, VALUE, 0, 0, 0, 0});
 }
 
 // The rest of v op:= x after its DUP_SLOT (at pc), as read_update.

@@ -78,6 +78,9 @@ struct Step {
   LeafUse use;
   word_t n;
   word_t field;
+  // FIELD_OF: the constructor of the last record met and its field's offset.
+  mutable addr_t seen_kind;
+  mutable uint32_t seen_offset;
 };
 
 constexpr int PROGRAM_STEPS = 24;
