@@ -18,13 +18,28 @@
 namespace verifier_rules {
 namespace {
 
+// What the sweep does with an instruction beyond its pops and pushes. The
+// frequent ones have a case of their own; the rest take the general one.
+enum class Action : uint8_t {
+  Plain,     // falls through, no frame change
+  Check,     // as Plain, with operands the caller checks afterwards
+  Open,      // an expression frame without a failure target
+  OpenFail,  // an expression frame and its failure target
+  Close,     // leaves the innermost expression frame
+  Jump,      // to its target only
+  Stop,      // nowhere
+  ProcStop,  // nowhere; not in a co-expression body
+  General,
+  Invalid,  // not an instruction of a file
+};
+
 // Everything the sweep needs of one opcode, in one entry of 8 bytes.
 struct alignas(8) Step {
   uint8_t length = 0;
   uint8_t pops = 0;  // plus the count operand, masked by count_mask
   uint8_t pushes = 0;
   Bound bound = NO_BOUND;
-  bool special = true;  // anything but a plain step to the next instruction
+  Action action = Action::Invalid;
   bool check_operands = false;
   uint16_t count_mask = 0;
 };
@@ -34,20 +49,31 @@ struct alignas(8) Step {
 constexpr int STEP_ENTRIES = 128;
 static_assert(MAX_OPCODE < STEP_ENTRIES);
 
+Action action_of(const Rule& r, const StackEffect& e) {
+  if (r.simple) return Action::Plain;
+  if (r.other_operands) return e.frame == FrameUse::None && e.flow == Flow::Next ? Action::Check : Action::General;
+  if (e.procedure_only) return e.frame == FrameUse::None && e.flow == Flow::Stop ? Action::ProcStop : Action::General;
+  if (e.frame == FrameUse::Open && e.flow == Flow::Next) return r.length == 2 ? Action::Open : Action::OpenFail;
+  if (e.frame == FrameUse::Close && e.flow == Flow::Next) return Action::Close;
+  if (e.frame == FrameUse::None && e.flow == Flow::Jump) return Action::Jump;
+  if (e.frame == FrameUse::None && e.flow == Flow::Stop) return Action::Stop;
+  return Action::General;
+}
+
 std::array<Step, STEP_ENTRIES> make_steps() {
   const std::array<Rule, MAX_OPCODE + 1> rules = make_rules();
   std::array<Step, STEP_ENTRIES> t{};
   for (int op = 0; op <= MAX_OPCODE; ++op) {
     const Rule& r = rules[op];
     Step& s = t[op];
-    if (!r.length) continue;  // special with length 0: the sweep gives up
+    if (!r.length) continue;
     s.length = r.length;
     s.pops = r.pops;
     s.pushes = r.pushes;
     s.bound = r.bound;
     s.count_mask = r.count_pops ? 0xffff : 0;
     s.check_operands = r.other_operands;
-    s.special = !r.simple;
+    s.action = action_of(r, stack_effects[op]);
   }
   return t;
 }
@@ -76,169 +102,246 @@ class Sweep {
     steps_ = all_steps.data();
     std::copy(std::begin(limits), std::end(limits), limits_);
     limits_[NO_BOUND] = uint64_t(1) << 32;  // above every operand
-    next_id_ = 1;                           // node 0 names no state: an empty cell
   }
 
+  // The sweep's state lives in locals, so that it stays in registers.
   bool procedure(const FastProcedure& p) {
     const uint32_t entry = p.entry;
-    if (entry % 2 || entry >= size_) return false;
-    limits_[ARGUMENT] = p.params;
-    limits_[LOCAL] = p.locals;
+    const size_t size = size_;
+    if (entry % 2 || entry >= size) return false;
+    uint64_t limits[BOUND_KINDS];
+    std::copy(std::begin(limits_), std::end(limits_), limits);
+    limits[ARGUMENT] = p.params;
+    limits[LOCAL] = p.locals;
     // Node ids grow from one procedure to the next: cells holding an
     // earlier procedure's node are empty, and are never cleared.
-    first_ = next_id_;
+    const int32_t first = first_ = next_id_;
     nodes_.clear();
     nodes_.push_back({-1, 0, Kind::Procedure, true, -1});
     nodes_.push_back({-1, 0, Kind::Coexpr, false, -1});
     next_id_ += 2;
-    base_ = entry;
-    pending_ = 0;
-    uint64_t bad = 0;  // a check failed: the procedure is given up at its end
+    const uint8_t* const code = code_;
+    const Step* const steps = steps_;
+    State* cells = cells_.data();
+    size_t cell_count = cells_.size();
+    uint32_t pending = 0;  // forward targets not yet swept
+    uint64_t bad = 0;      // a check failed: the procedure is given up at its end
     uint32_t at = entry;
-    State s{first_, 0};
-    for (;;) {
-      State& cell = cell_at(at);
-      if (cell.node >= first_) {  // a forward target waits here
-        --pending_;
-        bad |= !(cell == s);
+    int32_t node = first;
+    uint32_t height = 0;
+    // The starts of the 64 bytes from word * 64, kept in a register.
+    uint32_t word = at / 64;
+    uint64_t bits = 0;
+
+    // The cell of an even offset at or after the entry.
+    auto cell = [&](uint32_t offset) -> State& {
+      const size_t i = (offset - entry) / 2;
+      if (i >= cell_count) [[unlikely]] {
+        grow_cells(i);
+        cells = cells_.data();
+        cell_count = cells_.size();
       }
-      cell = s;
+      return cells[i];
+    };
+    // Control may go from the instruction at `at` to target with state s.
+    auto reach = [&](int64_t target, State s) {
+      if (target < int64_t(entry) || target >= int64_t(size) || target % 2) return false;
+      State& c = cell(uint32_t(target));
+      if (target <= at) return c.node >= first && c == s;  // an instruction already checked
+      if (c.node >= first) return c == s;
+      c = s;
+      ++pending;
+      return true;
+    };
+
+    for (;;) {
+      State& c = cell(at);
+      if (c.node >= first) {  // a forward target waits here
+        --pending;
+        bad |= (c.node != node) | (c.height != height);
+      }
+      c = {node, height};
       int op;
       uint32_t v;
-      if (uint64_t(at) + 6 <= size_) [[likely]] {
-        op = load16(at);
-        v = load32(at + 2);
+      if (uint64_t(at) + 6 <= size) [[likely]] {
+        op = load16(code + at);
+        v = load32(code + at + 2);
       } else {
-        if (uint64_t(at) + 2 > size_) return false;
-        op = load16(at);
+        if (uint64_t(at) + 2 > size) return false;
+        op = load16(code + at);
         v = 0;  // an instruction with an operand does not fit
       }
-      const Step& r = steps_[std::min(op, STEP_ENTRIES - 1)];
-      bad |= v >= limits_[r.bound];
+      const Step r = steps[std::min(op, STEP_ENTRIES - 1)];
+      bad |= v >= limits[r.bound];
       const uint32_t pops = r.pops + (v & r.count_mask);
-      bad |= s.height < pops;
-      s.height = s.height - pops + r.pushes;
-      starts_.set(at);
+      bad |= height < pops;
+      height = height - pops + r.pushes;
+      if (at / 64 != word) {
+        starts_.set_word(word, bits);
+        word = at / 64;
+        bits = 0;
+      }
+      bits |= uint64_t(1) << (at % 64);
       uint32_t next = at + r.length;
-      if (r.special) [[unlikely]] {
-        if (!r.length || next > size_) return false;
-        bool live = true;
-        if (!special(at, op, r, s, live)) return false;
-        if (!live) {
-          // Step over what nothing reaches, up to a waiting target.
-          for (;;) {
-            if (!pending_) {
-              if (bad) return false;
-              out_.regions.push_back({entry, next});
-              return true;
-            }
-            if (uint64_t(next) + 2 > size_) return false;
-            const State& c = cell_at(next);
-            if (c.node >= first_) {
-              s = c;
-              break;
-            }
-            const uint32_t length = steps_[std::min(load16(next), STEP_ENTRIES - 1)].length;
-            if (!length || uint64_t(next) + length > size_) return false;
-            next += length;
-          }
+      if (next > size) return false;
+      switch (r.action) {
+        case Action::Plain: break;
+        case Action::Check: out_.operand_checks.push_back({at, op}); break;
+        case Action::Open:
+          node = open(node, height, Kind::Expr);
+          height = 0;
+          break;
+        case Action::OpenFail:
+          if (!reach(int64_t(next) + int32_t(v), {node, height})) return false;
+          node = open(node, height, Kind::Expr);
+          height = 0;
+          break;
+        case Action::Close: {
+          const Node& n = nodes_[size_t(node - first)];
+          if (n.frame < 0) return false;
+          const Node& f = nodes_[size_t(n.frame - first)];
+          node = f.parent;
+          height = f.parent_height;
+          break;
         }
+        case Action::Jump:
+          if (!reach(int64_t(next) + int32_t(v), {node, height})) return false;
+          goto unreached;
+        case Action::ProcStop:
+          if (!nodes_[size_t(node - first)].in_procedure) return false;
+          goto unreached;
+        case Action::Stop: goto unreached;
+        case Action::General: {
+          State s{node, height};
+          const Transfer t = general(at, op, r, s);
+          if (t.flow == Transfer::GiveUp || (t.has_target && !reach(t.target, t.state))) return false;
+          node = s.node;
+          height = s.height;
+          if (t.flow == Transfer::Nowhere) goto unreached;
+          break;
+        }
+        case Action::Invalid: return false;
+      }
+      at = next;
+      continue;
+    unreached:
+      // Step over what nothing reaches, up to a waiting target.
+      for (;;) {
+        if (!pending) {
+          starts_.set_word(word, bits);
+          if (bad) return false;
+          out_.regions.push_back({entry, next});
+          return true;
+        }
+        if (uint64_t(next) + 2 > size) return false;
+        const State& w = cell(next);
+        if (w.node >= first) {
+          node = w.node;
+          height = w.height;
+          break;
+        }
+        const uint32_t length = steps[std::min(load16(code + next), STEP_ENTRIES - 1)].length;
+        if (!length || uint64_t(next) + length > size) return false;
+        next += length;
       }
       at = next;
     }
   }
 
  private:
-  int load16(uint32_t at) const {
+  static int load16(const uint8_t* p) {
     uint16_t v;
-    std::memcpy(&v, code_ + at, 2);
+    std::memcpy(&v, p, 2);
     return v;
   }
-  uint32_t load32(uint32_t at) const {
+  static uint32_t load32(const uint8_t* p) {
     uint32_t v;
-    std::memcpy(&v, code_ + at, 4);
+    std::memcpy(&v, p, 4);
     return v;
   }
 
-  // The cell of an even offset at or after the entry.
-  State& cell_at(uint32_t at) {
-    const size_t i = (at - base_) / 2;
-    if (i >= cells_.size()) [[unlikely]]
-      cells_.resize(std::max(2 * cells_.size(), std::max<size_t>(i + 1, 1024)), State{0, 0});
-    return cells_[i];
+  [[gnu::noinline]] void grow_cells(size_t i) {
+    cells_.resize(std::max(2 * cells_.size(), std::max<size_t>(i + 1, 1024)), State{0, 0});
   }
 
   const Node& node(int32_t id) const { return nodes_[size_t(id - first_)]; }
   State below(int32_t frame) const { return {node(frame).parent, node(frame).parent_height}; }
 
-  State open(State s, Kind kind) {
+  int32_t open(int32_t parent_id, uint32_t height, Kind kind) {
     const int32_t id = next_id_++;
-    const Node& parent = node(s.node);
-    nodes_.push_back({s.node, s.height, kind, parent.in_procedure, kind == Kind::Scan ? parent.frame : id});
-    return {id, 0};
+    const Node& parent = node(parent_id);
+    nodes_.push_back({parent_id, height, kind, parent.in_procedure, kind == Kind::Scan ? parent.frame : id});
+    return id;
   }
 
-  // Control may go from the instruction at `at` to target with state s.
-  bool reach(uint32_t at, int64_t target, State s) {
-    if (target < int64_t(base_) || target >= int64_t(size_) || target % 2) return false;
-    State& cell = cell_at(uint32_t(target));
-    if (target <= at) return cell.node >= first_ && cell == s;  // an instruction already checked
-    if (cell.node >= first_) return cell == s;
-    cell = s;
-    ++pending_;
-    return true;
-  }
+  // Where control goes after an instruction of the general case.
+  struct Transfer {
+    enum Flow : uint8_t { GiveUp, Next, Nowhere } flow = GiveUp;
+    bool has_target = false;
+    int64_t target = 0;
+    State state{};
+  };
 
   // The frame change and control transfer of an instruction whose pops and
-  // pushes are done; live becomes false when control does not fall through.
-  bool special(uint32_t at, int op, const Step& r, State& s, bool& live) {
+  // pushes are done (each has at most one target).
+  Transfer general(uint32_t at, int op, const Step& r, State& s) {
+    Transfer t;
     if (r.check_operands) out_.operand_checks.push_back({at, op});
     const StackEffect e = stack_effects[op];
-    if (e.procedure_only && !node(s.node).in_procedure) return false;
-    const uint32_t next = at + r.length;
-    const int64_t target = r.length == 6 ? int64_t(next) + int32_t(load32(at + 2)) : 0;  // a rel operand
+    if (e.procedure_only && !node(s.node).in_procedure) return t;
+    const int64_t target = r.length == 6 ? int64_t(at) + 6 + int32_t(load32(code_ + at + 2)) : 0;  // a rel operand
+    auto to = [&](State st) {
+      t.has_target = true;
+      t.target = target;
+      t.state = st;
+    };
     const int32_t frame = node(s.node).frame;
     switch (e.frame) {
       case FrameUse::None: break;
       case FrameUse::Open:
-        if (op == OP_EXPR_BEGIN_REL && !reach(at, target, s)) return false;
-        s = open(s, Kind::Expr);
+        if (op == OP_EXPR_BEGIN_REL) to(s);
+        s = {open(s.node, s.height, Kind::Expr), 0};
         break;
-      case FrameUse::OpenLimit: s = open(s, Kind::Limit); break;
+      case FrameUse::OpenLimit: s = {open(s.node, s.height, Kind::Limit), 0}; break;
       case FrameUse::OpenScan:
-        if (frame < 0) return false;
-        s = open(s, Kind::Scan);
+        if (frame < 0) return t;
+        s = {open(s.node, s.height, Kind::Scan), 0};
         break;
       case FrameUse::CloseScan:
-        if (node(s.node).kind != Kind::Scan || s.height != 1) return false;
+        if (node(s.node).kind != Kind::Scan || s.height != 1) return t;
         s = below(s.node);
         s.height += 1;
         break;
       case FrameUse::Close:
       case FrameUse::Leave:
-        if (frame < 0) return false;
+        if (frame < 0) return t;
         s = below(frame);
         s.height += e.frame == FrameUse::Leave;
         break;
       case FrameUse::LeaveLimit:
-        if (frame < 0 || frame != s.node || node(frame).kind != Kind::Limit) return false;
+        if (frame < 0 || frame != s.node || node(frame).kind != Kind::Limit) return t;
         s = below(frame);
         break;
       case FrameUse::SetFailure:
-        if (frame < 0 || !reach(at, target, below(frame))) return false;
+        if (frame < 0) return t;
+        to(below(frame));
         break;
       case FrameUse::ReadBelow:
-        if (frame < 0 || below(frame).height < 1) return false;
+        if (frame < 0 || below(frame).height < 1) return t;
         break;
     }
+    t.flow = Transfer::Next;
     switch (e.flow) {
-      case Flow::Next: return true;
-      case Flow::Jump: live = false; return reach(at, target, s);
-      case Flow::Both: return reach(at, target, s);
-      case Flow::CoexprBody: return reach(at, target, State{first_ + 1, 0});
-      case Flow::Stop: live = false; return true;
+      case Flow::Next: break;
+      case Flow::Jump:
+        t.flow = Transfer::Nowhere;
+        to(s);
+        break;
+      case Flow::Both: to(s); break;
+      case Flow::CoexprBody: to({first_ + 1, 0}); break;
+      case Flow::Stop: t.flow = Transfer::Nowhere; break;
     }
-    return false;
+    return t;
   }
 
   const uint8_t* code_;
@@ -247,12 +350,10 @@ class Sweep {
   FastWalk& out_;
   const Step* steps_;
   uint64_t limits_[BOUND_KINDS];
-  std::vector<Node> nodes_;  // the current procedure's, from first_
-  int32_t next_id_;
+  std::vector<Node> nodes_;   // the current procedure's, from first_
+  int32_t next_id_ = 1;       // node 0 names no state: an empty cell
   std::vector<State> cells_;  // the current procedure's, one per halfword from its entry
-  uint32_t base_ = 0;
-  int32_t first_ = 0;  // the current procedure's base node
-  uint32_t pending_ = 0;
+  int32_t first_ = 0;         // the current procedure's base node
 };
 
 }  // namespace

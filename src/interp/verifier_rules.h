@@ -93,6 +93,8 @@ class Bits {
   explicit Bits(size_t n) : words_(n / 64 + 2, 0) {}  // a word to spare for short ranges
   bool test(uint32_t k) const { return words_[k / 64] >> (k % 64) & 1; }
   void set(uint32_t k) { words_[k / 64] |= uint64_t(1) << (k % 64); }
+  // Bits k with k / 64 == word.
+  void set_word(uint32_t word, uint64_t bits) { words_[word] |= bits; }
   // Any bit of [from, to) set (from < to).
   bool any(uint32_t from, uint32_t to) const {
     uint64_t acc = 0;

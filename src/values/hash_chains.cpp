@@ -154,13 +154,15 @@ void relocate_hash_indexes() {
   indexes.last_block = 0;
   last_lookup.block = 0;
   std::unordered_map<addr_t, std::unique_ptr<HashIndex>> moved;
+  // (A collection for strings alone often moves no Block.)
+  const bool stay = live_blocks_stay();
   size_t lookups = 0;
-  for (auto& entry : indexes.by_block) lookups += 1 + entry.second->addresses();
+  for (auto& entry : indexes.by_block) lookups += 1 + (stay ? 0 : entry.second->addresses());
   expect_moved_block_lookups(lookups);
   for (auto& [block, index] : indexes.by_block) {
     // The elements of a block that survived survived with it.
     if (addr_t now = moved_block(block)) {
-      index->relocate(moved_block);
+      if (!stay) index->relocate(moved_block);
       moved.emplace(now, std::move(index));
     }
   }
