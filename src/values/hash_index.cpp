@@ -371,7 +371,7 @@ bool HashIndex::chain_agrees(Descriptor* buckets, word_t h, size_t* runs) {
     if (!run || run->head != head || link_before_run(buckets, rh) != link) return false;
     ++*runs;
     for (addr_t e = head;; e = elem(e)->link.value) {
-      if (find(elem(e)->member, rh) != e) return false;
+      if (find(elem(e)->member) != e) return false;
       if (preds_ && (!pred_of(e) || pred_of(e)->pred != pred)) return false;
       pred = e;
       const Descriptor next = elem(e)->link;
