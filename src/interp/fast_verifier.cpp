@@ -109,6 +109,9 @@ class Sweep {
     const uint32_t entry = p.entry;
     const size_t size = size_;
     if (entry % 2 || entry >= size) return false;
+    // The cells the code up to the next Block needs, at once: growing them
+    // step by step would copy them and touch fresh pages again.
+    if (p.end > entry && (p.end - entry) / 2 >= cells_.size()) grow_cells((p.end - entry) / 2);
     uint64_t limits[BOUND_KINDS];
     std::copy(std::begin(limits_), std::end(limits_), limits);
     limits[ARGUMENT] = p.params;
