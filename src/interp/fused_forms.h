@@ -154,7 +154,7 @@ template <bool Elements>
 // slot: two operands and an arithmetic operator or a numeric comparison
 // (f's, given as op), v := x, v op:= x, l[i] or l[i] := x; Elements when
 // an operand holds a subscript.
-template <site_forms::FormKind Kind, bool Elements>
+template <site_forms::FormKind Kind, bool Elements, int SecondDepth = 1>
 [[gnu::always_inline]] inline Outcome expression_of(const site_forms::Form& f, int op, Descriptor* slot, addr_t pf,
                                                     addr_t ab) {
   const Outcome none{FAST_PATH_NOT_TAKEN, 0, 0};
@@ -165,7 +165,8 @@ template <site_forms::FormKind Kind, bool Elements>
     addr_t e;
     word_t k;
     Descriptor value;
-    if (!element_of<2>(f.first, 0, e, k, pf, ab) || !operand_value<1, true>(f.second, 0, value, pf, ab)) return none;
+    if (!element_of<2>(f.first, 0, e, k, pf, ab) || !operand_value<SecondDepth, true>(f.second, 0, value, pf, ab))
+      return none;
     assign_plain(slot, list_slot_variable(e, k), value);
     return {RC_VALUE, OP_ASSIGN, f.end};
   } else if constexpr (Kind == site_forms::ELEMENT) {
@@ -175,7 +176,7 @@ template <site_forms::FormKind Kind, bool Elements>
     Descriptor index;
     addr_t e;
     word_t k;
-    if (!operand_value<1, true>(f.second, 0, index, pf, ab) || !fast_path::list_element(list, index, e, k))
+    if (!operand_value<SecondDepth, true>(f.second, 0, index, pf, ab) || !fast_path::list_element(list, index, e, k))
       return none;
     store_desc(&slot[0], list_slot_variable(e, k));
     store_desc(&slot[1], list);
@@ -183,14 +184,15 @@ template <site_forms::FormKind Kind, bool Elements>
     store_desc(&slot[3], pushed);
     return {RC_VALUE, OP_SUBSCRIPT, f.end};
   } else {
+    static_assert(Elements || SecondDepth == 1);
     Descriptor first, second;
     if constexpr (Kind == site_forms::ASSIGN) {
-      if (!operand_value<1, Elements>(f.second, 0, second, pf, ab)) return none;
+      if (!operand_value<SecondDepth, Elements>(f.second, 0, second, pf, ab)) return none;
       assign_plain(slot, Descriptor::of_var(leaf_place(f.first[0], pf, ab)), second);
       return {RC_VALUE, OP_ASSIGN, f.end};
     } else {
       if (!operand_value<1, Elements>(f.first, 0, first, pf, ab) ||
-          !operand_value<1, Elements>(f.second, 0, second, pf, ab))
+          !operand_value<SecondDepth, Elements>(f.second, 0, second, pf, ab))
         return none;
       Descriptor result;
       const int16_t rc = fast_path::integer_operation(op, first, second, result);
@@ -208,6 +210,14 @@ template <site_forms::FormKind Kind, bool Elements>
 [[gnu::noinline]] inline Outcome expression_with_elements(const site_forms::Form& f, Descriptor* slot, addr_t pf,
                                                           addr_t ab) {
   using namespace site_forms;
+  if (f.state == DEEP_ELEMENTS) {
+    switch (f.kind) {
+      case ELEMENT: return expression_of<ELEMENT, true, 2>(f, f.op, slot, pf, ab);
+      case ASSIGN_ELEMENT: return expression_of<ASSIGN_ELEMENT, true, 2>(f, f.op, slot, pf, ab);
+      case ASSIGN: return expression_of<ASSIGN, true, 2>(f, f.op, slot, pf, ab);
+      default: return expression_of<OPERATION, true, 2>(f, f.op, slot, pf, ab);
+    }
+  }
   switch (f.kind) {
     case ELEMENT: return expression_of<ELEMENT, true>(f, f.op, slot, pf, ab);
     case ASSIGN_ELEMENT: return expression_of<ASSIGN_ELEMENT, true>(f, f.op, slot, pf, ab);
@@ -235,16 +245,17 @@ template <site_forms::FormKind Kind, bool Elements>
 }
 
 // The form of the site at, read as shape from pc; null when it has none
-// or the stack at sp has not the room. elements: it is ELEMENTS.
+// or the stack at sp has not the room. elements: it is ELEMENTS or
+// DEEP_ELEMENTS.
 [[gnu::always_inline]] inline site_forms::Form* form_at(addr_t at, addr_t pc, site_forms::Shape shape, addr_t sp,
                                                         addr_t limit, bool& elements) {
   elements = false;
   if (site_forms::never(at)) return nullptr;
   site_forms::Form* f = &site_forms::form_at(at);
   if (f->state != site_forms::FITS) [[unlikely]] {
-    if (f->state != site_forms::ELEMENTS) f = &site_forms::read_site(at, pc, shape);
-    if (f->state != site_forms::FITS && f->state != site_forms::ELEMENTS) return nullptr;
-    elements = f->state == site_forms::ELEMENTS;
+    if (f->state < site_forms::ELEMENTS) f = &site_forms::read_site(at, pc, shape);
+    if (f->state < site_forms::FITS) return nullptr;
+    elements = f->state >= site_forms::ELEMENTS;
   }
   if (sp + EXPRESSION_ROOM > limit) return nullptr;
   return f;
@@ -428,10 +439,12 @@ struct LoopPlaces {
 };
 
 // The iterations of counted_loop_run for body form f of Kind at the slot 0
-// r, with op f's operator (a constant, so that its test folds).
+// r, with op f's operator (a constant, so that its test folds). (Aligned
+// to a cache line: where code elsewhere moves it within one, the counted
+// loop's time swings by a tenth at the same instruction count.)
 template <site_forms::FormKind Kind, int Op, bool Elements = false>
-[[gnu::noinline]] LoopRun counted_loop_iterations(const LoopPlaces& at, site_forms::Form& f, addr_t r,
-                                                  bool is_statement) {
+[[gnu::noinline, gnu::aligned(64)]] LoopRun counted_loop_iterations(const LoopPlaces& at, site_forms::Form& f,
+                                                                    addr_t r, bool is_statement) {
   const LoopRun here{at.sp, at.pc, at.ef, false};
   const addr_t args = desc_below_top(at.g - 4, 3), copy = at.g + 4 * GenFrame::words;
   Descriptor* slot = desc_at(args);
@@ -490,6 +503,8 @@ template <site_forms::FormKind Kind, int... Ops>
   const LoopPlaces at{g, sp, pc, ef, pf, ab};
   using namespace site_forms;
   if (elements) {
+    // (A form with a second operand of depth 2 runs with its dispatches.)
+    if (f->state == DEEP_ELEMENTS) return here;
     switch (f->kind) {
       case UPDATE: return counted_loop_iterations<UPDATE, 0, true>(at, *f, r, is_statement);
       case ASSIGN: return counted_loop_iterations<ASSIGN, OP_ASSIGN, true>(at, *f, r, is_statement);

@@ -69,6 +69,12 @@ bool read_update(addr_t pc, int16_t then, Form& f, bool& maybe) {
   return is_arithmetic(f.op) && read_half(pc + 2) == OP_ASSIGN && followed_by(f.end, then);
 }
 
+// Whether form f takes or assigns to a list's element.
+bool holds_subscript(const Form& f) {
+  const auto subscript = [](const Node& n) { return n.op == OP_SUBSCRIPT; };
+  return f.op == OP_SUBSCRIPT || std::ranges::any_of(f.first, subscript) || std::ranges::any_of(f.second, subscript);
+}
+
 // The expression at pc, just past its PUSH_NULL.
 bool read_expression(addr_t pc, int16_t then, Form& f, bool& maybe) {
   const bool first_is_leaf = read_half(pc) != OP_PUSH_NULL;
@@ -82,10 +88,12 @@ bool read_expression(addr_t pc, int16_t then, Form& f, bool& maybe) {
       return f.first[0].kind != CONSTANT && read_update(pc + 2, then, f, maybe);
     }
   }
-  if (!read_operand(pc, f.second, 0, 1, maybe)) return false;
+  if (!read_operand(pc, f.second, 0, 2, maybe)) return false;
   f.op = static_cast<int16_t>(read_half(pc));
   f.end = pc + 2;
   if (!followed_by(f.end, then)) return false;
+  // (Depth 2 only in a form with a subscript, which runs out of line.)
+  if (f.second[0].op && (f.second[1].op || f.second[2].op) && !holds_subscript(f)) return false;
   if (f.op == OP_ASSIGN && f.first[0].op == OP_SUBSCRIPT) {
     f.kind = ASSIGN_ELEMENT;
     return true;
@@ -281,9 +289,7 @@ Form& read_site(addr_t at, addr_t pc, Shape shape) {
   } else {
     fits = read_expression(pc, 0, f, maybe);
   }
-  const auto subscript = [](const Node& n) { return n.op == OP_SUBSCRIPT; };
-  const bool elements = fits && (f.kind == ELEMENT || f.kind == ASSIGN_ELEMENT ||
-                                 std::ranges::any_of(f.first, subscript) || std::ranges::any_of(f.second, subscript));
+  const bool elements = fits && holds_subscript(f);
   // (A call's arguments with a subscript are not taken.)
   if (elements && f.kind == GLOBAL_CALL) fits = false;
   Program p{};
@@ -297,7 +303,8 @@ Form& read_site(addr_t at, addr_t pc, Shape shape) {
     f.program = keep_program(p);
     fits = fits || f.program;
   }
-  f.state = !fits ? (maybe ? UNREAD : NEVER) : elements ? ELEMENTS : FITS;
+  const bool deep = f.kind != UPDATE && f.second[0].op && (f.second[1].op || f.second[2].op);
+  f.state = !fits ? (maybe ? UNREAD : NEVER) : !elements ? FITS : deep ? DEEP_ELEMENTS : ELEMENTS;
   if (f.state == UNREAD) return const_cast<Form&>(unread_form);  // read again when it runs again
   if (f.state == NEVER && at < marks_end) {
     never_marks[at >> 1] = 1;

@@ -44,7 +44,7 @@ enum FormKind : uint8_t { OPERATION, ASSIGN, UPDATE, UPDATE_REST, GLOBAL_CALL, G
 // (128 bytes, so that an entry's place in the table is a shift away.)
 struct alignas(128) Form {
   addr_t site;    // the site's address; 0 for a free entry
-  uint8_t state;  // UNREAD, NEVER, FITS or ELEMENTS
+  uint8_t state;  // UNREAD, NEVER, FITS, ELEMENTS or DEEP_ELEMENTS
   FormKind kind;
   uint8_t declines;  // runs in a row whose values did not fit
   uint8_t args;      // GLOBAL_CALL: the argument count
@@ -106,8 +106,9 @@ enum class Shape : uint8_t { EXPRESSION, STATEMENT, UPDATE, CALL };
 // A site stays UNREAD while one of its pushes is a GLOBAL_VAR_N or
 // STATIC_VAR_N, which becomes a push the form can take when it runs. A
 // form that holds a list subscript is ELEMENTS: it runs out of line, so
-// that the test for it costs the other forms nothing.
-enum : uint8_t { UNREAD = 0, NEVER = 1, FITS = 2, ELEMENTS = 3 };
+// that the test for it costs the other forms nothing; DEEP_ELEMENTS when
+// its second operand is of depth 2 (which the others then do not test).
+enum : uint8_t { UNREAD = 0, NEVER = 1, FITS = 2, ELEMENTS = 3, DEEP_ELEMENTS = 4 };
 
 // A form that declined this many times in a row (operands that are not
 // integers, reals as a rule) costs more to try than it saves: NEVER.
