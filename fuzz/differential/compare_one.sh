@@ -50,6 +50,10 @@ case $base in
       echo $? >>"$work/$b/wcas.out"
     done
     cmp -s "$work/old/wcas.out" "$work/new/wcas.out" || diverged "assembly differs" ;;
+  *.wcx)
+    # A damaged file: both builds must refuse or run it alike.
+    for b in old new; do mkdir "$work/$b"; cp "$src" "$work/$b/$stem.wcx"; done
+    envs=(WRUN_MAX_IMAGE=64M) ;;
   *) echo "$src: not a program" >&2; exit 0 ;;
 esac
 [ -e "$work/old/$stem.wcx" ] || exit 0
@@ -60,9 +64,10 @@ fi
 [ -e "$work/new/$stem.wcx" ] || exit 0
 
 # As the test runners do: doc examples run in a fresh copy of their
-# folder, wcode programs in an empty one, Wren programs in their own.
+# folder, wcode programs (and damaged wcode files) in an empty one, Wren
+# programs in their own.
 fresh=""
-case $src in "$out"/docs/*) fresh=copy ;; *.wcs) fresh=empty ;; esac
+case $src in "$out"/docs/*) fresh=copy ;; *.wcs | *.wcx) fresh=empty ;; esac
 
 # The run-time's own variables are unset, so that only the setting counts.
 source "$here/../../tests/runtime_variables.bash"
@@ -112,6 +117,22 @@ for setting in "${wanted[@]}"; do
     continue
   fi
   echo "$name $setting" >>"$out/runs"
+  # A crash counts even when both builds crash alike: the status of
+  # SIGILL, SIGTRAP, SIGABRT, SIGBUS, SIGFPE or SIGSEGV (an exit with such
+  # a status looks the same), or a sanitizer report.
+  faulty=""
+  for b in old new; do
+    st=$(cat "$work/$b.status")
+    if [[ " 132 133 134 135 136 139 " == *" $st "* ]]; then faulty="$faulty $b:signal$((st - 128))"
+    elif grep -qE '^==[0-9]+==ERROR: |runtime error: ' "$work/$b.err"; then faulty="$faulty $b:sanitizer"
+    fi
+  done
+  if [ -n "$faulty" ]; then
+    echo "$name: $setting: crashed$faulty" >>"$out/crashes"
+    for b in old new; do
+      for f in out err status; do cp "$work/$b.$f" "$out/$name.$setting.$b.$f"; done
+    done
+  fi
   differs=""
   for f in out err status; do
     cmp -s "$work/old.$f" "$work/new.$f" || differs="$differs $f"

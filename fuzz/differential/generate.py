@@ -15,7 +15,10 @@ globals that are reassigned; integer overflow and type errors inside loops
 (with &error set some of the time, so that they turn into failure) and
 &trace switched on part of the time; calls with the wrong number of
 arguments, suspension through calls, tables keyed by strings and integers
-sorted in all four ways, reals and the ends of the integer range.
+sorted in all four ways, reals and the ends of the integer range; sites
+that meet many kinds of value, reals in record fields of two layouts,
+structures changed while an assignment to one of their elements waits,
+and recursion that overflows the interpreter stack.
 """
 import random
 import sys
@@ -101,7 +104,7 @@ class Gen:
         return self.pick("i", "j", "g1", "g2", "s1", "L[1]", "r.a", "&random", "&trace" if self.chance(0.2) else "k")
 
     def statement(self):
-        kind = self.r.randint(0, 55)
+        kind = self.r.randint(0, 62)
         v = self.int_var()
         if kind == 0:
             by = " by " + self.pick("1", "2", "-1", "3", "0" if self.chance(0.1) else "2") if self.chance(0.5) else ""
@@ -266,6 +269,20 @@ class Gen:
             return self.loop_control_stmt()
         if kind == 54:
             return self.null_test_stmt()
+        if kind == 55:
+            return self.poly_site_stmt()
+        if kind == 56:
+            return self.real_field_stmt()
+        if kind == 57:
+            return self.call_form_stmt()
+        if kind == 58:
+            return self.pending_assign_stmt()
+        if kind == 59:
+            return self.sort_values_stmt()
+        if kind == 60:
+            return self.scan_coexpr_stmt()
+        if kind == 61:
+            return self.list_ops_stmt()
         return self.write_stmt()
 
     # --- the paths speed work changes -------------------------------------
@@ -621,9 +638,121 @@ class Gen:
                 self.pick("fibo", "rec"), self.pick("fibo", "rec"), self.pick("image", "R", "max2", "gen", "4")),
         )
 
+    # --- one site, many kinds of value; work pending across calls --------
+    def poly_site_stmt(self):
+        """One subscript, field or size site meets lists, strings, tables, records
+        of two layouts, numbers and the null value in turn."""
+        vals = "[L, s, T, r, Q(7, 8.5, 9), 3, &null, \"abc\", S, 2.5, [1.5], list(%s, %s), R()]" % (self.small(0, 3), self.small())
+        idx = self.pick("1", "-1", "2", "0", "4", "\"2\"", "2.0", "\"x\"", "&null", "k", "*y", "-k")
+        return self.pick(
+            "x := %s; every k := %s to %s do { every y := !x do writes(image(y[%s]) | \"-\", \" \"); write() }" % (
+                vals, self.small(-2, 1), self.small(1, 3), idx),
+            "x := %s; k := 0; every y := !x do (y[%s] := (k +:= 1)) | writes(\"-\"); every writes(image((!x)[%s]) | \"-\", \" \"); write()" % (
+                vals, idx, idx),
+            "x := %s; every y := !x do (y[%s] +:= %s) | writes(\"-\"); every y := !x do writes(image(y[%s]) | \"-\", \" \"); write()" % (
+                vals, idx, self.pick("1", "1.5", "\"2\""), idx),
+            "x := %s; every y := !x do writes(image(y.a) | \"-\", \"/\", image(y.%s) | \"-\", \" \"); write()" % (
+                vals, self.pick("b", "c", "a")),
+            "x := %s; every y := !x do (y.%s %s %s) | writes(\"-\"); every writes(image((!x).a) | \"-\", \" \"); write()" % (
+                vals, self.pick("a", "b"), self.pick("+:=", ":=", "*:="), self.pick("1.5", "2", "k", "\"3\"")),
+            "x := %s; every y := !x do writes(image(*y) | \"-\", \" \", image(y[%s:%s]) | \"-\", \" \"); write()" % (
+                vals, self.small(0, 2), self.small(-1, 4)),
+        )
+
+    def real_field_stmt(self):
+        """Real arithmetic on record fields in a loop, as an n-body step does; part of the
+        time a record changes layout, holds other kinds of value or overflows."""
+        n = self.pick("5", "50", "500")
+        swap = self.pick("R(2, 3.5)", "Q(\"2.5\", &null, 0)", "[1]", "Q(1e308, 1e308, 0)", "Q(1, 2, 3)", "p", "Q(-0.0, 0.0, 1)")
+        step = self.pick(
+            "y := p.a - q.a; p.b +:= y * 0.01; q.a := q.a * 1.01 + p.b / (k + 0.5)",
+            "y := p.a * p.a + q.a * q.a; p.a -:= q.b / (y + 1.0); q.b := q.b * %s" % self.pick("0.5", "1.5", "1e10", "-1"),
+            "p.a := p.a + q.a; q.a := p.a - q.a; p.b := (p.a < q.a & p.b + 1) | p.b - 0.25",
+            "y := (p.a - q.a) / (p.b - q.b | 1.0); p.b := y; q.c := k * 1.0",
+        )
+        return ("p := R(1.5, -2.0); q := Q(0.25, 3.0, 1); every k := 1 to %s do { %s; if k = %s then q := %s }; "
+                "write(image(p.a), \" \", image(p.b), \" \", image(q.a) | \"-\", \" \", image(y))" % (
+                    n, step, self.small(0, 6), swap))
+
+    def call_form_stmt(self):
+        """Calls of global procedures with arguments of every kind, recursion with &trace
+        switched inside it, and &level."""
+        arg = self.pick("6", "\"6\"", "6.0", "\"x\"", "&null", "-1", "2.5", "(3 | 4 | \"5\")", "16", "[]")
+        return self.pick(
+            "every writes(image(fibo(%s)) | \"-\", \" \"); write()" % arg,
+            "every writes(image(fibo(%s, %s)) | \"-\", \" \"); write(image(fibo()) | \"-\")" % (arg, self.pick("1", "fibo(3)", "&null")),
+            "k := &trace; writes(image(tr(%s, %s)), \" \"); &trace := k; write(&trace)" % (self.small(0, 8), self.small(-1, 8)),
+            "every writes(image(lev(%s)), \" \", &level, \" \"); write()" % self.pick("0", "3", "\"2\"", "1.5", "(1 to 3)"),
+            "every writes(image(levs(%s)) \\ %s, \" \"); write()" % (self.small(0, 4), self.small(1, 6)),
+            "every k := 1 to %s do writes(rec(k) + fibo(k) - down(k, k) | \"-\", \" \"); write()" % self.small(0, 6),
+        )
+
+    def pending_assign_stmt(self):
+        """An assignment whose right operand grows, shrinks or replaces the structure,
+        or collects, while the variable on its left waits."""
+        n = self.pick("3", "40", "400")
+        return self.pick(
+            "T := table(0); T[\"a\"] := 1; T[\"a\"] +:= tgrow(T, %s); write(T[\"a\"], \" \", *T, \" \", T[-1])" % n,
+            "T := table(%s); T[%s] := 5; T[%s] +:= tdel(T, %s); write(image(T[%s]), \" \", *T)" % (
+                self.pick("0", "&null"), self.pick("\"k\"", "3"), self.pick("\"k\"", "3"), self.pick("\"k\"", "3"), self.pick("\"k\"", "3")),
+            "T := table(0); every k := 1 to %s do T[\"k\" || (k %% 7)] +:= (tgrow(T, 2) + churn(%s)); write(*T, \" \", T[\"k1\"])" % (
+                self.small(1, 20), self.pick("0", "5", "50")),
+            "L := [1, 2, 3, 4]; L[%s] +:= %s(L, %s); every writes(image(!L), \" \"); write(*L)" % (
+                self.pick("1", "3", "-1", "4"), self.pick("lshrink", "lgrow"), self.small(1, 5)),
+            "L := list(%s, 1); every k := 1 to *L do L[k] +:= churn(%s) + k; k := 0; every k +:= !L; write(k)" % (
+                self.small(1, 9), self.pick("0", "10", "100")),
+            "r := R(1, 2); r.a +:= ((r := R(10, 20)) & churn(%s)); write(r.a, \" \", r.b)" % self.pick("0", "30"),
+            "x := [1, 2]; x[1] +:= ((x := [10, 20]) & 1); write(x[1], \" \", x[2])",
+            "s := \"abcdef\"; s[2:4] ||:= ((s := \"zz\") & \"q\"); write(image(s))",
+            "g3 := Q(1, 2, 3); g3.a +:= ((g3 := R(5, 6)) & churn(%s) & 1); write(g3.a, \" \", g3.b)" % self.pick("0", "30"),
+        )
+
+    def sort_values_stmt(self):
+        """sort of lists of integers, strings, reals, records and mixtures."""
+        n = self.pick("10", "200", "2000")
+        elem = self.pick("(k * 7919) %% %s" % self.pick("10", "1000", "1000000"), "string((k * 7919) % 1000)", "(k * 7919) % 100 / 7.0",
+                         "R((k * 7919) % 10, k)", "[k]", "((k % 3 = 0 & \"s\" || k) | (k % 3 = 1 & k * 0.5) | k)",
+                         "((k % 4 = 0 & &null) | (k % 4 = 1 & 'ab') | (k % 4 = 2 & Q(k)) | -k)")
+        return self.pick(
+            "x := []; every k := 1 to %s do put(x, %s); y := sort(x); write(*y, \" \", image(y[1]), \" \", image(y[*y / 2 + 1]), \" \", image(y[-1]))" % (n, elem),
+            "x := []; every k := 1 to %s do put(x, %s); every writes(image(!sort(x)), \" \"); write()" % (self.small(0, 12), elem),
+            "T := table(); every k := 1 to %s do T[%s] := %s; y := sort(T, %s); write(*y, \" \", image(y[1]), \" \", image(y[-1]))" % (
+                self.small(0, 30), self.pick("k", "-k", "\"k\" || k"), elem, self.pick("1", "2", "3", "4")),
+        )
+
+    def scan_coexpr_stmt(self):
+        """Scanning inside co-expressions and their refreshed copies, and scans nested in scans."""
+        c = self.pick(*CSETS)
+        subj = self.pick("s", *STRINGS)
+        return self.pick(
+            "C := create (%s ? (tab(upto(%s)) & tab(many(%s)))); D := ^C; every writes(image(|@C) \\ 4, \" \"); write(image(@D) | \"-\")" % (subj, c, c),
+            "C := create (%s ? (move(1 to %s) || tab(%s))); every writes(image(|@C) \\ 5, \" \"); C := ^C; write(image(@C) | \"-\")" % (
+                subj, self.small(1, 4), self.small(-1, 5)),
+            "%s ? { y := create (tab(upto(%s)) | &pos); tab(%s); write(image(@y) | \"-\", \" \", &pos) }" % (subj, c, self.small(0, 4)),
+            "%s ? { tab(%s); x := (tab(upto(%s)) | \"\") ? { move(1); tab(0) }; write(image(x), \" \", &pos) }" % (subj, self.small(0, 3), c),
+            "every writes(image((%s ? tab(1 to 4)) ? (move(1) || tab(0))), \" \"); write()" % subj,
+        )
+
+    def list_ops_stmt(self):
+        """Subscripts of local and argument lists in counted loops, sections, and the
+        list built-ins, with the list changing kind or size in the loop."""
+        arg = self.pick("[1, 2, 3, 4, 5]", "list(%s, 1)" % self.small(0, 6), "\"12345\"", "table(1)", "L",
+                        "[1, \"2\", 3.5, \"x\"]", "Q(1, 2, 3)", "[]")
+        return self.pick(
+            "write(image(lsum(%s, %s)) | \"-\")" % (arg, self.small(0, 8)),
+            "y := %s; every k := %s to %s do { writes(image(y[k]) | \"-\", \" \"); if k = %s then y := %s }; write()" % (
+                arg, self.small(-2, 1), self.small(2, 7), self.small(0, 4), self.pick("\"abc\"", "[9]", "T", "&null", "list(9, 0)")),
+            "y := %s; every writes(image(y[(%s | %s) : (%s | %s)]) | \"-\", \" \"); write()" % (
+                self.pick("\"abcdef\"", "[1, 2, 3]"), self.small(-2, 2), self.small(0, 3), self.small(-1, 2), self.small(2, 8)),
+            "y := [1, 2, 3]; every k := 1 to %s do { %s(y, k); if k %% 3 = 0 then %s(y) }; every writes(image(!y), \" \"); write(*y, image(y[2:4]) | \"-\")" % (
+                self.pick("5", "40", "300"), self.pick("put", "push"), self.pick("get", "pop", "pull")),
+            "y := list(%s, %s); every k := 1 to *y do y[k] := y[k - 1] + k | (y[k] := 0); writes(*y, \" \"); every writes(!y[2:%s] | \"-\", \" \"); write()" % (
+                self.pick("0", "3", "70", "300"), self.pick("0", "1.5", "\"2\""), self.small(2, 6)),
+        )
+
     # --- program ----------------------------------------------------------
     def program(self):
-        lines = ["record R(a, b)", "global g1, g2, g3, f, C, D, L0, GT", ""]
+        lines = ["record R(a, b)", "record Q(b, a, c)", "global g1, g2, g3, f, C, D, L0, GT", ""]
         lines += [
             "procedure gen(n)",
             "   local i",
@@ -717,6 +846,67 @@ class Gen:
             "   return n",
             "end",
             "",
+            # Recursion that switches &trace at one depth.
+            "procedure tr(n, m)",
+            "   if n = m then &trace := if &trace = 0 then -1 else 0",
+            "   if n <= 0 then return 0",
+            "   return tr(n - 1, m) + 1",
+            "end",
+            "",
+            "procedure lev(n)",
+            "   if n <= 0 then return &level",
+            "   return lev(n - 1)",
+            "end",
+            "",
+            "procedure levs(n)",
+            "   if n <= 0 then return &level",
+            "   suspend levs(n - 1) | &level",
+            "end",
+            "",
+            # They change a structure while an assignment to it waits.
+            "procedure tgrow(T, n)",
+            "   every T[-(1 to n)] := 0",
+            "   return 1",
+            "end",
+            "",
+            "procedure tdel(T, k)",
+            "   delete(T, k)",
+            "   return 1",
+            "end",
+            "",
+            "procedure lshrink(L, n)",
+            "   every 1 to n do pull(L)",
+            "   return 1",
+            "end",
+            "",
+            "procedure lgrow(L, n)",
+            "   every 1 to n do push(L, 0)",
+            "   return 1",
+            "end",
+            "",
+            "procedure churn(n)",
+            "   local k, x",
+            "   every k := 1 to n do x := [k, k || \"\", k * 0.5]",
+            "   return 1",
+            "end",
+            "",
+            "procedure lsum(l, n)",
+            "   local k, t",
+            "   t := 0",
+            "   every k := 1 to n do { l[k] := l[k] + (l[k - 1] | 0); t +:= l[k] }",
+            "   return t",
+            "end",
+            "",
+            # Recursion until the interpreter stack overflows.
+            "procedure deep(n)",
+            "   local a, b",
+            "   return deep(n + 1) + 1",
+            "end",
+            "",
+            "procedure deep2(n, m)",
+            "   every suspend deep2(n + 1) | m",
+            "end",
+            "",
             # Suspension from inside a scanning expression.
             "procedure scanword(s)",
             "   local w",
@@ -729,7 +919,7 @@ class Gen:
         nproc = self.r.randint(1, 3)
         names = ["work%d" % k for k in range(nproc)]
         for name in names:
-            lines += ["procedure %s(i, j)" % name, "   local k, x, L, T, S, r, s, line, big, w0, w1, w2, w3, w4", "   static s1",
+            lines += ["procedure %s(i, j)" % name, "   local k, x, y, p, q, L, T, S, r, s, line, big, w0, w1, w2, w3, w4", "   static s1",
                       "   initial s1 := %s" % self.small(),
                       "   L := [1, 2, 3]; T := table(0); S := set(); r := R(1, \"b\"); s := %s" % self.pick(*STRINGS),
                       "   C := create gen(3)"]
@@ -755,7 +945,8 @@ class Gen:
             lines.append("   &error := 0")
             lines.append("   " + self.pick("work0(1, 2) + \"x\"", "every k := 1 to 3 do k +:= []",
                                           "g1 := 2147483647; every k := 1 to 3 do g1 +:= k",
-                                          "f := 1; every f(k := 1 to 3)"))
+                                          "f := 1; every f(k := 1 to 3)", "deep(1)", "deep2(1)",
+                                          "&trace := -1; deep(1)", "L0 := [1]; every k := 1 to 3 do L0[1] +:= \"z\""))
         lines += ["end", ""]
         return "\n".join(lines)
 

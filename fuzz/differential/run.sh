@@ -25,7 +25,10 @@
 # "# options:" and "# env:" comments, a .wcs the files TEST.args,
 # TEST.stdin, TEST.env and TEST.opts, as the test runners read them.
 #
-# Prints one line per divergence and a summary; exit status 1 if any.
+# Prints one line per divergence and per crash (a run that either build
+# ends by SIGSEGV, SIGABRT or another fault signal or with a sanitizer
+# report, even if both do alike) and a summary; exit status 1 if there is
+# any.
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -126,11 +129,12 @@ else
   for p in "$@"; do (cd "$(dirname "$p")" && echo "$PWD/$(basename "$p")"); done >"$out/programs"
 fi
 
-: >"$out/divergences"; : >"$out/skipped"; : >"$out/runs"
+: >"$out/divergences"; : >"$out/skipped"; : >"$out/runs"; : >"$out/crashes"
 xargs -a "$out/programs" -d '\n' -P "$jobs" -n 1 "$here/compare_one.sh"
 total=$(wc -l <"$out/programs")
 runs=$(wc -l <"$out/runs")
 count=$(wc -l <"$out/divergences")
-echo "$total programs, $runs runs compared, $(wc -l <"$out/skipped") skipped, $count divergences; results in $out"
-cat "$out/skipped" "$out/divergences"
-[ "$count" -eq 0 ]
+crashes=$(wc -l <"$out/crashes")
+echo "$total programs, $runs runs compared, $(wc -l <"$out/skipped") skipped, $count divergences, $crashes crashes; results in $out"
+cat "$out/skipped" "$out/divergences" "$out/crashes"
+[ "$count" -eq 0 ] && [ "$crashes" -eq 0 ]

@@ -61,19 +61,45 @@ constexpr addr_t EXPRESSION_ROOM = 16 + 8 * 12;
   return (n.kind == site_forms::LOCAL ? pf : n.kind == site_forms::ARGUMENT ? ab : 0) + static_cast<addr_t>(n.n);
 }
 
+template <int Depth, bool Elements>
+bool operand_value(const site_forms::Node* tree, int i, Descriptor& value, addr_t pf, addr_t ab);
+
+// The element Block e and slot of the subscript at node i of an operand
+// tree, its operands of Depth - 1 evaluated, as fast_path::list_element
+// finds them. False when it or an operand declines.
+template <int Depth>
+[[gnu::always_inline]] inline bool element_of(const site_forms::Node* tree, int i, addr_t& e, word_t& slot, addr_t pf,
+                                              addr_t ab) {
+  Descriptor list, index;
+  return operand_value<Depth - 1, true>(tree, 2 * i + 1, list, pf, ab) &&
+         operand_value<Depth - 1, true>(tree, 2 * i + 2, index, pf, ab) &&
+         fast_path::list_element(list, index, e, slot);
+}
+
 // The value of node i of an operand tree as the loop would leave it in a
 // slot: a leaf's (a plain variable dereferenced), or with Depth > 0 an
-// arithmetic operator's on its two operands of Depth - 1. False when an
-// operator declines its operands.
-template <int Depth>
+// arithmetic operator's on its two operands of Depth - 1 or, in a form
+// with Elements, a subscript's element (dereferenced, as the operator
+// after it would). False when an operator declines its operands.
+template <int Depth, bool Elements>
 [[gnu::always_inline]] inline bool operand_value(const site_forms::Node* tree, int i, Descriptor& value, addr_t pf,
                                                  addr_t ab) {
   const site_forms::Node& n = tree[i];
   if constexpr (Depth > 0) {
     if (n.op) {
+      if constexpr (Elements) {
+        if (n.op == OP_SUBSCRIPT) {
+          addr_t e;
+          word_t slot;
+          if (!element_of<Depth>(tree, i, e, slot, pf, ab)) return false;
+          value = load_desc(&at<ListElemBlock>(e)->slot[slot]);
+          return true;
+        }
+      }
+      WRUN_ASSERT(n.op != OP_SUBSCRIPT);
       Descriptor a, b;
-      if (!operand_value<Depth - 1>(tree, 2 * i + 1, a, pf, ab) ||
-          !operand_value<Depth - 1>(tree, 2 * i + 2, b, pf, ab))
+      if (!operand_value<Depth - 1, Elements>(tree, 2 * i + 1, a, pf, ab) ||
+          !operand_value<Depth - 1, Elements>(tree, 2 * i + 2, b, pf, ab))
         return false;
       return fast_path::integer_operation(n.op, a, b, value) == RC_VALUE;
     }
@@ -107,33 +133,67 @@ Outcome program_outcome(const site_forms::Form& f, Descriptor* slot, addr_t pf, 
 // as op), ASSIGN, as form f holds it. slot is slot 0 of the ASSIGN, var the
 // variable v (the DUP_SLOT's). The arithmetic's own slots, above, are left
 // unwritten.
+template <bool Elements>
 [[gnu::always_inline]] inline Outcome update(const site_forms::Form& f, int op, const Descriptor& var, Descriptor* slot,
                                              addr_t pf, addr_t ab) {
   Descriptor x, result;
-  if (!operand_value<2>(f.second, 0, x, pf, ab) ||
+  if (!operand_value<2, Elements>(f.second, 0, x, pf, ab) ||
       fast_path::integer_operation(op, load_desc(var.target()), x, result) != RC_VALUE)
     return {FAST_PATH_NOT_TAKEN, 0, 0};
   assign_plain(slot, var, result);
   return {RC_VALUE, OP_ASSIGN, f.end};
 }
 
+// update for a form with subscripts (out of the interpreter's code).
+[[gnu::noinline]] inline Outcome update_with_elements(const site_forms::Form& f, const Descriptor& var,
+                                                      Descriptor* slot, addr_t pf, addr_t ab) {
+  return update<true>(f, f.op, var, slot, pf, ab);
+}
+
 // Form f of Kind of an expression whose slot 0 its PUSH_NULL would push at
 // slot: two operands and an arithmetic operator or a numeric comparison
-// (f's, given as op), v := x, or v op:= x.
-template <site_forms::FormKind Kind>
+// (f's, given as op), v := x, v op:= x, l[i] or l[i] := x; Elements when
+// an operand holds a subscript.
+template <site_forms::FormKind Kind, bool Elements, int SecondDepth = 1>
 [[gnu::always_inline]] inline Outcome expression_of(const site_forms::Form& f, int op, Descriptor* slot, addr_t pf,
                                                     addr_t ab) {
+  const Outcome none{FAST_PATH_NOT_TAKEN, 0, 0};
   if constexpr (Kind == site_forms::UPDATE) {
-    return update(f, op, Descriptor::of_var(leaf_place(f.first[0], pf, ab)), slot, pf, ab);
+    return update<Elements>(f, op, Descriptor::of_var(leaf_place(f.first[0], pf, ab)), slot, pf, ab);
+  } else if constexpr (Kind == site_forms::ASSIGN_ELEMENT) {
+    // The target's element first, as the instructions find it.
+    addr_t e;
+    word_t k;
+    Descriptor value;
+    if (!element_of<2>(f.first, 0, e, k, pf, ab) || !operand_value<SecondDepth, true>(f.second, 0, value, pf, ab))
+      return none;
+    assign_plain(slot, list_slot_variable(e, k), value);
+    return {RC_VALUE, OP_ASSIGN, f.end};
+  } else if constexpr (Kind == site_forms::ELEMENT) {
+    // The operand as pushed, which the routine keeps in its work slot.
+    const Descriptor pushed = Descriptor::of_var(leaf_place(f.first[0], pf, ab));
+    const Descriptor list = load_desc(pushed.target());
+    Descriptor index;
+    addr_t e;
+    word_t k;
+    if (!operand_value<SecondDepth, true>(f.second, 0, index, pf, ab) || !fast_path::list_element(list, index, e, k))
+      return none;
+    store_desc(&slot[0], list_slot_variable(e, k));
+    store_desc(&slot[1], list);
+    store_desc(&slot[2], index);
+    store_desc(&slot[3], pushed);
+    return {RC_VALUE, OP_SUBSCRIPT, f.end};
   } else {
-    const Outcome none{FAST_PATH_NOT_TAKEN, 0, 0};
+    static_assert(Elements || SecondDepth == 1);
     Descriptor first, second;
     if constexpr (Kind == site_forms::ASSIGN) {
-      if (!operand_value<1>(f.second, 0, second, pf, ab)) return none;
+      if (!operand_value<SecondDepth, Elements>(f.second, 0, second, pf, ab)) return none;
       assign_plain(slot, Descriptor::of_var(leaf_place(f.first[0], pf, ab)), second);
       return {RC_VALUE, OP_ASSIGN, f.end};
     } else {
-      if (!operand_value<1>(f.first, 0, first, pf, ab) || !operand_value<1>(f.second, 0, second, pf, ab)) return none;
+      if (!operand_value<1, Elements>(f.first, 0, first, pf, ab) ||
+          !operand_value<SecondDepth, Elements>(f.second, 0, second, pf, ab))
+        return none;
       Descriptor result;
       const int16_t rc = fast_path::integer_operation(op, first, second, result);
       if (rc == FAST_PATH_NOT_TAKEN) return none;
@@ -145,16 +205,38 @@ template <site_forms::FormKind Kind>
   }
 }
 
-// Form f of an expression, as expression_of (not UPDATE_REST), else as its
-// program.
+// Form f of an expression with subscripts, as expression_of (kept out of
+// the interpreter's code, so that the forms without stay as compact).
+[[gnu::noinline]] inline Outcome expression_with_elements(const site_forms::Form& f, Descriptor* slot, addr_t pf,
+                                                          addr_t ab) {
+  using namespace site_forms;
+  if (f.state == DEEP_ELEMENTS) {
+    switch (f.kind) {
+      case ELEMENT: return expression_of<ELEMENT, true, 2>(f, f.op, slot, pf, ab);
+      case ASSIGN_ELEMENT: return expression_of<ASSIGN_ELEMENT, true, 2>(f, f.op, slot, pf, ab);
+      case ASSIGN: return expression_of<ASSIGN, true, 2>(f, f.op, slot, pf, ab);
+      default: return expression_of<OPERATION, true, 2>(f, f.op, slot, pf, ab);
+    }
+  }
+  switch (f.kind) {
+    case ELEMENT: return expression_of<ELEMENT, true>(f, f.op, slot, pf, ab);
+    case ASSIGN_ELEMENT: return expression_of<ASSIGN_ELEMENT, true>(f, f.op, slot, pf, ab);
+    case UPDATE: return expression_of<UPDATE, true>(f, f.op, slot, pf, ab);
+    case ASSIGN: return expression_of<ASSIGN, true>(f, f.op, slot, pf, ab);
+    default: return expression_of<OPERATION, true>(f, f.op, slot, pf, ab);
+  }
+}
+
+// Form f of an expression without subscripts, as expression_of (not
+// UPDATE_REST), else as its program.
 [[gnu::always_inline]] inline Outcome expression(const site_forms::Form& f, Descriptor* slot, addr_t pf, addr_t ab) {
   Outcome o;
   if (f.kind == site_forms::UPDATE)
-    o = expression_of<site_forms::UPDATE>(f, f.op, slot, pf, ab);
+    o = expression_of<site_forms::UPDATE, false>(f, f.op, slot, pf, ab);
   else if (f.kind == site_forms::ASSIGN)
-    o = expression_of<site_forms::ASSIGN>(f, f.op, slot, pf, ab);
+    o = expression_of<site_forms::ASSIGN, false>(f, f.op, slot, pf, ab);
   else if (f.kind != site_forms::GENERAL)
-    o = expression_of<site_forms::OPERATION>(f, f.op, slot, pf, ab);
+    o = expression_of<site_forms::OPERATION, false>(f, f.op, slot, pf, ab);
   else
     return program_outcome(f, slot, pf, ab);
   if (o.rc == FAST_PATH_NOT_TAKEN && f.program) [[unlikely]]
@@ -163,17 +245,26 @@ template <site_forms::FormKind Kind>
 }
 
 // The form of the site at, read as shape from pc; null when it has none
-// or the stack at sp has not the room.
+// or the stack at sp has not the room. elements: it is ELEMENTS or
+// DEEP_ELEMENTS.
 [[gnu::always_inline]] inline site_forms::Form* form_at(addr_t at, addr_t pc, site_forms::Shape shape, addr_t sp,
-                                                        addr_t limit) {
+                                                        addr_t limit, bool& elements) {
+  elements = false;
   if (site_forms::never(at)) return nullptr;
   site_forms::Form* f = &site_forms::form_at(at);
   if (f->state != site_forms::FITS) [[unlikely]] {
-    f = &site_forms::read_site(at, pc, shape);
-    if (f->state != site_forms::FITS) return nullptr;
+    if (f->state < site_forms::ELEMENTS) f = &site_forms::read_site(at, pc, shape);
+    if (f->state < site_forms::FITS) return nullptr;
+    elements = f->state >= site_forms::ELEMENTS;
   }
   if (sp + EXPRESSION_ROOM > limit) return nullptr;
   return f;
+}
+
+// Form f of an expression, with subscripts when elements.
+[[gnu::always_inline]] inline Outcome any_expression(const site_forms::Form& f, bool elements, Descriptor* slot,
+                                                     addr_t pf, addr_t ab) {
+  return elements ? expression_with_elements(f, slot, pf, ab) : expression(f, slot, pf, ab);
 }
 
 // Ends the fused form f: its outcome o with slot 0 at r.
@@ -191,14 +282,16 @@ template <site_forms::FormKind Kind>
 // v op:= x at its DUP_SLOT (pc just past it) for a plain variable v
 // holding an integer: the top is v, below it the ASSIGN's slot 0.
 [[gnu::always_inline]] inline bool augmented_assign(addr_t& sp, addr_t& pc, addr_t limit, addr_t pf, addr_t ab) {
-  site_forms::Form* f = form_at(pc - 2, pc, site_forms::Shape::UPDATE, sp, limit);
+  bool elements;
+  site_forms::Form* f = form_at(pc - 2, pc, site_forms::Shape::UPDATE, sp, limit, elements);
   if (!f) return false;
   const addr_t r = desc_below_top(sp, 1);
   Descriptor* slot = desc_at(r);
   const Descriptor var = load_desc(&slot[1]);
-  Outcome o = var.is_variable() && !var.is_trapped() && f->kind != site_forms::GENERAL
-                  ? update(*f, f->op, var, slot, pf, ab)
-                  : Outcome{FAST_PATH_NOT_TAKEN, 0, 0};
+  Outcome o = !var.is_variable() || var.is_trapped() || f->kind == site_forms::GENERAL
+                  ? Outcome{FAST_PATH_NOT_TAKEN, 0, 0}
+              : elements ? update_with_elements(*f, var, slot, pf, ab)
+                         : update<false>(*f, f->op, var, slot, pf, ab);
   if (o.rc == FAST_PATH_NOT_TAKEN && f->program) [[unlikely]]
     o = program_outcome(*f, slot, pf, ab);
   if (!settled(o, *f, r)) return false;
@@ -211,10 +304,11 @@ template <site_forms::FormKind Kind>
 // RC_VALUE with its result on top, RC_FAIL for a comparison that failed,
 // or FAST_PATH_NOT_TAKEN with nothing changed.
 [[gnu::always_inline]] inline int16_t pushed_expression(addr_t& sp, addr_t& pc, addr_t limit, addr_t pf, addr_t ab) {
-  site_forms::Form* f = form_at(pc - 2, pc, site_forms::Shape::EXPRESSION, sp, limit);
+  bool elements;
+  site_forms::Form* f = form_at(pc - 2, pc, site_forms::Shape::EXPRESSION, sp, limit, elements);
   if (!f) return FAST_PATH_NOT_TAKEN;
   const addr_t r = sp + 4;
-  const Outcome o = expression(*f, desc_at(r), pf, ab);
+  const Outcome o = any_expression(*f, elements, desc_at(r), pf, ab);
   if (!settled(o, *f, r)) return FAST_PATH_NOT_TAKEN;
   sp = second_word(r);
   pc = o.pc;
@@ -227,10 +321,11 @@ template <site_forms::FormKind Kind>
 // fails would leave the frame at once and fail on (RC_FAIL). Else as
 // pushed_expression.
 [[gnu::always_inline]] inline int16_t statement(addr_t sp, addr_t& pc, addr_t limit, addr_t pf, addr_t ab) {
-  site_forms::Form* f = form_at(pc - 2, pc, site_forms::Shape::STATEMENT, sp, limit);
+  bool elements;
+  site_forms::Form* f = form_at(pc - 2, pc, site_forms::Shape::STATEMENT, sp, limit, elements);
   if (!f) return FAST_PATH_NOT_TAKEN;
   const addr_t r = sp + 4 * ExprFrame::words + 4;
-  const Outcome o = expression(*f, desc_at(r), pf, ab);
+  const Outcome o = any_expression(*f, elements, desc_at(r), pf, ab);
   if (!settled(o, *f, r)) return FAST_PATH_NOT_TAKEN;
   pc = o.pc + 2;
   return o.rc;
@@ -252,7 +347,7 @@ template <int N>
   // halves into an array and read back whole would wait for both stores.
   Descriptor values[N > 0 ? N : 1];
   for (int i = 0; i < N; ++i) {
-    if (!operand_value<1>(f.second + 3 * i, 0, values[i], pf, ab)) {
+    if (!operand_value<1, false>(f.second + 3 * i, 0, values[i], pf, ab)) {
       site_forms::declined(f);
       return false;
     }
@@ -281,7 +376,8 @@ template <int N>
 [[gnu::always_inline]] inline bool global_call(addr_t& sp, addr_t& pc, addr_t& ef, addr_t& gf, addr_t& pf, addr_t& ab,
                                                addr_t limit) {
   static_assert(site_forms::CALL_ARGS == 2);
-  site_forms::Form* f = form_at(pc - 2, pc, site_forms::Shape::CALL, sp, limit);
+  bool elements;  // (never: a call's arguments hold no subscript)
+  site_forms::Form* f = form_at(pc - 2, pc, site_forms::Shape::CALL, sp, limit, elements);
   if (!f) return false;
   if (f->args == 1) return global_call_of<1>(*f, sp, pc, ef, gf, pf, ab, limit);
   if (f->args == 2) return global_call_of<2>(*f, sp, pc, ef, gf, pf, ab, limit);
@@ -343,10 +439,12 @@ struct LoopPlaces {
 };
 
 // The iterations of counted_loop_run for body form f of Kind at the slot 0
-// r, with op f's operator (a constant, so that its test folds).
-template <site_forms::FormKind Kind, int Op>
-[[gnu::noinline]] LoopRun counted_loop_iterations(const LoopPlaces& at, site_forms::Form& f, addr_t r,
-                                                  bool is_statement) {
+// r, with op f's operator (a constant, so that its test folds). (Aligned
+// to a cache line: where code elsewhere moves it within one, the counted
+// loop's time swings by a tenth at the same instruction count.)
+template <site_forms::FormKind Kind, int Op, bool Elements = false>
+[[gnu::noinline, gnu::aligned(64)]] LoopRun counted_loop_iterations(const LoopPlaces& at, site_forms::Form& f,
+                                                                    addr_t r, bool is_statement) {
   const LoopRun here{at.sp, at.pc, at.ef, false};
   const addr_t args = desc_below_top(at.g - 4, 3), copy = at.g + 4 * GenFrame::words;
   Descriptor* slot = desc_at(args);
@@ -357,7 +455,7 @@ template <site_forms::FormKind Kind, int Op>
   const addr_t pf = at.pf, ab = at.ab;
   for (;;) {
     FETCH_CHECK(at.pc);
-    const Outcome o = expression_of<Kind>(f, Op, desc_at(r), pf, ab);
+    const Outcome o = expression_of<Kind, Elements>(f, Op ? Op : f.op, desc_at(r), pf, ab);
     if (!settled(o, f, r)) return here;
     if (o.rc == RC_VALUE && !is_statement) return {second_word(r), o.pc, at.ef, false};
     // The step, as counted_loop_step.
@@ -396,12 +494,25 @@ template <site_forms::FormKind Kind, int... Ops>
   const LoopRun here{sp, pc, ef, false};
   const bool is_statement = read_half(pc) == OP_EXPR_BEGIN_NOFAIL;
   if (!is_statement && read_half(pc) != OP_PUSH_NULL) return here;
+  bool elements;
   site_forms::Form* f =
-      form_at(pc, pc + 2, is_statement ? site_forms::Shape::STATEMENT : site_forms::Shape::EXPRESSION, sp, limit);
+      form_at(pc, pc + 2, is_statement ? site_forms::Shape::STATEMENT : site_forms::Shape::EXPRESSION, sp, limit,
+              elements);
   if (!f || f->kind == site_forms::GENERAL || (is_statement && read_half(f->end + 2) != OP_FAIL)) return here;
   const addr_t r = is_statement ? sp + 4 * ExprFrame::words + 4 : sp + 4;
   const LoopPlaces at{g, sp, pc, ef, pf, ab};
   using namespace site_forms;
+  if (elements) {
+    // (A form with a second operand of depth 2 runs with its dispatches.)
+    if (f->state == DEEP_ELEMENTS) return here;
+    switch (f->kind) {
+      case UPDATE: return counted_loop_iterations<UPDATE, 0, true>(at, *f, r, is_statement);
+      case ASSIGN: return counted_loop_iterations<ASSIGN, OP_ASSIGN, true>(at, *f, r, is_statement);
+      case ASSIGN_ELEMENT: return counted_loop_iterations<ASSIGN_ELEMENT, OP_ASSIGN, true>(at, *f, r, is_statement);
+      case OPERATION: return counted_loop_iterations<OPERATION, 0, true>(at, *f, r, is_statement);
+      default: return here;
+    }
+  }
   switch (f->kind) {
     case UPDATE: return iterations_for_op<UPDATE, OP_ADD, OP_SUBTRACT, OP_MULTIPLY>(at, *f, r, is_statement);
     case ASSIGN: return counted_loop_iterations<ASSIGN, OP_ASSIGN>(at, *f, r, is_statement);

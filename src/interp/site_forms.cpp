@@ -1,5 +1,6 @@
 #include "interp/site_forms.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 
@@ -43,14 +44,14 @@ bool read_leaf(addr_t& pc, Node& node, bool& maybe) {
 }
 
 // An operand of at most depth operators at node i of tree: a push, or
-// PUSH_NULL, two operands and an arithmetic operator.
+// PUSH_NULL, two operands and an arithmetic operator or a subscript.
 bool read_operand(addr_t& pc, Node* tree, int i, int depth, bool& maybe) {
   if (depth > 0 && read_half(pc) == OP_PUSH_NULL) {
     addr_t q = pc + 2;
     if (!read_operand(q, tree, 2 * i + 1, depth - 1, maybe) || !read_operand(q, tree, 2 * i + 2, depth - 1, maybe))
       return false;
     const int16_t op = static_cast<int16_t>(read_half(q));
-    if (!is_arithmetic(op)) return false;
+    if (!is_node_operator(op)) return false;
     tree[i].op = op;
     pc = q + 2;
     return true;
@@ -68,10 +69,18 @@ bool read_update(addr_t pc, int16_t then, Form& f, bool& maybe) {
   return is_arithmetic(f.op) && read_half(pc + 2) == OP_ASSIGN && followed_by(f.end, then);
 }
 
+// Whether form f takes or assigns to a list's element.
+bool holds_subscript(const Form& f) {
+  const auto subscript = [](const Node& n) { return n.op == OP_SUBSCRIPT; };
+  return f.op == OP_SUBSCRIPT || std::ranges::any_of(f.first, subscript) || std::ranges::any_of(f.second, subscript);
+}
+
 // The expression at pc, just past its PUSH_NULL.
 bool read_expression(addr_t pc, int16_t then, Form& f, bool& maybe) {
-  if (read_half(pc) == OP_PUSH_NULL) {
-    if (!read_operand(pc, f.first, 0, 1, maybe)) return false;
+  const bool first_is_leaf = read_half(pc) != OP_PUSH_NULL;
+  if (!first_is_leaf) {
+    // (Depth 2 only for the subscript an assignment's target is.)
+    if (!read_operand(pc, f.first, 0, 2, maybe)) return false;
   } else {
     if (!read_leaf(pc, f.first[0], maybe)) return false;
     if (read_half(pc) == OP_DUP_SLOT) {
@@ -79,13 +88,25 @@ bool read_expression(addr_t pc, int16_t then, Form& f, bool& maybe) {
       return f.first[0].kind != CONSTANT && read_update(pc + 2, then, f, maybe);
     }
   }
-  if (!read_operand(pc, f.second, 0, 1, maybe)) return false;
+  if (!read_operand(pc, f.second, 0, 2, maybe)) return false;
   f.op = static_cast<int16_t>(read_half(pc));
   f.end = pc + 2;
   if (!followed_by(f.end, then)) return false;
+  // (Depth 2 only in a form with a subscript, which runs out of line.)
+  if (f.second[0].op && (f.second[1].op || f.second[2].op) && !holds_subscript(f)) return false;
+  if (f.op == OP_ASSIGN && f.first[0].op == OP_SUBSCRIPT) {
+    f.kind = ASSIGN_ELEMENT;
+    return true;
+  }
+  if (f.first[0].op && (f.first[1].op || f.first[2].op)) return false;
   if (f.op == OP_ASSIGN) {
     f.kind = ASSIGN;
     return f.first[0].op == 0 && f.first[0].kind != CONSTANT;
+  }
+  if (f.op == OP_SUBSCRIPT) {
+    // The routine keeps the operand as pushed: a variable's, made again here.
+    f.kind = ELEMENT;
+    return first_is_leaf && f.first[0].kind != CONSTANT;
   }
   f.kind = OPERATION;
   return is_arithmetic(f.op) || is_comparison(f.op);
@@ -107,7 +128,7 @@ bool program_operator(int16_t op) { return is_arithmetic(op) || op == OP_POWER; 
 bool read_place(addr_t& pc, Step& step, bool& maybe) {
   Node n;
   if (!read_leaf(pc, n, maybe)) return false;
-  step = Step{0, n.kind, VALUE, n.n, 0};
+  step = Step{0, n.kind, VALUE, n.n, 0, 0, 0};
   return true;
 }
 
@@ -120,7 +141,7 @@ bool read_program_operand(addr_t& pc, Program& p, bool& maybe, int depth) {
   if (op == OP_PUSH_REAL || op == OP_PUSH_REAL_REL) {
     const word_t w = read_word(pc + 2);
     // (PUSH_REAL_REL's target as the loop finds it: past its operand.)
-    step = Step{0, CONSTANT, REAL_CONSTANT, op == OP_PUSH_REAL ? w : static_cast<word_t>(pc + 6 + w), 0};
+    step = Step{0, CONSTANT, REAL_CONSTANT, op == OP_PUSH_REAL ? w : static_cast<word_t>(pc + 6 + w), 0, 0, 0};
     pc += 6;
     return add_step(p, step);
   }
@@ -137,7 +158,7 @@ bool read_program_operand(addr_t& pc, Program& p, bool& maybe, int depth) {
   const int16_t o = static_cast<int16_t>(read_half(q));
   if (!program_operator(o)) return false;
   pc = q + 2;
-  return add_step(p, Step{o, CONSTANT, VALUE, 0, 0});
+  return add_step(p, Step{o, CONSTANT, VALUE, 0, 0, 0, 0});
 }
 
 // The rest of v op:= x after its DUP_SLOT (at pc), as read_update.
@@ -268,6 +289,9 @@ Form& read_site(addr_t at, addr_t pc, Shape shape) {
   } else {
     fits = read_expression(pc, 0, f, maybe);
   }
+  const bool elements = fits && holds_subscript(f);
+  // (A call's arguments with a subscript are not taken.)
+  if (elements && f.kind == GLOBAL_CALL) fits = false;
   Program p{};
   addr_t end = 0;
   if (read_program(pc, shape, p, end, maybe)) {
@@ -279,7 +303,8 @@ Form& read_site(addr_t at, addr_t pc, Shape shape) {
     f.program = keep_program(p);
     fits = fits || f.program;
   }
-  f.state = fits ? FITS : maybe ? UNREAD : NEVER;
+  const bool deep = f.kind != UPDATE && f.second[0].op && (f.second[1].op || f.second[2].op);
+  f.state = !fits ? (maybe ? UNREAD : NEVER) : !elements ? FITS : deep ? DEEP_ELEMENTS : ELEMENTS;
   if (f.state == UNREAD) return const_cast<Form&>(unread_form);  // read again when it runs again
   if (f.state == NEVER && at < marks_end) {
     never_marks[at >> 1] = 1;

@@ -15,14 +15,17 @@ namespace site_forms {
   return op == OP_ADD || op == OP_SUBTRACT || op == OP_MULTIPLY || op == OP_DIVIDE || op == OP_REMAINDER;
 }
 [[gnu::always_inline]] inline bool is_comparison(int16_t op) { return op >= OP_NUM_EQ && op <= OP_NUM_NE; }
+// An operator of an operand's node: arithmetic, or a subscript.
+[[gnu::always_inline]] inline bool is_node_operator(int16_t op) { return is_arithmetic(op) || op == OP_SUBSCRIPT; }
 
 // Where a leaf's value lives: a constant, or a plain variable whose place
 // is its offset from the running frame's base (LOCAL: the procedure frame,
 // ARGUMENT: slot 0 of the arguments) or is fixed (a global or a static).
 enum LeafKind : uint8_t { CONSTANT, LOCAL, ARGUMENT, FIXED };
 
-// One node of an operand: a leaf, or an arithmetic operator on the nodes
-// 2i+1 and 2i+2 (heap order, so that a tree of depth d takes 2^(d+1)-1).
+// One node of an operand: a leaf, or an arithmetic operator or a list
+// subscript (whose value is the element's) on the nodes 2i+1 and 2i+2
+// (heap order, so that a tree of depth d takes 2^(d+1)-1).
 struct Node {
   int16_t op;  // 0: a leaf
   LeafKind kind;
@@ -33,23 +36,26 @@ struct Node {
 // ASSIGN: first := second; UPDATE: first op:= second; UPDATE_REST: the
 // rest of v op:= second after the DUP_SLOT, v taken from the stack;
 // GLOBAL_CALL: the call of the global first[0] with the arguments second;
-// GENERAL: a site only its program (below) can run.
-enum FormKind : uint8_t { OPERATION, ASSIGN, UPDATE, UPDATE_REST, GLOBAL_CALL, GENERAL };
+// GENERAL: a site only its program (below) can run;
+// ELEMENT: first[second] of a list, its result the element's variable;
+// ASSIGN_ELEMENT: first := second with first a subscript.
+enum FormKind : uint8_t { OPERATION, ASSIGN, UPDATE, UPDATE_REST, GLOBAL_CALL, GENERAL, ELEMENT, ASSIGN_ELEMENT };
 
 // (128 bytes, so that an entry's place in the table is a shift away.)
 struct alignas(128) Form {
   addr_t site;    // the site's address; 0 for a free entry
-  uint8_t state;  // UNREAD, NEVER or FITS
+  uint8_t state;  // UNREAD, NEVER, FITS, ELEMENTS or DEEP_ELEMENTS
   FormKind kind;
   uint8_t declines;  // runs in a row whose values did not fit
   uint8_t args;      // GLOBAL_CALL: the argument count
   int16_t op;        // the operator; OP_ASSIGN for ASSIGN, OP_CALL for GLOBAL_CALL
+  uint16_t program;  // its Program's number + 1; 0 for none
   addr_t end;        // the pc past the last instruction
-  Node first[3];     // depth 1; ASSIGN, UPDATE: a variable leaf
+  Node first[7];     // depth 1; ASSIGN, UPDATE, ELEMENT: a variable leaf; ASSIGN_ELEMENT: depth 2
   Node second[7];    // depth 1; UPDATE, UPDATE_REST: depth 2; GLOBAL_CALL:
                      // argument i (depth 1) at 3i
-  uint16_t program;  // its Program's number + 1; 0 for none
 };
+static_assert(sizeof(Form) == 128);
 
 // Arguments a GLOBAL_CALL form takes, each of depth 1.
 constexpr int CALL_ARGS = 2;
@@ -72,6 +78,9 @@ struct Step {
   LeafUse use;
   word_t n;
   word_t field;
+  // FIELD_OF: the constructor of the last record met and its field's offset.
+  mutable addr_t seen_kind;
+  mutable uint32_t seen_offset;
 };
 
 constexpr int PROGRAM_STEPS = 24;
@@ -95,8 +104,11 @@ inline Program* programs = nullptr;
 enum class Shape : uint8_t { EXPRESSION, STATEMENT, UPDATE, CALL };
 
 // A site stays UNREAD while one of its pushes is a GLOBAL_VAR_N or
-// STATIC_VAR_N, which becomes a push the form can take when it runs.
-enum : uint8_t { UNREAD = 0, NEVER = 1, FITS = 2 };
+// STATIC_VAR_N, which becomes a push the form can take when it runs. A
+// form that holds a list subscript is ELEMENTS: it runs out of line, so
+// that the test for it costs the other forms nothing; DEEP_ELEMENTS when
+// its second operand is of depth 2 (which the others then do not test).
+enum : uint8_t { UNREAD = 0, NEVER = 1, FITS = 2, ELEMENTS = 3, DEEP_ELEMENTS = 4 };
 
 // A form that declined this many times in a row (operands that are not
 // integers, reals as a rule) costs more to try than it saves: NEVER.

@@ -188,34 +188,37 @@ template <bool WantNull>
   return load_desc(pushed.target()).is_null() == WantNull ? RC_VALUE : RC_FAIL;
 }
 
-// subscript for a list of several element Blocks (kept out of the
+// list_element for a list of several element Blocks (kept out of the
 // interpreter's code, where the one-Block case is the hot one).
-[[gnu::noinline]] inline int16_t subscript_at_cursor(Descriptor* args, Descriptor pushed, Descriptor list, word_t p) {
+[[gnu::noinline]] inline bool element_at_cursor(Descriptor list, word_t p, addr_t& e, word_t& slot) {
+  return list_element_at_cursor(list, p, &e, &slot);
+}
+
+// The element Block e and slot of list[index] for an integer index that
+// selects an element of a list held in one element Block, or in the Block
+// the list's cursor is at; false, with the cursor as it was, otherwise.
+[[gnu::always_inline]] inline bool list_element(Descriptor list, Descriptor index, addr_t& e, word_t& slot) {
+  if (!index.is_integer() || !list.has_type(TypeList)) return false;
+  const ListBlock* header = list.block<ListBlock>();
+  const word_t p = conv_position(index.integer(), header->count);
+  if (p == CV_FAIL || p > header->count) return false;
+  e = header->first.value;
+  if (e != header->last.value) return element_at_cursor(list, p, e, slot);
+  slot = list_slot_index(at<ListElemBlock>(e), p - 1);
+  return true;
+}
+
+// l[i] as list_element takes it: slot 3 the operand as pushed, slot 1 its
+// value, slot 0 the element's variable, as the routine leaves them.
+inline int16_t subscript(Descriptor* args) {
+  const Descriptor pushed = load_desc(&args[1]);
+  Descriptor list;
   addr_t e;
   word_t slot;
-  if (!list_element_at_cursor(list, p, &e, &slot)) return FAST_PATH_NOT_TAKEN;
+  if (!plain_value(pushed, list) || !list_element(list, load_desc(&args[2]), e, slot)) return FAST_PATH_NOT_TAKEN;
   store_desc(&args[3], pushed);
   store_desc(&args[1], list);
   store_desc(&args[0], list_slot_variable(e, slot));
-  return RC_VALUE;
-}
-
-// l[i] for an integer i that selects an element of a list held in one
-// element Block, or in the Block the list's cursor is at: slot 3 the
-// operand as pushed, slot 1 its value, slot 0 the element's variable, as
-// the routine leaves them.
-inline int16_t subscript(Descriptor* args) {
-  const Descriptor pushed = load_desc(&args[1]), index = load_desc(&args[2]);
-  Descriptor list;
-  if (!index.is_integer() || !plain_value(pushed, list) || !list.has_type(TypeList)) return FAST_PATH_NOT_TAKEN;
-  const ListBlock* header = list.block<ListBlock>();
-  const word_t p = conv_position(index.integer(), header->count);
-  if (p == CV_FAIL || p > header->count) return FAST_PATH_NOT_TAKEN;
-  const addr_t e = header->first.value;
-  if (e != header->last.value) return subscript_at_cursor(args, pushed, list, p);
-  store_desc(&args[3], pushed);
-  store_desc(&args[1], list);
-  store_desc(&args[0], list_slot_variable(e, list_slot_index(at<ListElemBlock>(e), p - 1)));
   return RC_VALUE;
 }
 

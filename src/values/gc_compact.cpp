@@ -15,22 +15,12 @@ uint32_t walk_size(addr_t b, uint32_t type) {
   if (size == 0 || size > block_region.free - b) system_error("invalid block in block region");
   return size;
 }
-// Orders keys by their upper halves (character pointers); the order among
-// equal pointers does not matter. Marking meets most strings in address
-// order, so a list that is already in order is only checked; any other
-// long one is sorted in linear time by three stable passes of 11 bits, each
-// skipped when every key has the same digit there.
-void sort_by_upper_half(std::vector<uint64_t>& keys) {
+// Sorts keys by their upper halves in linear time: stable passes of
+// DIGIT_BITS bits, each skipped when every key has the same digit there.
+template <int DIGIT_BITS>
+void radix_sort_upper_half(std::vector<uint64_t>& keys) {
   const size_t n = keys.size();
-  auto upper_less = [](uint64_t a, uint64_t b) { return (a >> 32) < (b >> 32); };
-  if (std::is_sorted(keys.begin(), keys.end(), upper_less)) return;
-  constexpr int DIGIT_BITS = 11;
   constexpr size_t DIGITS = size_t{1} << DIGIT_BITS;
-  // Clearing the counts would cost more than sorting a short list.
-  if (n < 4 * DIGITS) {
-    std::sort(keys.begin(), keys.end(), upper_less);
-    return;
-  }
   static std::vector<uint64_t> spare;
   spare.resize(n);
   uint64_t* from = keys.data();
@@ -46,6 +36,21 @@ void sort_by_upper_half(std::vector<uint64_t>& keys) {
   }
   if (from != keys.data()) std::copy(from, from + n, keys.data());
   if (spare.capacity() > (1u << 16)) std::vector<uint64_t>().swap(spare);
+}
+
+// Orders keys by their upper halves (character pointers); the order among
+// equal pointers does not matter. Marking meets most strings in address
+// order, so a list that is already in order is only checked; any other is
+// sorted by digits, short ones by digits that need fewer counts cleared.
+void sort_by_upper_half(std::vector<uint64_t>& keys) {
+  auto upper_less = [](uint64_t a, uint64_t b) { return (a >> 32) < (b >> 32); };
+  if (std::is_sorted(keys.begin(), keys.end(), upper_less)) return;
+  if (keys.size() < 64)
+    std::sort(keys.begin(), keys.end(), upper_less);
+  else if (keys.size() < 8192)
+    radix_sort_upper_half<8>(keys);
+  else
+    radix_sort_upper_half<11>(keys);
 }
 
 // Sorts the qualifier list by the character pointers of its Descriptors.
@@ -136,7 +141,17 @@ void expect_moved_block_lookups(size_t n) {
   spans_ready = true;
 }
 
+namespace {
+// The live Blocks at the start that compaction leaves in place: often most
+// of them.
+bool stays(const MovedRun& run) { return run.new_start == run.old_start; }
+}  // namespace
+
+bool live_blocks_stay() { return moved_runs.empty() || (moved_runs.size() == 1 && stays(moved_runs[0])); }
+
 addr_t moved_block(addr_t old) {
+  if (!moved_runs.empty() && stays(moved_runs[0]) && old >= moved_runs[0].old_start && old < moved_runs[0].old_end)
+    return old;
   std::vector<MovedRun>::const_iterator run;
   if (spans_ready) {
     const size_t k = (old - runs_base) >> SPAN_SHIFT;

@@ -47,6 +47,8 @@ void adjust_pointers(addr_t source, addr_t dest);
 // The final address of the Block that was at old when the collection
 // began, or 0 when it did not survive; valid once adjust_pointers is done.
 addr_t moved_block(addr_t old);
+// True when every Block that survived keeps its address.
+bool live_blocks_stay();
 // About n calls of moved_block follow: many make a table that speeds them.
 void expect_moved_block_lookups(size_t n);
 void compact_blocks(addr_t source);

@@ -38,6 +38,17 @@ ends_at_suspension() {
 ends_at_suspension upto "   1('a',\"aa\",&null,&null) from line 61 in deep.wrn"
 ends_at_suspension to "   {1 to 2 by 1} from line 62 in deep.wrn"
 
+# A call taken as one fused step (integer arguments) overflows the stack at
+# the very level the same call made instruction by instruction (a real
+# argument, which the fused step declines) does.
+same_depth=0
+for size in $(seq 3000 5 3100); do
+  deepest() { (cd "$tmp" && MSTKSIZE=$size "$wren" deep.wrn "$1") 2>&1 >/dev/null | tail -n 1 | sed 's/^ *down(\([0-9]*\).*/\1/'; }
+  fused=$(deepest down) plain=$(deepest rdown)
+  [ -n "$fused" ] && [ "$fused" = "$plain" ] && same_depth=$((same_depth + 1))
+done
+check "fused calls overflow at the depth of plain ones: $same_depth of 21 stack sizes" [ $same_depth = 21 ]
+
 # Endless recursion ends with the run-time's report and status 1: on the main
 # stack error 301 (its traceback is as long as the recursion is deep), in a
 # co-expression "*** STACK OVERFLOW ***" on the standard output.
