@@ -104,7 +104,7 @@ class Gen:
         return self.pick("i", "j", "g1", "g2", "s1", "L[1]", "r.a", "&random", "&trace" if self.chance(0.2) else "k")
 
     def statement(self):
-        kind = self.r.randint(0, 62)
+        kind = self.r.randint(0, 63)
         v = self.int_var()
         if kind == 0:
             by = " by " + self.pick("1", "2", "-1", "3", "0" if self.chance(0.1) else "2") if self.chance(0.5) else ""
@@ -283,6 +283,8 @@ class Gen:
             return self.scan_coexpr_stmt()
         if kind == 61:
             return self.list_ops_stmt()
+        if kind == 62:
+            return self.real_edge_stmt()
         return self.write_stmt()
 
     # --- the paths speed work changes -------------------------------------
@@ -673,6 +675,21 @@ class Gen:
         return ("p := R(1.5, -2.0); q := Q(0.25, 3.0, 1); every k := 1 to %s do { %s; if k = %s then q := %s }; "
                 "write(image(p.a), \" \", image(p.b), \" \", image(q.a) | \"-\", \" \", image(y))" % (
                     n, step, self.small(0, 6), swap))
+
+    def real_edge_stmt(self):
+        """Reals at the edges of their range in expressions of locals and fields: exact and
+        inexact underflow, denormal results and operands, the largest reals and overflow."""
+        if self.chance(0.5):
+            n = self.pick("500", "511", "537", "1000", "1021", "1022", "1023", "1030", "1074")
+            make, op = "x /:= 2.0", self.pick("x * x", "x * p.a", "x / 1e10", "(x + x) * 0.5", "x - x * 0.75",
+                                                  "x * 0.5 + p.a", "p.a * x - x", "x * k", "x / 3.0", "x - x / 2.0")
+        else:
+            n = self.pick("1000", "1022", "1023")
+            make, op = "x *:= 2.0", self.pick("x * 2.0 - x", "x + x * 0.5", "x * 0.5 + x * 0.5", "x / 0.5", "x - p.a",
+                                                  "x * p.a", "x + p.a * x", "x ^ 2", "x * 0.25 * 3.0")
+        pa = self.pick("1.0", "0.5", "1e-300", "1e300", "-2.0", "0.0", "k")
+        return "x := 1.0; k := %s; every 1 to %s do %s; p := R(%s, 1.5); every 1 to 2 do y := %s; write(image(y), \" \", image(y > 0.0), \" \", image(y * 1.0 = y) | \"-\")" % (
+            self.pick("1", "3", "1.5"), n, make, pa, op)
 
     def call_form_stmt(self):
         """Calls of global procedures with arguments of every kind, recursion with &trace
