@@ -21,6 +21,8 @@
 #   # timeout: SECONDS      how long the run may take (default 60): for a
 #                           program that the collection-stress build makes
 #                           slow
+#   # env: VAR=VALUE...     run the program once more with these settings,
+#                           expecting the same results (one run per line)
 #
 # One blank after the colon is part of the marker; further blanks belong to
 # TEXT. The program is translated in its own folder under its base name, so
@@ -75,18 +77,29 @@ expected_status=${expected_status:-0}
 seconds=$(marked timeout | head -n 1)
 seconds=${seconds:-60}
 
-# TMPDIR is the test's own folder, for programs that write scratch files.
-# shellcheck disable=SC2086  # args are words
-(cd "$dir" && TMPDIR="$work" timeout "$seconds" "$wrun" "$work/prog.wcx" $args <"$work/stdin" >"$work/stdout" 2>"$work/stderr")
-run_status=$?
+# One run, with the settings given (none: as it stands), compared with the
+# expectations.
+run_once() {
+  local label=${*:+" with $*"}
+  # TMPDIR is the test's own folder, for programs that write scratch files.
+  # shellcheck disable=SC2086  # args are words
+  (cd "$dir" && env TMPDIR="$work" "$@" timeout "$seconds" "$wrun" "$work/prog.wcx" $args <"$work/stdin" >"$work/stdout" 2>"$work/stderr")
+  local run_status=$?
 
-if ! diff -u "$work/stdout.expected" "$work/stdout" >"$work/diff"; then
-  echo "standard output differs (expected -, got +):"; cat "$work/diff"; status=1
-fi
-if ! diff -u "$work/stderr.expected" "$work/stderr" >"$work/diff"; then
-  echo "standard error differs (expected -, got +):"; cat "$work/diff"; status=1
-fi
-if [ "$run_status" -ne "$expected_status" ]; then
-  echo "exit status $run_status, expected $expected_status"; status=1
-fi
+  if ! diff -u "$work/stdout.expected" "$work/stdout" >"$work/diff"; then
+    echo "standard output differs$label (expected -, got +):"; cat "$work/diff"; status=1
+  fi
+  if ! diff -u "$work/stderr.expected" "$work/stderr" >"$work/diff"; then
+    echo "standard error differs$label (expected -, got +):"; cat "$work/diff"; status=1
+  fi
+  if [ "$run_status" -ne "$expected_status" ]; then
+    echo "exit status $run_status$label, expected $expected_status"; status=1
+  fi
+}
+
+run_once
+while IFS= read -r settings; do
+  # shellcheck disable=SC2086  # settings are words
+  run_once $settings
+done < <(marked env)
 exit $status

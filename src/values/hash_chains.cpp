@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "convert/convert.h"
+#include "diag/assertions.h"
 #include "diag/errors.h"
 #include "values/gc_internal.h"
 #include "values/regions.h"
@@ -55,7 +56,9 @@ void forget_moved_blocks() {
   last_lookup.block = 0;
 }
 
-// The block's index, or null.
+// The block's index, or null. A block holds one only while it has
+// INDEX_FROM elements or more: hash_remove drops it below that, since no
+// change made while it is skipped would reach it.
 HashIndex* index_of(addr_t block) {
   forget_moved_blocks();
   if (block == indexes.last_block) return indexes.last;
@@ -133,6 +136,17 @@ int lookup(addr_t block, const Descriptor& key, word_t h, Descriptor** link, boo
 #endif
   return found;
 }
+
+// Whether the block's index, if it has one, describes its chains: all of
+// them, or the one of hash number *h (after a change of that chain).
+bool index_agrees(addr_t block, const word_t* h) {
+  auto found = indexes.by_block.find(block);
+  if (found == indexes.by_block.end()) return true;
+  HashIndex& index = *found->second;
+  const word_t count = count_of(block);
+  return count >= INDEX_FROM &&
+         (h ? index.agrees(hash_buckets(block), *h, count) : index.agrees(hash_buckets(block), count));
+}
 }  // namespace
 
 void relocate_hash_indexes() {
@@ -183,16 +197,29 @@ void hash_insert(addr_t block, const Descriptor& element, Descriptor* link) {
     index->inserted(element.value,
                     heads_bucket ? 0 : addr_of(link) - static_cast<addr_t>(offsetof(SetElemBlock, link)));
   }
+  WRUN_ASSERT(index_agrees(block, &element.block<SetElemBlock>()->hash));
 }
 
 void hash_remove(addr_t block, Descriptor* found) {
   const addr_t e = found->value;
   Descriptor* link = found;
   last_lookup.block = 0;
-  if (HashIndex* index = index_of(block)) {
+  HashIndex* index = index_of(block);
+  if (index) {
     link = index->link_to(hash_buckets(block), e);
     index->removing(e, link);
   }
   *link = at<SetElemBlock>(e)->link;
-  --count_of(block);
+  if (--count_of(block) < INDEX_FROM && index) {
+    indexes.by_block.erase(block);
+    indexes.last_block = 0;
+  }
+  WRUN_ASSERT(index_agrees(block, &at<SetElemBlock>(e)->hash));
+}
+
+bool hash_indexed(addr_t block) { return index_of(block) != nullptr; }
+
+bool hash_index_agrees(addr_t block) {
+  forget_moved_blocks();
+  return index_agrees(block, nullptr);
 }

@@ -32,6 +32,10 @@ Descriptor* hash_find(addr_t block, const Descriptor& key, word_t h);
 void hash_insert(addr_t block, const Descriptor& element, Descriptor* link);
 // Unlinks the element that a successful hash_lookup designated; count - 1.
 void hash_remove(addr_t block, Descriptor* found);
+// Whether lookups in block go through an index.
+bool hash_indexed(addr_t block);
+// False when block has an index that does not describe its chains exactly.
+bool hash_index_agrees(addr_t block);
 
 // ---- An index beside the chains of one large table or set, so that finding a
 // key costs expected constant time however long the 37 chains grow. The
@@ -158,6 +162,12 @@ class HashIndex {
   // element is about to be unlinked; link is link_to(element).
   void removing(addr_t element, Descriptor* link);
 
+  // Whether the index holds count keys and describes the chain of h's
+  // bucket exactly, with a run of h only when that chain holds h.
+  bool agrees(Descriptor* buckets, word_t h, word_t count);
+  // Whether it describes every chain exactly, and nothing more.
+  bool agrees(Descriptor* buckets, word_t count);
+
   // How many Block addresses relocate changes.
   size_t addresses() const { return key_count() + 2 * run_count(); }
   // Every element has moved: moved gives each one's new address.
@@ -216,6 +226,8 @@ class HashIndex {
   };
   // The link after the last element of a hash number below h in h's bucket.
   Descriptor* link_before_run(Descriptor* buckets, word_t h);
+  // Whether h's bucket agrees (as agrees says); counts its runs.
+  bool chain_agrees(Descriptor* buckets, word_t h, size_t* runs);
   Pred* pred_of(addr_t element);
   void set_pred(addr_t element, addr_t pred);
 

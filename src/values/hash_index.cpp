@@ -342,3 +342,44 @@ void HashIndex::removing(addr_t element, Descriptor* link) {
     run->tail = addr_of(link) - offsetof(SetElemBlock, link);
   }
 }
+
+bool HashIndex::agrees(Descriptor* buckets, word_t h, word_t count) {
+  size_t runs = 0;
+  return key_count() == static_cast<size_t>(count) && chain_agrees(buckets, h, &runs);
+}
+
+bool HashIndex::agrees(Descriptor* buckets, word_t count) {
+  size_t runs = 0;
+  for (word_t b = 0; b < BUCKETS; ++b)
+    if (!chain_agrees(buckets, b, &runs)) return false;
+  return key_count() == static_cast<size_t>(count) && run_count() == runs;
+}
+
+bool HashIndex::chain_agrees(Descriptor* buckets, word_t h, size_t* runs) {
+  const int b = bucket_of(h);
+  Descriptor* link = &buckets[b];
+  Descriptor* before_h = nullptr;  // the link after the last element below h
+  addr_t pred = 0;
+  while (!link->is_null()) {
+    const addr_t head = link->value;
+    const word_t rh = elem(head)->hash;
+    if (bucket_of(rh) != b || (pred && elem(pred)->hash >= rh)) return false;
+    if (!before_h && rh >= h) before_h = link;
+    const Run* run = run_of(rh);
+    if (!run || run->head != head || link_before_run(buckets, rh) != link) return false;
+    ++*runs;
+    for (addr_t e = head;; e = elem(e)->link.value) {
+      if (find(elem(e)->member, rh) != e) return false;
+      if (preds_ && (!pred_of(e) || pred_of(e)->pred != pred)) return false;
+      pred = e;
+      const Descriptor next = elem(e)->link;
+      if (next.is_null() || elem(next.value)->hash != rh) break;
+    }
+    if (run->tail != pred) return false;
+    link = &elem(pred)->link;
+  }
+  if (!before_h) before_h = link;
+  // Without a run of h, an insertion of h goes after the elements below it.
+  const bool holds_h = !before_h->is_null() && elem(before_h->value)->hash == h;
+  return holds_h ? run_of(h) != nullptr : !run_of(h) && insertion_link(buckets, h) == before_h;
+}
