@@ -41,7 +41,7 @@ inline bool read_code_file(const char* name, CodeFile& f) {
                             h[WH_STATICS], h[WH_FILE_NAMES],  h[WH_STRINGS], h[WH_CODE_SIZE]};
   for (size_t i = 0; i < std::size(order); ++i)
     if (order[i] > body || (i > 0 && order[i] < order[i - 1])) return false;
-  if (h[WH_RECORDS] + 4 > body) return false;
+  if (h[WH_RECORDS] + 4 > body || h[WH_GLOBALS] % 4 || h[WH_STATICS] % 4) return false;
   auto descs = [&](uint32_t from, uint32_t to) {
     return std::span<const Descriptor>(reinterpret_cast<const Descriptor*>(base + from), (to - from) / 8);
   };

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cost of the load-time verifier. Prints, for hello, the largest wcode file
-# the tests build and a generated program of a few megabytes of code, the
-# time to read each file and to verify it (medians, bench_verify_bench), and
+# the tests build, a generated program of a few megabytes of code and one
+# of a single large procedure, the time to read each file and to verify it (medians, bench_verify_bench), and
 # the start-up of wrun on each (per run, the median of RUNS, default 7,
 # timings of CALLS, default 20, runs in a row, pinned to one CPU with
 # taskset when it is there).
@@ -53,8 +53,21 @@ WREN
   echo 'end'
 } >"$tmp/generated.wrn"
 "$build/wrenc" -o "$tmp/generated.wcx" "$tmp/generated.wrn"
+# One procedure of 20,000 statements: the verifier's tables for one
+# procedure grow with it.
+{
+  echo 'procedure q(a)'
+  echo '   local x'
+  for i in $(seq 0 19999); do echo "   x := a + $((i % 100))"; done
+  echo '   return x'
+  echo 'end'
+  echo 'procedure main()'
+  echo '   write(q(3))'
+  echo 'end'
+} >"$tmp/one_procedure.wrn"
+"$build/wrenc" -o "$tmp/one_procedure.wcx" "$tmp/one_procedure.wrn"
 
-"${pin[@]}" "$build/bench_verify_bench" "$tmp/hello.wcx" "$tmp/$largest.wcx" "$tmp/generated.wcx"
+"${pin[@]}" "$build/bench_verify_bench" "$tmp/hello.wcx" "$tmp/$largest.wcx" "$tmp/generated.wcx" "$tmp/one_procedure.wcx"
 
 # per_run_ms WRUN FILE...: for each file, milliseconds per run of one timing of CALLS runs.
 per_run_ms() {
@@ -66,7 +79,7 @@ per_run_ms() {
     awk -v ns=$((end - start)) -v c="$calls" 'BEGIN { printf "%.3f\n", ns / 1e6 / c }'
   done
 }
-files=("$tmp/hello.wcx" "$tmp/$largest.wcx" "$tmp/generated.wcx")
+files=("$tmp/hello.wcx" "$tmp/$largest.wcx" "$tmp/generated.wcx" "$tmp/one_procedure.wcx")
 : >"$tmp/with"; : >"$tmp/without"
 # The build timed first in a round runs slower or faster than the other
 # (measured): the two take turns.
@@ -80,7 +93,7 @@ median() {
   awk -v k="$2" -v n=${#files[@]} '(NR - k) % n == 0 { print }' "$1" | sort -n | sed -n "$(( (runs + 1) / 2 ))p"
 }
 printf '\n%-28s %12s %12s\n' "start-up, ms per run" "verified" "unverified"
-for k in 1 2 3; do
+for k in $(seq ${#files[@]}); do
   without=-
   if [ -n "$unverified" ]; then without=$(median "$tmp/without" $k); fi
   printf '%-28s %12s %12s\n' "$(basename "${files[k - 1]}")" "$(median "$tmp/with" $k)" "$without"

@@ -109,6 +109,12 @@ class Sweep {
     const uint32_t entry = p.entry;
     const size_t size = size_;
     if (entry % 2 || entry >= size) return false;
+    // The code stops before the next Block (past it the sweep gives up): its
+    // cells are sized for that at once, so that none is copied or touched
+    // afresh as they would grow, and the sweep never checks for room.
+    if (p.end <= entry) return false;
+    reserve((p.end - entry) / 2 + 1);
+    State* const cells = cells_.data();
     uint64_t limits[BOUND_KINDS];
     std::copy(std::begin(limits_), std::end(limits_), limits);
     limits[ARGUMENT] = p.params;
@@ -122,8 +128,6 @@ class Sweep {
     next_id_ += 2;
     const uint8_t* const code = code_;
     const Step* const steps = steps_;
-    State* cells = cells_.data();
-    size_t cell_count = cells_.size();
     uint32_t pending = 0;  // forward targets not yet swept
     uint64_t bad = 0;      // a check failed: the procedure is given up at its end
     uint32_t at = entry;
@@ -133,20 +137,10 @@ class Sweep {
     uint32_t word = at / 64;
     uint64_t bits = 0;
 
-    // The cell of an even offset at or after the entry.
-    auto cell = [&](uint32_t offset) -> State& {
-      const size_t i = (offset - entry) / 2;
-      if (i >= cell_count) [[unlikely]] {
-        grow_cells(i);
-        cells = cells_.data();
-        cell_count = cells_.size();
-      }
-      return cells[i];
-    };
     // Control may go from the instruction at `at` to target with state s.
     auto reach = [&](int64_t target, State s) {
-      if (target < int64_t(entry) || target >= int64_t(size) || target % 2) return false;
-      State& c = cell(uint32_t(target));
+      if (target < int64_t(entry) || target >= int64_t(p.end) || target % 2) return false;
+      State& c = cells[size_t(target - entry) / 2];
       if (target <= at) return c.node >= first && c == s;  // an instruction already checked
       if (c.node >= first) return c == s;
       c = s;
@@ -154,8 +148,17 @@ class Sweep {
       return true;
     };
 
+    // The length of the instruction at q (0 past the code). The start after
+    // the next instruction is found from the bytes at `at`, by the length
+    // of the next's three possible places, chosen by the current one's: the
+    // chain of starts does not wait for the next opcode's load and lookup.
+    auto length_at = [&](uint32_t q) -> uint32_t {
+      return uint64_t(q) + 2 <= size ? steps[load16(code + q) & (STEP_ENTRIES - 1)].length : 0;
+    };
+    uint32_t ahead = at + length_at(at);  // the start after at
     for (;;) {
-      State& c = cell(at);
+      if (at >= p.end) return false;
+      State& c = cells[(at - entry) / 2];
       if (c.node >= first) {  // a forward target waits here
         --pending;
         bad |= (c.node != node) | (c.height != height);
@@ -163,15 +166,25 @@ class Sweep {
       c = {node, height};
       int op;
       uint32_t v;
-      if (uint64_t(at) + 6 <= size) [[likely]] {
-        op = load16(code + at);
-        v = load32(code + at + 2);
+      uint32_t after;  // the start after ahead
+      if (uint64_t(at) + 16 <= size) [[likely]] {
+        uint64_t w0, w1;
+        std::memcpy(&w0, code + at, 8);
+        std::memcpy(&w1, code + at + 8, 8);
+        op = int(w0 & 0xffff);
+        v = uint32_t(w0 >> 16);
+        const uint32_t l0 = ahead - at;
+        after = ahead + (l0 == 2   ? steps[(w0 >> 16) & (STEP_ENTRIES - 1)].length
+                         : l0 == 6 ? steps[(w0 >> 48) & (STEP_ENTRIES - 1)].length
+                                   : steps[(w1 >> 16) & (STEP_ENTRIES - 1)].length);
       } else {
         if (uint64_t(at) + 2 > size) return false;
         op = load16(code + at);
-        v = 0;  // an instruction with an operand does not fit
+        v = uint64_t(at) + 6 <= size ? load32(code + at + 2) : 0;  // 0: an instruction with an operand does not fit
+        after = ahead + length_at(ahead);
       }
-      const Step r = steps[std::min(op, STEP_ENTRIES - 1)];
+      if (op >= STEP_ENTRIES) return false;  // looked ahead as another
+      const Step r = steps[op];
       bad |= v >= limits[r.bound];
       const uint32_t pops = r.pops + (v & r.count_mask);
       bad |= height < pops;
@@ -222,7 +235,8 @@ class Sweep {
         }
         case Action::Invalid: return false;
       }
-      at = next;
+      at = ahead;  // next, known a step before
+      ahead = after;
       continue;
     unreached:
       // Step over what nothing reaches, up to a waiting target.
@@ -233,8 +247,8 @@ class Sweep {
           out_.regions.push_back({entry, next});
           return true;
         }
-        if (uint64_t(next) + 2 > size) return false;
-        const State& w = cell(next);
+        if (next >= p.end) return false;
+        const State& w = cells[(next - entry) / 2];
         if (w.node >= first) {
           node = w.node;
           height = w.height;
@@ -245,6 +259,7 @@ class Sweep {
         next += length;
       }
       at = next;
+      ahead = at + length_at(at);
     }
   }
 
@@ -260,8 +275,14 @@ class Sweep {
     return v;
   }
 
-  [[gnu::noinline]] void grow_cells(size_t i) {
-    cells_.resize(std::max(2 * cells_.size(), std::max<size_t>(i + 1, 1024)), State{0, 0});
+  // Cells for a procedure of n halfwords. Fresh ones are zero (empty), and
+  // stale ones need not be kept. They are written before they are read (a
+  // page first read maps the zero page and faults again at the first write).
+  void reserve(size_t n) {
+    if (n <= capacity_) return;
+    n = std::max(n, 2 * capacity_);
+    cells_.assign(n, State{0, 0});
+    capacity_ = n;
   }
 
   const Node& node(int32_t id) const { return nodes_[size_t(id - first_)]; }
@@ -284,7 +305,7 @@ class Sweep {
 
   // The frame change and control transfer of an instruction whose pops and
   // pushes are done (each has at most one target).
-  Transfer general(uint32_t at, int op, const Step& r, State& s) {
+  [[gnu::always_inline]] Transfer general(uint32_t at, int op, const Step& r, State& s) {
     Transfer t;
     if (r.check_operands) out_.operand_checks.push_back({at, op});
     const StackEffect e = stack_effects[op];
@@ -350,9 +371,10 @@ class Sweep {
   FastWalk& out_;
   const Step* steps_;
   uint64_t limits_[BOUND_KINDS];
+  size_t capacity_ = 0;       // halfwords of a procedure the cells have room for
+  std::vector<State> cells_;  // the current procedure's, one per halfword from its entry
   std::vector<Node> nodes_;   // the current procedure's, from first_
   int32_t next_id_ = 1;       // node 0 names no state: an empty cell
-  std::vector<State> cells_;  // the current procedure's, one per halfword from its entry
   int32_t first_ = 0;         // the current procedure's base node
 };
 

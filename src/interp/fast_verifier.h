@@ -13,6 +13,7 @@ namespace verifier_rules {
 
 struct FastProcedure {
   uint32_t entry;
+  uint32_t end;  // the first Block after the entry (or the end of the code): the code stops before it
   uint64_t params, locals;
 };
 

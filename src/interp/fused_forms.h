@@ -439,10 +439,12 @@ struct LoopPlaces {
 };
 
 // The iterations of counted_loop_run for body form f of Kind at the slot 0
-// r, with op f's operator (a constant, so that its test folds).
+// r, with op f's operator (a constant, so that its test folds). (Aligned
+// to a cache line: where code elsewhere moves it within one, the counted
+// loop's time swings by a tenth at the same instruction count.)
 template <site_forms::FormKind Kind, int Op, bool Elements = false>
-[[gnu::noinline]] LoopRun counted_loop_iterations(const LoopPlaces& at, site_forms::Form& f, addr_t r,
-                                                  bool is_statement) {
+[[gnu::noinline, gnu::aligned(64)]] LoopRun counted_loop_iterations(const LoopPlaces& at, site_forms::Form& f,
+                                                                    addr_t r, bool is_statement) {
   const LoopRun here{at.sp, at.pc, at.ef, false};
   const addr_t args = desc_below_top(at.g - 4, 3), copy = at.g + 4 * GenFrame::words;
   Descriptor* slot = desc_at(args);

@@ -99,6 +99,17 @@ struct Run {
   return kept;
 }
 
+// The offset of a FIELD_OF step's field in record (0: it has none). (One
+// kind of record at a site as a rule: the offset is kept for the last.)
+[[gnu::always_inline]] inline uint32_t field_offset(const Step& s, Descriptor record) {
+  const addr_t kind = record.block<RecordBlock>()->constructor.value;
+  if (kind != s.seen_kind) {
+    s.seen_offset = fast_path::record_field_offset(record, s.field);
+    s.seen_kind = kind;
+  }
+  return s.seen_offset;
+}
+
 // The variable a leaf step names, as its pushes (and FIELD) would leave
 // it; false for a field of a value that is not a record with that field.
 [[gnu::always_inline]] inline bool leaf_variable(const Step& s, addr_t pf, addr_t ab, Descriptor& var) {
@@ -110,13 +121,7 @@ struct Run {
   }
   const Descriptor record = load_desc(desc_at(place));
   if (!record.has_type(TypeRecord)) return false;
-  // (One kind of record at a site as a rule: its field's offset kept.)
-  const addr_t kind = record.block<RecordBlock>()->constructor.value;
-  if (kind != s.seen_kind) {
-    s.seen_offset = fast_path::record_field_offset(record, s.field);
-    s.seen_kind = kind;
-  }
-  const uint32_t offset = s.seen_offset;
+  const uint32_t offset = field_offset(s, record);
   if (!offset) return false;
   var = Descriptor::of_var(record.value + offset, offset / 4);
   return true;
@@ -295,9 +300,8 @@ Outcome program_outcome(const site_forms::Form& f, Descriptor* slot, addr_t pf, 
     const Descriptor below = p.kind == site_forms::ASSIGN ? Descriptor{} : load_desc(var.target());
     if (all_reals(p, pf, ab, below, run.made, run.made_count)) {
       if (!reals_fit(run.made_count)) return none;
-      addr_t block = 0;
-      for (int i = 0; i < run.made_count; ++i) block = alloc_real_if_room(run.made[i]);
-      assign_plain(slot, var, Descriptor::of_block(TypeReal, block));
+      const addr_t last = alloc_reals(run.made, run.made_count) + (run.made_count - 1) * sizeof(RealBlock);
+      assign_plain(slot, var, Descriptor::of_block(TypeReal, last));
       return {RC_VALUE, OP_ASSIGN, f.end};
     }
     run.made_count = 0;
@@ -311,13 +315,9 @@ Outcome program_outcome(const site_forms::Form& f, Descriptor* slot, addr_t pf, 
   bool holds = true;
   if (p.kind != site_forms::ASSIGN && !apply(run, p.op, 0, holds)) return none;
   if (run.made_count && !reals_fit(run.made_count)) return none;
-  addr_t blocks[site_forms::PROGRAM_STEPS];
-  for (int i = 0; i < run.made_count; ++i) {
-    blocks[i] = alloc_real_if_room(run.made[i]);
-    WRUN_ASSERT(blocks[i]);
-  }
+  const addr_t blocks = run.made_count ? alloc_reals(run.made, run.made_count) : 0;
   const auto made = [&](Descriptor d, int8_t fresh) {
-    return fresh < 0 ? d : Descriptor::of_block(TypeReal, blocks[fresh]);
+    return fresh < 0 ? d : Descriptor::of_block(TypeReal, blocks + fresh * static_cast<addr_t>(sizeof(RealBlock)));
   };
   const Descriptor result = made(run.d[0], run.fresh[0]);
   if (p.kind != site_forms::OPERATION) {

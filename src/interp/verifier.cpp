@@ -234,9 +234,11 @@ class Verifier {
       check_values(in_.statics, "static", false);
       std::vector<FastProcedure> procedures;
       procedures.reserve(procedures_.size());
-      for (const Procedure& p : procedures_)
-        procedures.push_back({static_cast<uint32_t>(read_field(p.block, offsetof(ProcBlock, entry))),
-                              uint64_t(p.params), uint64_t(p.locals)});
+      const uint32_t size = uint32_t(in_.code.size());
+      for (const Procedure& p : procedures_) {
+        const uint32_t entry = static_cast<uint32_t>(read_field(p.block, offsetof(ProcBlock, entry)));
+        procedures.push_back({entry, used_.next_set(entry, size), uint64_t(p.params), uint64_t(p.locals)});
+      }
       FastWalk walk;
       if (!fast_walk(in_.code, procedures, limits_, starts_, walk)) return false;
       for (const FastWalk::OperandCheck& c : walk.operand_checks) check_operands(c.at, c.op);

@@ -2,6 +2,7 @@
 // over the code part. Internal to src/interp/verifier.cpp and
 // fast_verifier.cpp.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -93,6 +94,15 @@ class Bits {
   explicit Bits(size_t n) : words_(n / 64 + 2, 0) {}  // a word to spare for short ranges
   bool test(uint32_t k) const { return words_[k / 64] >> (k % 64) & 1; }
   void set(uint32_t k) { words_[k / 64] |= uint64_t(1) << (k % 64); }
+  // The first bit set at or after k, or n when none is below n.
+  uint32_t next_set(uint32_t k, uint32_t n) const {
+    for (uint32_t w = k / 64; k < n; w = k / 64) {
+      const uint64_t rest = words_[w] >> (k % 64);
+      if (rest) return std::min(n, k + uint32_t(std::countr_zero(rest)));
+      k = (w + 1) * 64;
+    }
+    return n;
+  }
   // Bits k with k / 64 == word.
   void set_word(uint32_t word, uint64_t bits) { words_[word] |= bits; }
   // Any bit of [from, to) set (from < to).

@@ -102,8 +102,8 @@ RoutineCode op_subscript(Descriptor* args) {
     }
     case TypeTable: {
       if (!reserve_block_or_report(sizeof(TableElemVarBlock))) return RC_FAIL;
-      word_t h = hash_number(args[2]);
-      if (Descriptor* found = hash_find(args[1].value, args[2], h)) {
+      word_t h;
+      if (Descriptor* found = hash_find_key(args[1].value, args[2], &h)) {
         addr_t e = found->value;
         args[0] = inner_variable(e, &at<TableElemBlock>(e)->value);
       } else {

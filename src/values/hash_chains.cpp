@@ -32,7 +32,8 @@ struct Indexes {
   std::unordered_map<addr_t, word_t> walked;  // chain elements walked, by block without an index
   addr_t last_block = 0;
   HashIndex* last = nullptr;
-  Descriptor found;  // designates the element an indexed lookup found
+  Descriptor found;         // designates the element an indexed lookup found
+  Descriptor found_by_key;  // likewise for hash_find_key, apart from the last lookup's
 } indexes;
 
 // The last indexed lookup, until the chains change or Blocks move: one key
@@ -103,13 +104,19 @@ int chain_lookup(addr_t block, const Descriptor& key, word_t h, Descriptor** lin
   return 0;
 }
 
+// Designates element e through *d.
+Descriptor* designate(Descriptor* d, addr_t e) {
+  *d = Descriptor::of_block(static_cast<uint32_t>(read_word(e)), e);
+  return d;
+}
+
 // A miss leaves *link null unless want_link.
 int indexed_lookup(HashIndex* index, addr_t block, const Descriptor& key, word_t h, Descriptor** link, bool want_link) {
   LastLookup& last = last_lookup;
   if (last.block != block || !(last.key == key) || last.h != h) {
     last = {block, key, h, 0, nullptr};
-    if (addr_t e = index->find(key, h)) {
-      indexes.found = Descriptor::of_block(static_cast<uint32_t>(read_word(e)), e);
+    if (addr_t e = index->find(key)) {
+      designate(&indexes.found, e);
       last.found = 1;
       last.link = &indexes.found;
     }
@@ -182,6 +189,16 @@ int hash_lookup(addr_t block, const Descriptor& key, word_t h, Descriptor** link
 Descriptor* hash_find(addr_t block, const Descriptor& key, word_t h) {
   Descriptor* link;
   return lookup(block, key, h, &link, false) ? link : nullptr;
+}
+
+Descriptor* hash_find_key(addr_t block, const Descriptor& key, word_t* h) {
+#ifndef WRUN_GC_STRESS
+  // (The stress build takes hash_find, which checks the index against the chains.)
+  if (HashIndex* index = index_of(block))
+    if (addr_t e = index->find(key)) return designate(&indexes.found_by_key, e);
+#endif
+  *h = hash_number(key);
+  return hash_find(block, key, *h);
 }
 
 void hash_insert(addr_t block, const Descriptor& element, Descriptor* link) {

@@ -27,6 +27,9 @@ int hash_lookup(addr_t block, const Descriptor& key, word_t h, Descriptor** link
 // The element holding key, designated as by a successful hash_lookup, or
 // null: for lookups that insert nothing.
 Descriptor* hash_find(addr_t block, const Descriptor& key, word_t h);
+// As hash_find, with key's hash number computed only when it is needed: a
+// null result sets *h to it.
+Descriptor* hash_find_key(addr_t block, const Descriptor& key, word_t* h);
 // Adds element (a Block whose link follows its hash word) at a link that
 // hash_lookup gave for its key; count + 1.
 void hash_insert(addr_t block, const Descriptor& element, Descriptor* link);
@@ -149,8 +152,8 @@ class HashIndex {
   // Indexes the chains of the TableBlock or SetBlock as they stand.
   explicit HashIndex(addr_t block);
 
-  // The element holding a key equivalent to key, of hash number h, or 0.
-  addr_t find(const Descriptor& key, word_t h);
+  // The element holding a key equivalent to key, or 0.
+  addr_t find(const Descriptor& key);
   // Where an element of hash number h belongs that is not in the chains:
   // after the last element whose hash number is h or less in its bucket.
   Descriptor* insertion_link(Descriptor* buckets, word_t h);

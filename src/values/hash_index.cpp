@@ -17,6 +17,11 @@ uint64_t mix(uint64_t x) {
 SetElemBlock* elem(addr_t e) { return at<SetElemBlock>(e); }
 
 constexpr size_t CHUNK = 64;
+// Keys and hash numbers below this many times their count are held by
+// value: a vector slot costs a few times less than a probe entry, and keys
+// inserted in a scattered order then seldom move there from the probe
+// tables later.
+constexpr size_t DENSE_SPREAD = 8;
 
 // Bits 0 .. k of a word.
 uint64_t bits_to(size_t k) { return k == 63 ? ~uint64_t{0} : (uint64_t{2} << k) - 1; }
@@ -165,7 +170,7 @@ HashIndex::Run* HashIndex::run_of(word_t h) {
 
 void HashIndex::add_run(const Run& run) {
   const word_t h = run.hash;
-  if (h >= 0 && static_cast<size_t>(h) >= runs_by_hash_.size() && static_cast<size_t>(h) < 2 * run_count() + 64) {
+  if (h >= 0 && static_cast<size_t>(h) >= runs_by_hash_.size() && static_cast<size_t>(h) < DENSE_SPREAD * run_count() + 64) {
     runs_by_hash_.resize(std::max(static_cast<size_t>(h) + 1, 2 * runs_by_hash_.size()));
     dense_hashes_.widen(runs_by_hash_.size());
     // Runs now in the range leave the probe table, their hash numbers the
@@ -214,8 +219,7 @@ void HashIndex::add_key(addr_t element) {
   const Descriptor& key = elem(element)->member;
   if (key.is_integer() && key.integer() >= 0) {
     const size_t v = static_cast<size_t>(key.integer());
-    // Dense enough that the vector costs little more than probe entries.
-    if (v >= by_integer_.size() && v < 2 * key_count() + 64) widen_dense_range(v + 1);
+    if (v >= by_integer_.size() && v < DENSE_SPREAD * key_count() + 64) widen_dense_range(v + 1);
     if (addr_t* slot = dense_slot(key)) {
       *slot = element;
       ++dense_count_;
@@ -240,7 +244,7 @@ void HashIndex::widen_dense_range(size_t n) {
   }
 }
 
-addr_t HashIndex::find(const Descriptor& key, word_t h) {
+addr_t HashIndex::find(const Descriptor& key) {
   // An integer key in the dense range is there or nowhere.
   if (addr_t* slot = dense_slot(key)) return *slot;
   const uint32_t kh = key_hash(key);
@@ -249,9 +253,7 @@ addr_t HashIndex::find(const Descriptor& key, word_t h) {
     if (!key.is_string() || !m.is_string()) return values_equivalent(m, key) != 0;
     return m.length() == key.length() && same_chars(m.char_ptr(), key.char_ptr(), key.length());
   };
-  Key* k = keys_.find(kh, [&](const Key& k) {
-    return k.key_hash == kh && elem(k.element)->hash == h && same(elem(k.element)->member);
-  });
+  Key* k = keys_.find(kh, [&](const Key& k) { return k.key_hash == kh && same(elem(k.element)->member); });
   return k ? k->element : 0;
 }
 
@@ -369,7 +371,7 @@ bool HashIndex::chain_agrees(Descriptor* buckets, word_t h, size_t* runs) {
     if (!run || run->head != head || link_before_run(buckets, rh) != link) return false;
     ++*runs;
     for (addr_t e = head;; e = elem(e)->link.value) {
-      if (find(elem(e)->member, rh) != e) return false;
+      if (find(elem(e)->member) != e) return false;
       if (preds_ && (!pred_of(e) || pred_of(e)->pred != pred)) return false;
       pred = e;
       const Descriptor next = elem(e)->link;

@@ -147,6 +147,21 @@ inline bool reals_fit(uint32_t n) {
 #endif
 }
 
+// n real Blocks in a row holding values, as n calls of alloc_real_if_room
+// would make them, where reals_fit(n): the first's address.
+inline addr_t alloc_reals(const double* values, uint32_t n) {
+  WRUN_ASSERT(reals_fit(n));
+  const addr_t first = block_region.free;
+  block_region.free += n * static_cast<uint32_t>(sizeof(RealBlock));
+  block_need = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    const addr_t b = first + i * static_cast<uint32_t>(sizeof(RealBlock));
+    write_word(b, static_cast<word_t>(TypeReal));
+    std::memcpy(at(b + offsetof(RealBlock, value)), &values[i], sizeof values[i]);
+  }
+  return first;
+}
+
 // Up to want bytes at the string free pointer, from free space that needs
 // no collection: room for a string that will probably grow there,
 // unreferenced until it is written. Returns how many bytes were taken.
