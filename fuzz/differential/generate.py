@@ -104,7 +104,7 @@ class Gen:
         return self.pick("i", "j", "g1", "g2", "s1", "L[1]", "r.a", "&random", "&trace" if self.chance(0.2) else "k")
 
     def statement(self):
-        kind = self.r.randint(0, 62)
+        kind = self.r.randint(0, 64)
         v = self.int_var()
         if kind == 0:
             by = " by " + self.pick("1", "2", "-1", "3", "0" if self.chance(0.1) else "2") if self.chance(0.5) else ""
@@ -283,6 +283,10 @@ class Gen:
             return self.scan_coexpr_stmt()
         if kind == 61:
             return self.list_ops_stmt()
+        if kind == 62:
+            return self.real_edge_stmt()
+        if kind == 63:
+            return self.substrings_stmt()
         return self.write_stmt()
 
     # --- the paths speed work changes -------------------------------------
@@ -670,9 +674,37 @@ class Gen:
             "p.a := p.a + q.a; q.a := p.a - q.a; p.b := (p.a < q.a & p.b + 1) | p.b - 0.25",
             "y := (p.a - q.a) / (p.b - q.b | 1.0); p.b := y; q.c := k * 1.0",
         )
-        return ("p := R(1.5, -2.0); q := Q(0.25, 3.0, 1); every k := 1 to %s do { %s; if k = %s then q := %s }; "
+        if self.chance(0.3):
+            # Two record kinds, alternating at the same sites.
+            swap = "(if k % 2 = 0 then Q(k * 0.5, 3.0, 1) else R(k * 0.25, -1.0))"
+        return ("p := R(1.5, -2.0); q := Q(0.25, 3.0, 1); every k := 1 to %s do { %s; if k >= %s then q := %s }; "
                 "write(image(p.a), \" \", image(p.b), \" \", image(q.a) | \"-\", \" \", image(y))" % (
                     n, step, self.small(0, 6), swap))
+
+    def real_edge_stmt(self):
+        """Reals at the edges of their range in expressions of locals and fields: exact and
+        inexact underflow, denormal results and operands, the largest reals and overflow."""
+        if self.chance(0.5):
+            n = self.pick("500", "511", "537", "1000", "1021", "1022", "1023", "1030", "1074")
+            make, op = "x /:= 2.0", self.pick("x * x", "x * p.a", "x / 1e10", "(x + x) * 0.5", "x - x * 0.75",
+                                                  "x * 0.5 + p.a", "p.a * x - x", "x * k", "x / 3.0", "x - x / 2.0")
+        else:
+            n = self.pick("1000", "1022", "1023")
+            make, op = "x *:= 2.0", self.pick("x * 2.0 - x", "x + x * 0.5", "x * 0.5 + x * 0.5", "x / 0.5", "x - p.a",
+                                                  "x * p.a", "x + p.a * x", "x ^ 2", "x * 0.25 * 3.0")
+        pa = self.pick("1.0", "0.5", "1e-300", "1e300", "-2.0", "0.0", "k")
+        return "x := 1.0; k := %s; every 1 to %s do %s; p := R(%s, 1.5); every 1 to 2 do y := %s; write(image(y), \" \", image(y > 0.0), \" \", image(y * 1.0 = y) | \"-\")" % (
+            self.pick("1", "3", "1.5"), n, make, pa, op)
+
+    def substrings_stmt(self):
+        """Many live substrings of a few strings, overlapping and sharing their starts, through
+        collections: the pieces must keep their characters."""
+        n = self.pick("50", "300", "1500")
+        piece = self.pick("z[1:k %% %s + 1]" % self.small(5, 60), "z[k % 37 + 1:0]", "z[k % 50 + 1+:k % 7]",
+                          "z[1:(k % 3 + 1)] || k", "(z[k % 40 + 1:k % 40 + 5] | \"\")", "z[1:0]")
+        return ("z := repl(\"abcdefghij\", %s) || %s; x := []; every k := 1 to %s do { put(x, %s); if k %% %s = 0 then z := z[2:0] || k }; "
+                "k := 0; y := \"\"; every y := !x do k := (k * 7 + *y + (ord(y[1]) | 0)) %% 1000003; write(*x, \" \", k, \" \", image(x[-1]), \" \", *z)" % (
+                    self.pick("3", "30", "200"), self.pick("\"\"", "s", "i"), n, piece, self.pick("5", "50", "1000")))
 
     def call_form_stmt(self):
         """Calls of global procedures with arguments of every kind, recursion with &trace
@@ -738,8 +770,14 @@ class Gen:
         list built-ins, with the list changing kind or size in the loop."""
         arg = self.pick("[1, 2, 3, 4, 5]", "list(%s, 1)" % self.small(0, 6), "\"12345\"", "table(1)", "L",
                         "[1, \"2\", 3.5, \"x\"]", "Q(1, 2, 3)", "[]")
+        other = self.pick("1", "2", "k", "i")
         return self.pick(
             "write(image(lsum(%s, %s)) | \"-\")" % (arg, self.small(0, 8)),
+            # Subscripts computed from two operands, read and assigned.
+            "y := %s; x := 0; every k := %s to %s do { x +:= y[%s] | (x -:= 1); y[%s] %s k } | writes(\"e\", &errornumber); write(x, \" \", image(y[1]) | \"-\")" % (
+                arg, self.small(-3, 1), self.small(2, 7),
+                self.pick("k + 1", "k + %s - 1" % other, "k * 2 - 1", "k - 1", "k + 2147483647" if self.chance(0.2) else "k + 1"),
+                self.pick("k + 1", "k - %s + 1" % other, "k * 2 - 1", "-k"), self.pick(":=", "+:=")),
             "y := %s; every k := %s to %s do { writes(image(y[k]) | \"-\", \" \"); if k = %s then y := %s }; write()" % (
                 arg, self.small(-2, 1), self.small(2, 7), self.small(0, 4), self.pick("\"abc\"", "[9]", "T", "&null", "list(9, 0)")),
             "y := %s; every writes(image(y[(%s | %s) : (%s | %s)]) | \"-\", \" \"); write()" % (
@@ -919,7 +957,7 @@ class Gen:
         nproc = self.r.randint(1, 3)
         names = ["work%d" % k for k in range(nproc)]
         for name in names:
-            lines += ["procedure %s(i, j)" % name, "   local k, x, y, p, q, L, T, S, r, s, line, big, w0, w1, w2, w3, w4", "   static s1",
+            lines += ["procedure %s(i, j)" % name, "   local k, x, y, z, p, q, L, T, S, r, s, line, big, w0, w1, w2, w3, w4", "   static s1",
                       "   initial s1 := %s" % self.small(),
                       "   L := [1, 2, 3]; T := table(0); S := set(); r := R(1, \"b\"); s := %s" % self.pick(*STRINGS),
                       "   C := create gen(3)"]
