@@ -189,6 +189,7 @@ class HashIndex {
     }
     runs_.for_each([&](Run& r) { move_run(r, moved); });
     preds_.reset();  // keyed by address: built again when needed
+    if (address_keys_) rehash_address_keys();
   }
 
  private:
@@ -239,6 +240,9 @@ class HashIndex {
   // in its range.
   addr_t* dense_slot(const Descriptor& key);
   void add_key(addr_t element);
+  // The key hashes of Blocks compared by address change when they move:
+  // the probe table is built again with the new ones.
+  void rehash_address_keys();
   void widen_dense_range(size_t n);
 
   // Keys: the integers 0 .. by_integer_.size() - 1 by value (tables of
@@ -247,6 +251,7 @@ class HashIndex {
   std::vector<addr_t> by_integer_;
   size_t dense_count_ = 0;
   ProbeTable<Key> keys_;
+  size_t address_keys_ = 0;  // of keys_, those hashed by their Block's address
   // Runs likewise: by hash number in 0 .. runs_by_hash_.size() - 1 (an
   // integer's hash number is the integer), the others through runs_.
   std::vector<Run> runs_by_hash_;

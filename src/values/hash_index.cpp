@@ -16,6 +16,12 @@ uint64_t mix(uint64_t x) {
 
 SetElemBlock* elem(addr_t e) { return at<SetElemBlock>(e); }
 
+// Whether key_hash hashes the key's Block address (lists, records, tables,
+// sets and the like: equivalent only to themselves).
+bool hashed_by_address(const Descriptor& key) {
+  return key.is_pointer() && !key.is_string() && !key.has_type(TypeReal) && !key.has_type(TypeCset);
+}
+
 constexpr size_t CHUNK = 64;
 // Keys and hash numbers below this many times their count are held by
 // value: a vector slot costs a few times less than a probe entry, and keys
@@ -227,6 +233,19 @@ void HashIndex::add_key(addr_t element) {
     }
   }
   keys_.insert(Key{key_hash(key), element});
+  if (hashed_by_address(key)) ++address_keys_;
+}
+
+void HashIndex::rehash_address_keys() {
+  std::vector<Key> keys;
+  keys.reserve(keys_.size());
+  keys_.for_each([&](const Key& k) { keys.push_back(k); });
+  keys_ = ProbeTable<Key>(keys.size());
+  for (Key k : keys) {
+    const Descriptor& key = elem(k.element)->member;
+    if (hashed_by_address(key)) k.key_hash = key_hash(key);
+    keys_.insert(k);
+  }
 }
 
 void HashIndex::widen_dense_range(size_t n) {
@@ -332,7 +351,9 @@ void HashIndex::removing(addr_t element, Descriptor* link) {
     *slot = 0;
     --dense_count_;
   } else {
-    keys_.erase(keys_.find(key_hash(elem(element)->member), [element](const Key& k) { return k.element == element; }));
+    const Descriptor& key = elem(element)->member;
+    keys_.erase(keys_.find(key_hash(key), [element](const Key& k) { return k.element == element; }));
+    if (hashed_by_address(key)) --address_keys_;
   }
   const word_t h = elem(element)->hash;
   Run* run = run_of(h);
