@@ -178,6 +178,46 @@ TEST_F(IndexedChains, DeletesAndReinsertsInEveryOrder) {
       }
 }
 
+// Keys equivalent only to themselves (lists) are hashed by their address:
+// once a collection has moved them, the index still finds each of them,
+// and deletes and inserts still find their elements.
+TEST_F(IndexedChains, KeysComparedByAddressAreFoundOnceMoved) {
+  constexpr int N = IndexedChains::N;
+  for (bool set : {false, true}) {
+    SCOPED_TRACE(set ? "set" : "table");
+    // Held below the keys until the collection that is to move them.
+    ASSERT_EQ(reserve_block(sizeof(RealBlock)), ST_OK);
+    global(3) = Descriptor::of_block(TypeReal, alloc_real(0));
+    ASSERT_EQ(reserve_block(sizeof(ListBlock) + list_elem_block_bytes(N)), ST_OK);
+    addr_t holder = alloc_list(N);
+    addr_t slots = alloc_list_elem(N, 0, N);
+    at<ListBlock>(holder)->first = at<ListBlock>(holder)->last = Descriptor::of_block(TypeListElem, slots);
+    global(2) = Descriptor::of_block(TypeList, holder);
+    // Taken again after every reservation, which may move the Blocks.
+    auto key = [&](int i) -> Descriptor& { return global(2).block<ListBlock>()->first.block<ListElemBlock>()->slot[i]; };
+    for (int i = 0; i < N; ++i) {
+      ASSERT_EQ(reserve_block(sizeof(ListBlock)), ST_OK);
+      key(i) = Descriptor::of_block(TypeList, alloc_list(0));
+    }
+    make(set);
+    for (int i = 0; i < N; ++i) insert(key(i));
+    for (int round = 0; round < 100 && !hash_indexed(block()); ++round)
+      for (int i = 0; i < N; ++i) member(key(i));
+    const addr_t first_key = key(0).value;
+    global(3) = Descriptor::null();
+    collect_garbage(GC_EXPLICIT);
+    ASSERT_NE(key(0).value, first_key);
+    ASSERT_TRUE(hash_indexed(block()));
+    ASSERT_TRUE(hash_index_agrees(block()));
+    for (int i = 0; i < N; ++i) ASSERT_TRUE(member(key(i))) << "key " << i;
+    for (int i = 0; i < N; i += 4) remove(key(i));
+    for (int i = 0; i < N; i += 8) insert(key(i));
+    ASSERT_TRUE(hash_index_agrees(block()));
+    ASSERT_EQ(count(), N - N / 8);
+    for (int i = 0; i < N; ++i) EXPECT_EQ(member(key(i)), i % 4 != 0 || i % 8 == 0) << "key " << i;
+  }
+}
+
 }  // namespace
 
 // The greatest hash number of a bucket below another, across empty words
