@@ -13,7 +13,12 @@
 // pass gives up, as it does on anything else it cannot prove.
 #include "interp/fast_verifier.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <new>
+#include <system_error>
+#include <thread>
 
 namespace verifier_rules {
 namespace {
@@ -190,7 +195,7 @@ class Sweep {
       bad |= height < pops;
       height = height - pops + r.pushes;
       if (at / 64 != word) {
-        starts_.set_word(word, bits);
+        flush(word, bits);
         word = at / 64;
         bits = 0;
       }
@@ -242,7 +247,7 @@ class Sweep {
       // Step over what nothing reaches, up to a waiting target.
       for (;;) {
         if (!pending) {
-          starts_.set_word(word, bits);
+          flush(word, bits);
           if (bad) return false;
           out_.regions.push_back({entry, next});
           return true;
@@ -263,6 +268,11 @@ class Sweep {
     }
   }
 
+ public:
+  // Starts in this word of `starts` are gathered in shared_bits instead.
+  uint32_t shared_word = UINT32_MAX;
+  uint64_t shared_bits = 0;
+
  private:
   static int load16(const uint8_t* p) {
     uint16_t v;
@@ -273,6 +283,14 @@ class Sweep {
     uint32_t v;
     std::memcpy(&v, p, 4);
     return v;
+  }
+
+  // The word another sweep may write too (see fast_walk) is kept apart.
+  void flush(uint32_t word, uint64_t bits) {
+    if (word == shared_word) [[unlikely]]
+      shared_bits |= bits;
+    else
+      starts_.set_word(word, bits);
   }
 
   // Cells for a procedure of n halfwords. Fresh ones are zero (empty), and
@@ -378,13 +396,115 @@ class Sweep {
   int32_t first_ = 0;         // the current procedure's base node
 };
 
+// Below this much code one sweep does it all: starting threads costs more
+// than they save.
+constexpr size_t THREADED_FROM = 512 * 1024;
+constexpr size_t MAX_THREADS = 4;
+
+// How many sweeps run side by side: one for small code, or when the
+// process may run on one processor only.
+size_t sweep_count(std::span<const uint8_t> code, size_t procedures) {
+  if (code.size() < THREADED_FROM || procedures < 2) return 1;
+  cpu_set_t cpus;
+  if (sched_getaffinity(0, sizeof cpus, &cpus) != 0) return 1;
+  return std::min({MAX_THREADS, size_t(CPU_COUNT(&cpus)), procedures});
+}
+
+// Procedures [from, to) of the list, swept by one thread.
+struct Chunk {
+  size_t from = 0, to = 0;
+  FastWalk out;
+  uint32_t shared_word = UINT32_MAX;
+  uint64_t shared_bits = 0;
+  bool ok = false;
+};
+
+// Procedures in order of entry.
+void sweep_chunk(std::span<const uint8_t> code, std::span<const FastProcedure> procedures,
+                 const uint64_t (&limits)[BOUND_KINDS], Bits& starts, Chunk& c) {
+  try {
+    Sweep sweep(code, limits, starts, c.out);
+    sweep.shared_word = c.shared_word;
+    c.ok = true;
+    // Code stops before the next chunk's first entry: what would run on is
+    // refused anyway as overlapping, and the chunks' bytes stay apart.
+    const uint32_t limit = c.to < procedures.size() ? procedures[c.to].entry : UINT32_MAX;
+    for (size_t i = c.from; i < c.to && c.ok; ++i) {
+      FastProcedure p = procedures[i];
+      p.end = std::min(p.end, limit);
+      c.ok = sweep.procedure(p);
+    }
+    c.shared_bits = sweep.shared_bits;
+  } catch (const std::bad_alloc&) {
+    c.ok = false;  // the exact pass decides
+  }
+}
+
 }  // namespace
 
-bool fast_walk(std::span<const uint8_t> code, std::span<const FastProcedure> procedures,
+// Procedures are independent in this pass: with large code, runs of them
+// in address order, of about equal size, are swept on threads of their own.
+// Each run writes the starts between its first entry and the next run's;
+// the one word it may share with the run before is gathered apart and
+// merged after the join. Success and the starts are those of one sweep over
+// the list (the order only changes which Block claim fails first, and any
+// failure leaves the decision to the exact pass).
+bool fast_walk(std::span<const uint8_t> code, std::span<const FastProcedure> listed,
                const uint64_t (&limits)[BOUND_KINDS], Bits& starts, FastWalk& out) {
-  Sweep sweep(code, limits, starts, out);
-  for (const FastProcedure& p : procedures)
-    if (!sweep.procedure(p)) return false;
+  const size_t n = sweep_count(code, listed.size());
+  if (n == 1) {
+    Sweep sweep(code, limits, starts, out);
+    for (const FastProcedure& p : listed)
+      if (!sweep.procedure(p)) return false;
+    return true;
+  }
+  std::vector<FastProcedure> procedures(listed.begin(), listed.end());
+  std::sort(procedures.begin(), procedures.end(),
+            [](const FastProcedure& a, const FastProcedure& b) { return a.entry < b.entry; });
+  // A procedure weighs the bytes up to its end or the next entry.
+  uint64_t total = 0;
+  std::vector<uint64_t> below(procedures.size() + 1, 0);  // the weight of the procedures before i
+  for (size_t i = 0; i < procedures.size(); ++i) {
+    const FastProcedure& p = procedures[i];
+    const uint32_t end = i + 1 < procedures.size() ? std::min(p.end, procedures[i + 1].entry) : p.end;
+    total += end > p.entry ? end - p.entry : 0;
+    below[i + 1] = total;
+  }
+  std::vector<Chunk> chunks(n);
+  size_t from = 0;
+  for (size_t k = 0; k < n; ++k) {
+    size_t to = procedures.size();
+    if (k + 1 < n) {
+      to = size_t(std::lower_bound(below.begin() + ptrdiff_t(from) + 1, below.end(), total * (k + 1) / n) -
+                  below.begin());
+      to = std::clamp(to, from + 1, procedures.size() - (n - k - 1));
+    }
+    chunks[k].from = from;
+    chunks[k].to = to;
+    if (k > 0) chunks[k].shared_word = procedures[from].entry / 64;
+    from = to;
+  }
+  std::vector<std::thread> threads;
+  threads.reserve(n - 1);
+  size_t started = 1;
+  for (; started < n; ++started) {
+    try {
+      threads.emplace_back(sweep_chunk, code, std::span<const FastProcedure>(procedures), std::cref(limits),
+                           std::ref(starts), std::ref(chunks[started]));
+    } catch (const std::system_error&) {
+      break;  // the rest run here
+    }
+  }
+  sweep_chunk(code, procedures, limits, starts, chunks[0]);
+  for (size_t k = started; k < n; ++k) sweep_chunk(code, procedures, limits, starts, chunks[k]);
+  for (std::thread& t : threads) t.join();
+  for (const Chunk& c : chunks)
+    if (!c.ok) return false;
+  for (const Chunk& c : chunks) {
+    if (c.shared_word != UINT32_MAX) starts.set_word(c.shared_word, c.shared_bits);
+    out.regions.insert(out.regions.end(), c.out.regions.begin(), c.out.regions.end());
+    out.operand_checks.insert(out.operand_checks.end(), c.out.operand_checks.begin(), c.out.operand_checks.end());
+  }
   return true;
 }
 

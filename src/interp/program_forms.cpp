@@ -48,6 +48,7 @@ struct Run {
   double made[site_forms::PROGRAM_STEPS];  // the new reals, in the order of their Blocks
   int top = 0, made_count = 0;
   bool checking = fpe_handler_installed;
+  bool saw_real = false;  // a leaf was a real
 
   [[gnu::always_inline]] void push(Descriptor v) {
     d[top] = v;
@@ -55,6 +56,7 @@ struct Run {
     if (v.is_integer()) {
       sort[top] = INTEGER;
     } else if (v.has_type(TypeReal)) {
+      saw_real = true;
       x[top] = real_value(v);
       // (A value the flags forbid as an operand: only the routine takes it.)
       sort[top] = !checking || !abnormal(x[top]) ? REAL : OTHER;
@@ -309,6 +311,9 @@ Outcome program_outcome(const site_forms::Form& f, Descriptor* slot, addr_t pf, 
   // UPDATE: the variable's value below the second operand.
   if (p.kind == site_forms::UPDATE || p.kind == site_forms::UPDATE_REST) run.push(load_desc(var.target()));
   if (!evaluate(run, p, p.first, p.count, pf, ab)) return none;
+  // Without a real the instructions' own integer paths are faster than the
+  // program: a site that keeps meeting only integers declines into NEVER.
+  if (!run.saw_real) return none;
   // An OPERATION's operands stay in its slots 1 and 2.
   const Descriptor first = run.d[0], second = run.d[1];
   const int8_t first_fresh = run.fresh[0], second_fresh = run.fresh[1];

@@ -191,6 +191,10 @@ struct Refusal {
   std::string reason;
 };
 
+// Blocks are aligned to 4 bytes and sized in 4s: the fast pass, which
+// marks only Blocks in used_, keeps one bit per 4 bytes (fewer fresh pages
+// at start-up); the exact pass marks instructions there too, per byte.
+template <unsigned BlockShift>
 class Verifier {
  public:
   explicit Verifier(const CodeToVerify& in)
@@ -611,9 +615,9 @@ class Verifier {
   }
 
   const CodeToVerify& in_;
-  Bits used_;          // owned by an instruction or a Block
-  Bits starts_;        // an instruction starts here
-  Bits block_starts_;  // a Block starts here
+  BasicBits<BlockShift> used_;          // owned by an instruction or a Block
+  Bits starts_;                         // an instruction starts here
+  BasicBits<BlockShift> block_starts_;  // a Block starts here
   StateTable states_;  // the current procedure's instructions
   std::vector<Pending> pending_;
   Pending next_{};
@@ -628,9 +632,9 @@ class Verifier {
 
 }  // namespace
 
-bool verify_code_fast(const CodeToVerify& in, VerifyResult& accepted) { return Verifier(in).accept_fast(accepted); }
+bool verify_code_fast(const CodeToVerify& in, VerifyResult& accepted) { return Verifier<2>(in).accept_fast(accepted); }
 
-VerifyResult verify_code_exact(const CodeToVerify& in) { return Verifier(in).run(); }
+VerifyResult verify_code_exact(const CodeToVerify& in) { return Verifier<0>(in).run(); }
 
 bool verifiers_agree(const VerifyResult& fast, const VerifyResult& exact) {
   if (!exact.ok) return false;

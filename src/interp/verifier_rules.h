@@ -88,40 +88,53 @@ inline uint32_t get_word(std::span<const uint8_t> b, uint32_t at) {
   return w;
 }
 
-// One bit per code byte, in 64-bit words (bit k of word k / 64).
-class Bits {
+// One bit per unit of 2^Shift code bytes, in 64-bit words (bit u of word
+// u / 64 for unit u). Offsets are in bytes; a range's units are those that
+// hold any of its bytes, exact for ranges of whole units.
+template <unsigned Shift>
+class BasicBits {
  public:
-  explicit Bits(size_t n) : words_(n / 64 + 2, 0) {}  // a word to spare for short ranges
-  bool test(uint32_t k) const { return words_[k / 64] >> (k % 64) & 1; }
-  void set(uint32_t k) { words_[k / 64] |= uint64_t(1) << (k % 64); }
-  // The first bit set at or after k, or n when none is below n.
+  explicit BasicBits(size_t n) : words_((n >> Shift) / 64 + 2, 0) {}  // a word to spare for short ranges
+  bool test(uint32_t k) const { return unit_set(k >> Shift); }
+  void set(uint32_t k) { words_[(k >> Shift) / 64] |= uint64_t(1) << ((k >> Shift) % 64); }
+  // The first byte of a set unit at or after k (k itself when its unit is
+  // set), or n when none is below n.
   uint32_t next_set(uint32_t k, uint32_t n) const {
-    for (uint32_t w = k / 64; k < n; w = k / 64) {
-      const uint64_t rest = words_[w] >> (k % 64);
-      if (rest) return std::min(n, k + uint32_t(std::countr_zero(rest)));
-      k = (w + 1) * 64;
+    const uint32_t units = uint32_t((uint64_t(n) + (1u << Shift) - 1) >> Shift);
+    for (uint32_t u = k >> Shift, w = u / 64; u < units; w = u / 64) {
+      const uint64_t rest = words_[w] >> (u % 64);
+      if (rest) return std::min(n, std::max(k, (u + uint32_t(std::countr_zero(rest))) << Shift));
+      u = (w + 1) * 64;
     }
     return n;
   }
-  // Bits k with k / 64 == word.
-  void set_word(uint32_t word, uint64_t bits) { words_[word] |= bits; }
   // Any bit of [from, to) set (from < to).
   bool any(uint32_t from, uint32_t to) const {
     uint64_t acc = 0;
-    span(words_, from, to, [&](uint64_t w, uint64_t mask) { acc |= w & mask; });
+    span(words_, from >> Shift, ((to - 1) >> Shift) + 1, [&](uint64_t w, uint64_t mask) { acc |= w & mask; });
     return acc != 0;
   }
   void set(uint32_t from, uint32_t to) {
-    span(words_, from, to, [](uint64_t& w, uint64_t mask) { w |= mask; });
+    span(words_, from >> Shift, ((to - 1) >> Shift) + 1, [](uint64_t& w, uint64_t mask) { w |= mask; });
+  }
+  // Bits k with k / 64 == word.
+  void set_word(uint32_t word, uint64_t bits)
+    requires(Shift == 0)
+  {
+    words_[word] |= bits;
   }
   // The same for a range of at most 24 bits, without a loop: the four bytes
   // from the one holding bit `from` hold it all (the words are little-endian).
-  bool any_short(uint32_t from, uint32_t bits) const {
+  bool any_short(uint32_t from, uint32_t bits) const
+    requires(Shift == 0)
+  {
     uint32_t w;
     std::memcpy(&w, reinterpret_cast<const uint8_t*>(words_.data()) + from / 8, 4);
     return (w & short_mask(from, bits)) != 0;
   }
-  void set_short(uint32_t from, uint32_t bits) {
+  void set_short(uint32_t from, uint32_t bits)
+    requires(Shift == 0)
+  {
     uint32_t w;
     uint8_t* at = reinterpret_cast<uint8_t*>(words_.data()) + from / 8;
     std::memcpy(&w, at, 4);
@@ -134,6 +147,8 @@ class Bits {
   }
 
  private:
+  bool unit_set(uint32_t u) const { return words_[u / 64] >> (u % 64) & 1; }
+  // f(word, mask) for the words of units [from, to).
   template <class Words, class F>
   static void span(Words& words, uint32_t from, uint32_t to, F&& f) {
     const uint32_t first = from / 64, last = (to - 1) / 64;
@@ -149,5 +164,8 @@ class Bits {
   static uint32_t short_mask(uint32_t from, uint32_t bits) { return ((uint32_t(1) << bits) - 1) << (from % 8); }
   std::vector<uint64_t> words_;
 };
+
+// One bit per code byte.
+using Bits = BasicBits<0>;
 
 }  // namespace verifier_rules

@@ -159,4 +159,41 @@ TEST(VerifierPasses, UnreachedCodeHasNoStarts) {
   EXPECT_EQ(starts, 8);  // of the nine instructions, the PUSH_NULL after the JUMP_REL is not reached
 }
 
+// Code of a megabyte or so: the fast pass sweeps runs of procedures on
+// threads of their own. The procedures lie 44 bytes apart, so runs meet
+// inside a word of the starts; a fault anywhere gives today's refusal.
+std::string many_procedures(int count, int faulty) {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += ".global p" + std::to_string(i) + " proc\n";
+  for (int i = 0; i < count; ++i) {
+    s += ".proc p" + std::to_string(i) + "\n        EXPR_BEGIN_REL L" + std::to_string(i) + "\n";
+    for (int k = 0; k < 8; ++k) s += "        PUSH_NULL\n        DROP\n";
+    if (i == faulty) s += "        .half 58\n        .word 2\n        PUSH_INT 7\n";  // into the PUSH_INT
+    s += "        EXPR_END\nL" + std::to_string(i) + ":     PROC_FAIL\n";
+  }
+  return s + ".proc main\n        PROC_FAIL\n";
+}
+
+TEST(VerifierPasses, LargeCodeOnThreadsDecidesAsOneSweep) {
+  constexpr int count = 12000;
+  for (const int faulty : {-1, 0, count / 4, count / 2 + 1, count - 1}) {
+    SCOPED_TRACE(faulty);
+    std::vector<uint8_t> image;
+    wcode::Module m;
+    const std::string body = many_procedures(count, faulty);
+    const CodeToVerify in = input_of(body.c_str(), image, m);
+    ASSERT_GE(in.code.size(), 512u * 1024);
+    const VerifyResult exact = verify_code_exact(in);
+    EXPECT_EQ(exact.ok, faulty < 0) << exact.reason;
+    VerifyResult fast;
+    const bool accepted = verify_code_fast(in, fast);
+    EXPECT_EQ(accepted, faulty < 0);
+    if (accepted) EXPECT_TRUE(verifiers_agree(fast, exact));
+    const VerifyResult r = verify_code(in);
+    EXPECT_EQ(r.ok, exact.ok);
+    EXPECT_EQ(r.reason, exact.reason);
+    EXPECT_EQ(r.offset, exact.offset);
+  }
+}
+
 }  // namespace
