@@ -361,6 +361,12 @@ class Gen:
                 n, key, self.pick("3", "4")),
             "big := table(); every k := 1 to %s do big[%s] := k; every k := 1 to %s do big[%s] | writes(\"missing \", k); write(*big)" % (
                 n, key, n, key),
+            # Keys that are structures or csets, made before and churned between.
+            "x := []; every k := 1 to %s do put(x, %s); big := table(0); every k := 1 to *x do big[x[k]] +:= k; churn(%s); "
+            "every k := 1 to *x by %s do delete(big, x[k]); every k := 1 to *x by 5 do big[x[k]] +:= 1; "
+            "y := 0; every k := 1 to *x do (member(big, x[k]) & (y +:= 1)); k := 0; every k +:= !big; write(*big, \" \", y, \" \", k)" % (
+                n, self.pick("[k]", "R(k)", "set()", "table()", "cset(string(k))", "(k % 2 = 0 & [k]) | R(k)", "create k"),
+                self.pick("0", "50", "500"), self.pick("2", "3", "1")),
             "big := table(0); every k := 1 to %s do big[%s] := k; every k := %s to 1 by -%s do delete(big, %s); "
             "every k := 1 to %s by 5 do big[%s] +:= 1; k := 0; every x := !big do k := (k * 31 + x) %% 1000003; "
             "writes(*big, \" \", k, \" \"); every writes(image(!big) \\ 6, \" \"); write()" % (

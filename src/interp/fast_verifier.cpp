@@ -400,6 +400,7 @@ class Sweep {
 // than they save.
 constexpr size_t THREADED_FROM = 512 * 1024;
 constexpr size_t MAX_THREADS = 4;
+constexpr uint64_t MIN_RUN = 64 * 1024;  // bytes worth a thread of their own
 
 // How many sweeps run side by side: one for small code, or when the
 // process may run on one processor only.
@@ -451,13 +452,14 @@ void sweep_chunk(std::span<const uint8_t> code, std::span<const FastProcedure> p
 // failure leaves the decision to the exact pass).
 bool fast_walk(std::span<const uint8_t> code, std::span<const FastProcedure> listed,
                const uint64_t (&limits)[BOUND_KINDS], Bits& starts, FastWalk& out) {
-  const size_t n = sweep_count(code, listed.size());
-  if (n == 1) {
+  auto one_sweep = [&] {
     Sweep sweep(code, limits, starts, out);
     for (const FastProcedure& p : listed)
       if (!sweep.procedure(p)) return false;
     return true;
-  }
+  };
+  const size_t n = sweep_count(code, listed.size());
+  if (n == 1) return one_sweep();
   std::vector<FastProcedure> procedures(listed.begin(), listed.end());
   std::sort(procedures.begin(), procedures.end(),
             [](const FastProcedure& a, const FastProcedure& b) { return a.entry < b.entry; });
@@ -470,24 +472,29 @@ bool fast_walk(std::span<const uint8_t> code, std::span<const FastProcedure> lis
     total += end > p.entry ? end - p.entry : 0;
     below[i + 1] = total;
   }
-  std::vector<Chunk> chunks(n);
-  size_t from = 0;
-  for (size_t k = 0; k < n; ++k) {
+  // A run lighter than MIN_RUN joins the next (the last, the one before):
+  // one large procedure is swept alone.
+  std::vector<Chunk> chunks;
+  for (size_t k = 1, from = 0; k <= n; ++k) {
     size_t to = procedures.size();
-    if (k + 1 < n) {
-      to = size_t(std::lower_bound(below.begin() + ptrdiff_t(from) + 1, below.end(), total * (k + 1) / n) -
-                  below.begin());
-      to = std::clamp(to, from + 1, procedures.size() - (n - k - 1));
+    if (k < n) {
+      to = size_t(std::lower_bound(below.begin() + ptrdiff_t(from) + 1, below.end(), total * k / n) - below.begin());
+      if (to >= procedures.size() || below[to] - below[from] < MIN_RUN) continue;
     }
-    chunks[k].from = from;
-    chunks[k].to = to;
-    if (k > 0) chunks[k].shared_word = procedures[from].entry / 64;
+    chunks.emplace_back().from = from;
+    chunks.back().to = to;
     from = to;
   }
+  if (chunks.size() > 1 && below[chunks.back().to] - below[chunks.back().from] < MIN_RUN) {
+    chunks[chunks.size() - 2].to = chunks.back().to;
+    chunks.pop_back();
+  }
+  if (chunks.size() == 1) return one_sweep();
+  for (size_t k = 1; k < chunks.size(); ++k) chunks[k].shared_word = procedures[chunks[k].from].entry / 64;
   std::vector<std::thread> threads;
-  threads.reserve(n - 1);
+  threads.reserve(chunks.size() - 1);
   size_t started = 1;
-  for (; started < n; ++started) {
+  for (; started < chunks.size(); ++started) {
     try {
       threads.emplace_back(sweep_chunk, code, std::span<const FastProcedure>(procedures), std::cref(limits),
                            std::ref(starts), std::ref(chunks[started]));
@@ -496,7 +503,7 @@ bool fast_walk(std::span<const uint8_t> code, std::span<const FastProcedure> lis
     }
   }
   sweep_chunk(code, procedures, limits, starts, chunks[0]);
-  for (size_t k = started; k < n; ++k) sweep_chunk(code, procedures, limits, starts, chunks[k]);
+  for (size_t k = started; k < chunks.size(); ++k) sweep_chunk(code, procedures, limits, starts, chunks[k]);
   for (std::thread& t : threads) t.join();
   for (const Chunk& c : chunks)
     if (!c.ok) return false;
