@@ -33,9 +33,9 @@ RoutineCode division_by_zero() { return fail_with_error(-204, nullptr); }
 // r1 - r2 * trunc(r1 / r2), then forced to the sign of r1 when rounding in
 // the product has pushed it across zero.
 double real_remainder(double r1, double r2) {
-  double t = fpe_checked(r1 - r2 * std::trunc(r1 / r2));
-  if (r1 < 0 && t > 0) t = fpe_checked(t - std::fabs(r2));
-  if (r1 >= 0 && t < 0) t = fpe_checked(t + std::fabs(r2));
+  double t = fpe_checked(r1, r2, [](double x, double y) { return x - y * std::trunc(x / y); });
+  if (r1 < 0 && t > 0) t = fpe_checked(t, r2, [](double x, double y) { return x - std::fabs(y); });
+  if (r1 >= 0 && t < 0) t = fpe_checked(t, r2, [](double x, double y) { return x + std::fabs(y); });
   return t;
 }
 
@@ -61,21 +61,21 @@ RoutineCode op_add(Descriptor* args) {
   NumericOperand a, b;
   if (!numeric_operands(args, &a, &b)) return RC_FAIL;
   if (a.is_integer() && b.is_integer()) return store_integer(args, checked_add(a.v.integer, b.v.integer));
-  return store_real(args, fpe_checked(a.real() + b.real()));
+  return store_real(args, fpe_checked(a.real(), b.real(), [](double x, double y) { return x + y; }));
 }
 
 RoutineCode op_subtract(Descriptor* args) {
   NumericOperand a, b;
   if (!numeric_operands(args, &a, &b)) return RC_FAIL;
   if (a.is_integer() && b.is_integer()) return store_integer(args, checked_sub(a.v.integer, b.v.integer));
-  return store_real(args, fpe_checked(a.real() - b.real()));
+  return store_real(args, fpe_checked(a.real(), b.real(), [](double x, double y) { return x - y; }));
 }
 
 RoutineCode op_multiply(Descriptor* args) {
   NumericOperand a, b;
   if (!numeric_operands(args, &a, &b)) return RC_FAIL;
   if (a.is_integer() && b.is_integer()) return store_integer(args, checked_mul(a.v.integer, b.v.integer));
-  return store_real(args, fpe_checked(a.real() * b.real()));
+  return store_real(args, fpe_checked(a.real(), b.real(), [](double x, double y) { return x * y; }));
 }
 
 RoutineCode op_divide(Descriptor* args) {
@@ -88,7 +88,7 @@ RoutineCode op_divide(Descriptor* args) {
     return store_integer(args, a.v.integer / b.v.integer);
   }
   if (b.real() == 0.0) return division_by_zero();
-  return store_real(args, fpe_checked(a.real() / b.real()));
+  return store_real(args, fpe_checked(a.real(), b.real(), [](double x, double y) { return x / y; }));
 }
 
 RoutineCode op_remainder(Descriptor* args) {

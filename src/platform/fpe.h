@@ -5,7 +5,7 @@
 // an inexact result is no error. Comparisons of reals and conversions of
 // reals to integers are not checked.
 //
-//   double sum = fpe_checked(a + b);
+//   double sum = fpe_checked(a, b, [](double x, double y) { return x + y; });
 //
 // Flags are sticky, so one check after a chain of operations covers them all.
 #pragma once
@@ -58,10 +58,34 @@ inline void fpe_settle(double r) {
 #endif
 }
 
-// Returns r after checking the flags.
-inline double fpe_checked(double r) {
+// Makes the compiler treat x as changed, so that what it computes from x
+// is computed again.
+inline void fpe_launder(double& x) {
+#if defined(__x86_64__)
+  asm volatile("" : "+x"(x));
+#elif defined(__aarch64__)
+  asm volatile("" : "+w"(x));
+#else
+  asm volatile("" : "+m"(x));
+#endif
+}
+
+// compute(x, y) after checking the flags. A flag may be older than the
+// computation (comparisons and conversions leave theirs, a denormal
+// operand's above all), so a raised one is confirmed by computing again
+// from clear flags: only the computation's own flags are error 204.
+template <class Compute>
+inline double fpe_checked(double x, double y, Compute compute) {
+  double r = compute(x, y);
   fpe_settle(r);
-  if (fpe_handler_installed && fpe_raised()) fpe_trap();
+  if (fpe_handler_installed && fpe_raised()) [[unlikely]] {
+    fpe_clear();
+    fpe_launder(x);
+    fpe_launder(y);
+    r = compute(x, y);
+    fpe_settle(r);
+    if (fpe_raised()) fpe_trap();
+  }
   return r;
 }
 

@@ -195,8 +195,19 @@ TEST(FloatingPointCheck, InexactIsNoError) {
   fpe_clear();
   fpe_handler_installed = true;
   volatile double third = 1.0;
-  EXPECT_DOUBLE_EQ(fpe_checked(third / 3.0), 1.0 / 3.0);
+  EXPECT_DOUBLE_EQ(fpe_checked(third, 3.0, [](double x, double y) { return x / y; }), 1.0 / 3.0);
   fpe_handler_installed = false;
+}
+
+// A flag left by earlier code (a comparison of a denormal) is not the
+// next operation's error.
+TEST_F(Arithmetic, AnEarlierFlagIsNotTheOperationsError) {
+  fpe_handler_installed = true;
+  fpe_clear();
+  feraiseexcept(FE_UNDERFLOW);
+  ASSERT_EQ(call(op_add, {R(1.5), R(1.0)}), RC_VALUE);
+  EXPECT_EQ(args()[0].block<RealBlock>()->value, 2.5);
+  EXPECT_FALSE(fpe_raised());
 }
 
 TEST(IntegerPower, SquaresOnlyWhatItNeeds) {
