@@ -206,7 +206,8 @@ TEST_F(Arithmetic, AnEarlierFlagIsNotTheOperationsError) {
   fpe_clear();
   feraiseexcept(FE_UNDERFLOW);
   ASSERT_EQ(call(op_add, {R(1.5), R(1.0)}), RC_VALUE);
-  EXPECT_EQ(args()[0].block<RealBlock>()->value, 2.5);
+  const double sum = args()[0].block<RealBlock>()->value;
+  EXPECT_EQ(sum, 2.5);
   EXPECT_FALSE(fpe_raised());
 }
 
