@@ -136,13 +136,17 @@ TEST(VerifierPasses, FastAcceptsOnlyWhatExactAcceptsWithItsStarts) {
     VerifyResult fast;
     const bool accepted = verify_code_fast(in, fast);
     EXPECT_EQ(accepted, c.fast);
-    if (accepted) EXPECT_TRUE(verifiers_agree(fast, exact));
+    if (accepted) {
+      EXPECT_TRUE(verifiers_agree(fast, exact));
+    }
     // What the loader gets is the exact pass's decision.
     const VerifyResult r = verify_code(in);
     EXPECT_EQ(r.ok, exact.ok);
     EXPECT_EQ(r.reason, exact.reason);
     EXPECT_EQ(r.offset, exact.offset);
-    if (exact.ok) EXPECT_TRUE(verifiers_agree(r, exact));
+    if (exact.ok) {
+      EXPECT_TRUE(verifiers_agree(r, exact));
+    }
   }
 }
 
@@ -188,7 +192,9 @@ TEST(VerifierPasses, LargeCodeOnThreadsDecidesAsOneSweep) {
     VerifyResult fast;
     const bool accepted = verify_code_fast(in, fast);
     EXPECT_EQ(accepted, faulty < 0);
-    if (accepted) EXPECT_TRUE(verifiers_agree(fast, exact));
+    if (accepted) {
+      EXPECT_TRUE(verifiers_agree(fast, exact));
+    }
     const VerifyResult r = verify_code(in);
     EXPECT_EQ(r.ok, exact.ok);
     EXPECT_EQ(r.reason, exact.reason);
